@@ -1,0 +1,12 @@
+#!/bin/sh
+# Builds tovimar and runs it on the bundled example header in a scratch
+# copy, then shows the unit it wrote. Nothing tracked is written.
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+cmake -S "$root" -B "$root/build" >/dev/null
+cmake --build "$root/build" --target tovimar >/dev/null
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp "$root/examples/cfgdef.h" "$scratch/"
+(cd "$scratch" && "$root/build/tovimar")
+cat "$scratch/cfgdef.pas"

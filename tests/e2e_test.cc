@@ -1,0 +1,136 @@
+// Copyright 2026 The tovimar Authors.
+// Runs the built tovimar in a scratch directory, as a user would.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+const char kBanner[] = "\r\nTovimar v1\r\n\r\n";
+
+// A scratch directory, removed at the end of each test.
+class ScratchDir {
+ public:
+  ScratchDir() : path_(make_temp_dir()) {}
+  ~ScratchDir() { remove_tree(path_); }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string fixture(const std::string& name) {
+  std::string text;
+  EXPECT_TRUE(read_file(std::string(FIXTURE_DIR) + "/" + name, text)) << name;
+  return text;
+}
+
+RunResult run_tovimar(const ScratchDir& dir,
+                      const std::vector<std::string>& args = {}) {
+  std::vector<std::string> argv = {TOVIMAR_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, dir.path());
+}
+
+TEST(Tovimar, ConvertsFixtureByteForByte) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
+  RunResult r = run_tovimar(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, "");
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+  EXPECT_EQ(unit, fixture("basic/cfgdef.pas"));
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}));
+}
+
+TEST(Tovimar, ArgumentsAreIgnoredAndOldUnitReplaced) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
+  ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
+  chmod(dir.file("cfgdef.pas").c_str(), 0640);
+  RunResult r = run_tovimar(dir, {"--help", "other.h"});
+  EXPECT_EQ(r.exit_code, 0);
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+  EXPECT_EQ(unit, fixture("basic/cfgdef.pas"));
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("cfgdef.pas").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the unit keeps its permissions
+}
+
+TEST(Tovimar, WarningsGoToStandardErrorAndRunSucceeds) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                         "struct _cfg\r\n{\r\n  int port;\r\n  char *name;\r\n"
+                         "  int type;\r\n};\r\n"));
+  RunResult r = run_tovimar(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err,
+            "cfgdef.h:4: warning: pointer member is not translated; nothing "
+            "written\n"
+            "cfgdef.h:5: warning: field 'type' is a Pascal reserved word; "
+            "written as '_type'\n");
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+  EXPECT_NE(unit.find("\tport                 : integer;\r\n"
+                      "\t_type                : integer;\r\nend;\r\n"),
+            std::string::npos);
+}
+
+// Each failure prints the banner and one message, exits 1 and leaves the
+// old unit exactly as it was, with no temporary file beside it.
+TEST(Tovimar, FailuresKeepTheOldUnit) {
+  struct {
+    const char* what;
+    bool header_is_dir;
+    const char* header;
+    const char* message;
+  } cases[] = {
+      {"missing header", false, nullptr,
+       "tovimar: cfgdef.h: No such file or directory\n"},
+      {"header is a directory", true, nullptr,
+       "tovimar: cfgdef.h: Is a directory\n"},
+      {"no head line", false, "struct other\n{\nint a;\n};\n",
+       "tovimar: cfgdef.h: no line beginning with 'struct _cfg' found\n"},
+      {"empty header", false, "",
+       "tovimar: cfgdef.h: no line beginning with 'struct _cfg' found\n"},
+  };
+  const std::string old_unit = "unit cfgdef; { hand-kept }\r\n";
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (c.header_is_dir) mkdir(dir.file("cfgdef.h").c_str(), 0755);
+    if (c.header) {
+      ASSERT_TRUE(write_file(dir.file("cfgdef.h"), c.header));
+    }
+    ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), old_unit));
+    const std::vector<std::string> before = list_dir(dir.path());
+    RunResult r = run_tovimar(dir);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.out, kBanner) << c.what;
+    EXPECT_EQ(r.err, c.message) << c.what;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit)) << c.what;
+    EXPECT_EQ(unit, old_unit) << c.what;
+    EXPECT_EQ(list_dir(dir.path()), before) << c.what;
+  }
+}
+
+TEST(Tovimar, FailureWithoutOldUnitCreatesNone) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), "int nothing;\n"));
+  RunResult r = run_tovimar(dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"cfgdef.h"});
+}
+
+}  // namespace
