@@ -8,19 +8,7 @@
 #ifndef CFGDEF_H
 #define CFGDEF_H
 
-typedef unsigned int  word;
-typedef unsigned char byte;
-typedef unsigned long ulong;
-
-/* Array counts in the record are plain numbers: the Pascal unit carries
- * no constants, so a count named by a macro would not compile there. */
-
-/* A network address: zone:net/node.point */
-typedef struct znnp
-{
-  word zone, net;
-  word node, point;
-} znnp;
+#include "mailtypes.h"   /* word, byte, ulong and the address znnp */
 
 /* Statistics kept in a separate file; not part of the record. */
 struct _stats
