@@ -3,7 +3,6 @@
 #include "translate.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "type_table.h"
 
@@ -19,6 +18,10 @@ bool is_ident_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Unlike strchr, never matches the NUL byte, which may stand in the input.
+bool is_one_of(char c, std::string_view set) {
+  return set.find(c) != std::string_view::npos;
+}
 bool is_ident_char(char c) { return is_ident_start(c) || is_digit(c); }
 
 std::string_view trim(std::string_view s) {
@@ -51,8 +54,11 @@ std::string show_byte(char c) {
   return std::string{'\\', 'x', kHex[u >> 4], kHex[u & 15]};
 }
 
+// Quotes input text for a warning, escaping bytes that are not printable.
 std::string quoted(std::string_view s) {
-  return "'" + std::string(s) + "'";
+  std::string q = "'";
+  for (char c : s) q += show_byte(c);
+  return q + "'";
 }
 
 enum class Tok { End, Ident, Brackets, Comma, Unclosed, Other };
@@ -145,7 +151,7 @@ bool is_constant_expression(std::string_view s) {
       ++depth;
     } else if (c == ')') {
       if (--depth < 0) return false;
-    } else if (!is_space(c) && std::strchr("+-*/%<>&|^~", c) == nullptr) {
+    } else if (!is_space(c) && !is_one_of(c, "+-*/%<>&|^~")) {
       return false;
     }
     ++i;
@@ -315,7 +321,7 @@ bool parse_integer_literal(std::string_view text, unsigned long long& value) {
   // The suffix is the trailing run of u and l letters; C allows u, l, ll
   // (both letters in one case) and u before or after the l's.
   size_t end = text.size();
-  while (end > 0 && std::strchr("uUlL", text[end - 1]) != nullptr) --end;
+  while (end > 0 && is_one_of(text[end - 1], "uUlL")) --end;
   std::string suffix(text.substr(end));
   for (char& c : suffix)
     if (c == 'U') c = 'u';

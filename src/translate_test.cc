@@ -116,6 +116,20 @@ TEST(TranslateMembers, TableOfMemberLines) {
   }
 }
 
+TEST(TranslateMembers, NulBytesAreNoTokens) {
+  using namespace std::string_literals;
+  // A NUL byte is neither an operator nor part of a literal suffix.
+  for (const std::string& line : {"char t[1\0];"s, "char t[0x1\0+1];"s,
+                                  "char t[N\0];"s, "int a\0;"s}) {
+    std::string out;
+    std::vector<std::string> warnings;
+    translate_members(line, out, warnings);
+    EXPECT_EQ(out, "") << line.size();
+    ASSERT_EQ(warnings.size(), 1u) << line.size();
+    for (char c : warnings[0]) EXPECT_GE(c, 0x20) << warnings[0];
+  }
+}
+
 TEST(TranslateMembers, FieldLineLayout) {
   std::string out;
   std::vector<std::string> warnings;
