@@ -6,9 +6,21 @@
 
 std::string_view strip_comments(std::string_view line, bool& in_block,
                                 std::string& scratch) {
-  // Fast path: most lines hold no '/' and start outside a comment.
-  if (!in_block && std::memchr(line.data(), '/', line.size()) == nullptr)
-    return line;
+  // Fast paths: most lines hold no '/', or one comment at their end, and
+  // start outside a comment. A comment at the end of a line is cut off
+  // rather than copied: the blank it stands for would end the line.
+  if (!in_block) {
+    const void* slash = std::memchr(line.data(), '/', line.size());
+    if (slash == nullptr) return line;
+    const size_t at = size_t(static_cast<const char*>(slash) - line.data());
+    if (at + 1 < line.size() && line[at + 1] == '/') return line.substr(0, at);
+    if (at + 1 < line.size() && line[at + 1] == '*') {
+      const size_t close = line.find("*/", at + 2);
+      if (close != std::string_view::npos &&
+          close + 2 == line.size())
+        return line.substr(0, at);
+    }
+  }
 
   scratch.clear();
   size_t i = 0;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "char_class.h"
 #include "comments.h"
 #include "dos_text.h"
 #include "translate.h"
@@ -33,17 +34,6 @@ namespace {
 constexpr std::string_view kHeadMarker = "struct _cfg";
 constexpr size_t kFlushSize = 1 << 15;
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && is_space(s[b])) ++b;
-  while (e > b && is_space(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 // A head line begins with "struct _cfg" followed by the end of the line,
 // white space or '{', and holds no ';' before its first '{' (a forward
 // declaration or a variable of the type is not the definition).
@@ -55,6 +45,13 @@ bool is_head_line(std::string_view cleaned) {
   }
   const size_t semi = cleaned.find(';');
   return semi == std::string_view::npos || cleaned.find('{') < semi;
+}
+
+// Finds the first '{' or '}'.
+size_t find_brace(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (char_class(text[i]) & kBrace) return i;
+  return std::string_view::npos;
 }
 
 // The member loop: what is known while reading the structure's body.
@@ -84,7 +81,8 @@ void read_body_text(Body& body, std::string_view text) {
       text.remove_prefix(semi + 1);
       continue;
     }
-    const size_t brace = text.find_first_of("{}");
+    if (translate_simple_member(text, body.out)) return;
+    const size_t brace = find_brace(text);
     if (brace == std::string_view::npos) {
       translate_members(text, body.out, body.warnings);
       return;
@@ -112,8 +110,9 @@ void read_body_text(Body& body, std::string_view text) {
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn) {
   ConvertResult result;
-  DosLineReader reader{in};
-  std::string line, scratch;
+  DosLineReader reader(in);
+  std::string_view line;
+  std::string scratch;
   bool in_comment = false;
   long line_no = 0;
 

@@ -5,17 +5,28 @@
 #define TOVIMAR_DOS_TEXT_H_
 
 #include <istream>
+#include <memory>
 #include <string>
+#include <string_view>
 
-/// Reads lines of DOS text from a stream, one whole line at a time.
+/// Reads lines of DOS text from a stream in chunks, one whole line at a
+/// time; holds one chunk plus the current line, whatever the input size.
 struct DosLineReader {
+  explicit DosLineReader(std::istream& stream) : in(stream) {}
   std::istream& in;
-  bool ended = false;  ///< set once the input or a Ctrl-Z byte was reached
+  std::unique_ptr<char[]> buffer;  ///< read but not yet handed out
+  size_t capacity = 0;        ///< bytes `buffer` can hold
+  size_t size = 0;            ///< bytes `buffer` holds
+  size_t pos = 0;             ///< start of the next line in `buffer`
+  size_t next_cr = 0;         ///< first CR at or after `pos`, or npos
+  bool input_done = false;    ///< the stream ended or a Ctrl-Z was read
+  std::string line_scratch;   ///< a line with its CRs dropped
 };
 
 /// Reads the next line into `line`, without its line feed and with every
 /// carriage return dropped; a Ctrl-Z byte (0x1A) ends the input as if the
-/// file ended there. Returns false when no line is left.
-bool read_dos_line(DosLineReader& reader, std::string& line);
+/// file ended there. `line` stays valid until the next call. Returns false
+/// when no line is left.
+bool read_dos_line(DosLineReader& reader, std::string_view& line);
 
 #endif  // TOVIMAR_DOS_TEXT_H_

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,10 +13,10 @@ namespace {
 
 std::vector<std::string> read_all(const std::string& text) {
   std::istringstream in(text);
-  DosLineReader reader{in};
+  DosLineReader reader(in);
   std::vector<std::string> lines;
-  std::string line;
-  while (read_dos_line(reader, line)) lines.push_back(line);
+  std::string_view line;
+  while (read_dos_line(reader, line)) lines.emplace_back(line);
   return lines;
 }
 
@@ -28,6 +29,8 @@ TEST(ReadDosLine, LineEndsAndCtrlZ) {
   EXPECT_EQ(read_all("a\n\nb\n"), (Lines{"a", "", "b"}));
   EXPECT_EQ(read_all("x\ry\r\n"), (Lines{"xy"}));  // every CR goes
   EXPECT_EQ(read_all("a\rb\rc\r"), (Lines{"abc"}));
+  // A CR in a last line without LF, after the buffer moved that line.
+  EXPECT_EQ(read_all("aaaaaaaa\nb\rc"), (Lines{"aaaaaaaa", "bc"}));
   EXPECT_EQ(read_all("a\nb\x1a" "c\nd\n"), (Lines{"a", "b"}));
   EXPECT_EQ(read_all("a\n\x1a" "b\n"), (Lines{"a"}));
   EXPECT_EQ(read_all("\x1a"), Lines{});
@@ -38,6 +41,31 @@ TEST(ReadDosLine, LineEndsAndCtrlZ) {
 TEST(ReadDosLine, LongLinesAreReadWhole) {
   const std::string long_line(200000, 'x');
   EXPECT_EQ(read_all(long_line + "\r\nend\r\n"), (Lines{long_line, "end"}));
+  EXPECT_EQ(read_all("a\n" + long_line), (Lines{"a", long_line}));
+}
+
+TEST(ReadDosLine, LinesAcrossChunkBoundaries) {
+  // Lines of every length around the 64 KiB chunk size, with a CR LF or a
+  // bare LF, and a CR or a Ctrl-Z falling on either side of a boundary.
+  std::string text;
+  Lines expected;
+  for (int i = 0; i < 30000; ++i) {
+    std::string line(size_t(i % 13), char('a' + i % 26));
+    text += line + (i % 3 ? "\r\n" : "\n");
+    expected.push_back(line);
+  }
+  EXPECT_EQ(read_all(text), expected);
+  for (size_t cut : {size_t(65535), size_t(65536), size_t(65537)}) {
+    std::string with_z = text;
+    with_z.insert(cut, "\x1a");
+    Lines got = read_all(with_z);
+    std::string joined;
+    for (const std::string& l : got) joined += l + "\n";
+    std::string before = text.substr(0, cut);
+    before.erase(std::remove(before.begin(), before.end(), '\r'), before.end());
+    if (!before.empty() && before.back() != '\n') before += '\n';
+    EXPECT_EQ(joined, before) << cut;
+  }
 }
 
 }  // namespace

@@ -5,22 +5,38 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+
+bool FdReadBuf::read_some(char* into, size_t size, ssize_t& got) {
+  if (error_ != 0) return false;
+  do {
+    got = ::read(fd_, into, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) error_ = errno;
+  return got > 0;
+}
 
 FdReadBuf::int_type FdReadBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  if (error_ != 0) return traits_type::eof();
   ssize_t got;
-  do {
-    got = ::read(fd_, buffer_, sizeof buffer_);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    error_ = errno;
-    return traits_type::eof();
-  }
-  if (got == 0) return traits_type::eof();
+  if (!read_some(buffer_, sizeof buffer_, got)) return traits_type::eof();
   setg(buffer_, buffer_, buffer_ + got);
   return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize FdReadBuf::xsgetn(char* s, std::streamsize n) {
+  // Hand out what is buffered, then read straight into the caller's
+  // memory: large reads need no second copy.
+  std::streamsize done = std::min<std::streamsize>(n, egptr() - gptr());
+  std::memcpy(s, gptr(), size_t(done));
+  gbump(int(done));
+  while (done < n) {
+    ssize_t got;
+    if (!read_some(s + done, size_t(n - done), got)) break;
+    done += got;
+  }
+  return done;
 }
 
 bool FdWriteBuf::write_all(const char* data, size_t size) {
@@ -53,18 +69,13 @@ FdWriteBuf::int_type FdWriteBuf::overflow(int_type c) {
 
 std::streamsize FdWriteBuf::xsputn(const char* s, std::streamsize n) {
   if (error_ != 0) return 0;
-  const size_t room = size_t(epptr() - pptr());
-  if (size_t(n) <= room) {
-    std::memcpy(pptr(), s, size_t(n));
-    pbump(int(n));
+  // Large pieces go straight through rather than being copied first.
+  if (size_t(n) >= sizeof buffer_ / 4) {
+    if (sync() != 0 || !write_all(s, size_t(n))) return 0;
     return n;
   }
-  if (sync() != 0) return 0;
-  if (size_t(n) < sizeof buffer_) {
-    std::memcpy(pptr(), s, size_t(n));
-    pbump(int(n));
-    return n;
-  }
-  // Larger than the whole buffer: write it straight through.
-  return write_all(s, size_t(n)) ? n : 0;
+  if (size_t(n) > size_t(epptr() - pptr()) && sync() != 0) return 0;
+  std::memcpy(pptr(), s, size_t(n));
+  pbump(int(n));
+  return n;
 }

@@ -4,6 +4,8 @@
 #ifndef TOVIMAR_FD_STREAM_H_
 #define TOVIMAR_FD_STREAM_H_
 
+#include <sys/types.h>
+
 #include <streambuf>
 
 /// Reads a file descriptor through a 64 KiB buffer; remembers a read error.
@@ -16,8 +18,10 @@ class FdReadBuf : public std::streambuf {
 
  protected:
   int_type underflow() override;
+  std::streamsize xsgetn(char* s, std::streamsize n) override;
 
  private:
+  bool read_some(char* into, size_t size, ssize_t& got);
   int fd_;
   int error_ = 0;
   char buffer_[1 << 16];

@@ -3,32 +3,40 @@
 #include "translate.h"
 
 #include <charconv>
+#include <cstring>
 
+#include "char_class.h"
 #include "type_table.h"
 
 namespace {
 
 constexpr size_t kNameColumns = 20;
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' ||
-         c == '\n';
-}
-bool is_ident_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Unlike strchr, never matches the NUL byte, which may stand in the input.
 bool is_one_of(char c, std::string_view set) {
   return set.find(c) != std::string_view::npos;
 }
-bool is_ident_char(char c) { return is_ident_start(c) || is_digit(c); }
 
-std::string_view trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && is_space(s[b])) ++b;
-  while (e > b && is_space(s[e - 1])) --e;
-  return s.substr(b, e - b);
+const char* skip_space(const char* p, const char* end) {
+  while (p < end && is_space(*p)) ++p;
+  return p;
+}
+
+// Skips an identifier, if one starts at `p`.
+const char* skip_word(const char* p, const char* end) {
+  if (p < end && is_ident_start(*p))
+    while (++p < end && is_ident_char(*p)) {
+    }
+  return p;
+}
+
+// Appends "array [0..BOUND] of ".
+void append_bound(unsigned long long bound, std::string& out) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, bound);
+  out += "array [0..";
+  out.append(digits, result.ptr);
+  out += "] of ";
 }
 
 // A run of letters, digits and '_' only: a name or a number.
@@ -82,7 +90,7 @@ Token next_token(Lexer& lx) {
   const char c = s[start];
   if (is_ident_start(c)) {
     size_t e = start + 1;
-    while (e < s.size() && is_ident_char(s[e])) ++e;
+    while (e < s.size() && is_ident_char(s[e])) ++e;  // table lookups
     lx.pos = e;
     return {Tok::Ident, s.substr(start, e - start), 0};
   }
@@ -178,35 +186,23 @@ void append_folded(std::string_view s, std::string& out) {
 bool append_dimension(std::string_view count_text, std::string_view name,
                       std::string& out, std::vector<std::string>& warnings) {
   const std::string_view count = trim(count_text);
-  const std::string member = "member " + quoted(name);
-  unsigned long long value = 0;
-  if (count.empty()) {
-    warnings.push_back(member + " has an empty array count; nothing written");
+  auto warn = [&](const std::string& what) {
+    warnings.push_back("member " + quoted(name) + what + "; nothing written");
     return false;
-  }
+  };
+  unsigned long long value = 0;
+  if (count.empty()) return warn(" has an empty array count");
   if (is_digit(count[0]) && is_word(count)) {
-    if (!parse_integer_literal(count, value)) {
-      warnings.push_back(member + ": array count " + quoted(count) +
-                         " is not a valid C integer literal; nothing written");
-      return false;
-    }
-    if (value == 0) {
-      warnings.push_back(member + " has a zero array count; nothing written");
-      return false;
-    }
-    char digits[24];
-    auto result = std::to_chars(digits, digits + sizeof digits, value - 1);
-    out += "array [0..";
-    out.append(digits, result.ptr);
-    out += "] of ";
+    if (!parse_integer_literal(count, value))
+      return warn(": array count " + quoted(count) +
+                  " is not a valid C integer literal");
+    if (value == 0) return warn(" has a zero array count");
+    append_bound(value - 1, out);
     return true;
   }
-  if (count[0] == '-' && parse_integer_literal(trim(count.substr(1)), value)) {
-    warnings.push_back(member + " has a " +
-                       (value == 0 ? "zero" : "negative") +
-                       " array count; nothing written");
-    return false;
-  }
+  if (count[0] == '-' && parse_integer_literal(trim(count.substr(1)), value))
+    return warn(value == 0 ? " has a zero array count"
+                           : " has a negative array count");
   if (is_identifier(count)) {
     out += "array [0..";
     out += count;
@@ -219,21 +215,25 @@ bool append_dimension(std::string_view count_text, std::string_view name,
     out += ")-1] of ";
     return true;
   }
-  warnings.push_back(member + ": array count " + quoted(count) +
-                     " is not a C constant expression; nothing written");
-  return false;
+  return warn(": array count " + quoted(count) +
+              " is not a C constant expression");
 }
 
 // Appends the start of a field line: tab, the name padded to 20 columns
 // and " : ".
 void append_field_start(std::string_view name, bool underscore,
                         std::string& out) {
-  out += '\t';
-  if (underscore) out += '_';
-  out += name;
-  size_t width = name.size() + (underscore ? 1 : 0);
-  if (width < kNameColumns) out.append(kNameColumns - width, ' ');
-  out += " : ";
+  const size_t width = name.size() + (underscore ? 1 : 0);
+  const size_t pad = width < kNameColumns ? kNameColumns - width : 0;
+  const size_t at = out.size();
+  out.resize(at + 1 + width + pad + 3);
+  char* p = &out[at];
+  *p++ = '\t';
+  if (underscore) *p++ = '_';
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  std::memset(p, ' ', pad);
+  std::memcpy(p + pad, " : ", 3);
 }
 
 // Translates one declaration (the trimmed text before one ';'). Returns
@@ -362,6 +362,68 @@ bool parse_integer_literal(std::string_view text, unsigned long long& value) {
       return false;
   }
   value = v;
+  return true;
+}
+
+bool translate_simple_member(std::string_view text, std::string& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  p = skip_space(p, end);
+  const char* const type = p;
+  p = skip_word(p, end);
+  const size_t type_len = size_t(p - type);
+  if (type_len == 0 || p == end || !is_space(*p)) return false;
+  p = skip_space(p, end);
+  const char* const name = p;
+  p = skip_word(p, end);
+  const size_t name_len = size_t(p - name);
+  if (name_len == 0) return false;
+  p = skip_space(p, end);
+  unsigned long count = 0;
+  const bool array = p < end && *p == '[';
+  if (array) {
+    // 1 to 9 decimal digits, no leading zero: the value is plain.
+    const char* const digits = ++p;
+    if (p == end || *p < '1' || *p > '9') return false;
+    while (p < end && is_digit(*p)) count = count * 10 + unsigned(*p++ - '0');
+    if (p - digits > 9 || p == end || *p != ']') return false;
+    p = skip_space(p + 1, end);
+  }
+  if (p == end || *p != ';') return false;
+  if (skip_space(p + 1, end) != end) return false;
+  const std::string_view name_view(name, name_len);
+  if (is_pascal_reserved_word(name_view)) return false;
+
+  // Build the line in place when it is short, which it nearly always is.
+  const std::string_view pas = pascal_type_for(std::string_view(type, type_len));
+  char line[160];
+  if (name_len + pas.size() > sizeof line - 64) {
+    append_field_start(name_view, false, out);
+    if (array) append_bound(count - 1, out);
+    out += pas;
+    out += ";\r\n";
+    return true;
+  }
+  char* o = line;
+  *o++ = '\t';
+  std::memcpy(o, name, name_len);
+  o += name_len;
+  if (name_len < kNameColumns) {
+    std::memset(o, ' ', kNameColumns - name_len);
+    o += kNameColumns - name_len;
+  }
+  std::memcpy(o, " : ", 3);
+  o += 3;
+  if (array) {
+    std::memcpy(o, "array [0..", 10);
+    o = std::to_chars(o + 10, o + 30, count - 1).ptr;
+    std::memcpy(o, "] of ", 5);
+    o += 5;
+  }
+  std::memcpy(o, pas.data(), pas.size());
+  o += pas.size();
+  std::memcpy(o, ";\r\n", 3);
+  out.append(line, size_t(o + 3 - line));
   return true;
 }
 

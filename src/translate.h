@@ -15,6 +15,13 @@
 void translate_members(std::string_view text, std::string& out,
                        std::vector<std::string>& warnings);
 
+/// Translates `text` when it is the commonest kind of member line: one
+/// type word, one name that is no reserved word, at most one decimal count
+/// written without blanks, then ';' (white space around, nothing else).
+/// Appends exactly what translate_members would and returns true;
+/// otherwise appends nothing and returns false.
+bool translate_simple_member(std::string_view text, std::string& out);
+
 /// Appends one field line to `out`: a tab, `name` padded with blanks to 20
 /// columns (never cut), " : ", `type_text`, ";" and CR LF.
 void append_field_line(std::string_view name, std::string_view type_text,

@@ -116,6 +116,34 @@ TEST(TranslateMembers, TableOfMemberLines) {
   }
 }
 
+// The quick path for plain lines must write exactly what the general
+// translation writes, and turn down every line it cannot take whole.
+TEST(TranslateSimpleMember, AgreesWithTheGeneralTranslation) {
+  const char* taken[] = {
+      "int port;", "  word  zone ;  ", "char name[36];", "char s [10] ;",
+      "znnp aka[999999999];", "Int n;", "long abcdefghijklmnopqrstuvwxyz;",
+      "\tbyte\tb\t;\t", "char x[1];"};
+  const char* declined[] = {
+      "int type;", "int a, b;", "unsigned long total;", "char s[0];",
+      "char s[010];", "char s[0x10];", "char s[ 10 ];", "char s[10u];",
+      "char s[1000000000];", "char s[N];", "word grid[2][3];", "char *p;",
+      "int port", "int a; int b;", "int;", "x;", "int a;;", "int f : 3;",
+      "", "   ", "int a; x", "int 9a;"};
+  for (const char* line : taken) {
+    std::string quick, general;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(translate_simple_member(line, quick)) << line;
+    translate_members(line, general, warnings);
+    EXPECT_EQ(quick, general) << line;
+    EXPECT_TRUE(warnings.empty()) << line;
+  }
+  for (const char* line : declined) {
+    std::string quick = "kept";
+    EXPECT_FALSE(translate_simple_member(line, quick)) << line;
+    EXPECT_EQ(quick, "kept") << line;
+  }
+}
+
 TEST(TranslateMembers, NulBytesAreNoTokens) {
   using namespace std::string_literals;
   // A NUL byte is neither an operator nor part of a literal suffix.

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "char_class.h"
+
 namespace {
 
 struct TypeName {
@@ -53,9 +55,11 @@ std::string_view pascal_type_for(std::string_view c_type) {
 }
 
 bool is_pascal_reserved_word(std::string_view name) {
-  // The longest reserved word has 14 letters; most field names are longer
-  // or differ in the first letter, so this stays cheap.
+  // Reserved words are 2 to 14 letters; names with a digit or '_' (most
+  // field names) are turned away before the list is searched.
   if (name.size() < 2 || name.size() > 14) return false;
+  for (char c : name)
+    if (!is_ident_start(c) || c == '_') return false;
   for (std::string_view word : kReservedWords)
     if (equal_ignoring_case(name, word)) return true;
   return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "translate.h"
 #include "type_table.h"
 
 namespace {
@@ -161,6 +162,21 @@ std::string check_conversion(std::string_view header) {
   if (std::string fault = check_unit_against_header(unit, text);
       !fault.empty())
     return fault;
+  // Every line the quick path takes must come out as the general
+  // translation writes it.
+  for (size_t start = 0; start < header.size();) {
+    size_t end = header.find('\n', start);
+    if (end == std::string_view::npos) end = header.size();
+    const std::string_view line = header.substr(start, end - start);
+    std::string quick, general;
+    std::vector<std::string> line_warnings;
+    if (translate_simple_member(line, quick)) {
+      translate_members(line, general, line_warnings);
+      if (quick != general || !line_warnings.empty())
+        return "quick path differs on '" + std::string(line) + "'";
+    }
+    start = end + 1;
+  }
   long last_line = 0;
   for (const Warning& w : warnings) {
     if (w.line < last_line || w.line < 1 || w.line > result.lines_read)

@@ -20,7 +20,8 @@ std::string check_unit_against_header(std::string_view unit,
 /// Converts `header` and checks everything that must hold for any input:
 /// the same input gives the same unit; no head line, no unit; otherwise a
 /// well-formed unit that cut nothing; warnings in order, within the lines
-/// read, free of control bytes. Returns "" or the first broken rule.
+/// read, free of control bytes; the quick path for plain member lines
+/// agrees with the general translation. Returns "" or the first broken rule.
 std::string check_conversion(std::string_view header);
 
 #endif  // TOVIMAR_TESTS_UNIT_CHECK_H_

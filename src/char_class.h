@@ -1,0 +1,59 @@
+// Copyright 2026 The tovimar Authors.
+// Classes of the characters of C source text, by table lookup.
+
+#ifndef TOVIMAR_CHAR_CLASS_H_
+#define TOVIMAR_CHAR_CLASS_H_
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+/// Bits of a character's class.
+enum CharClassBits : uint8_t {
+  kSpace = 1,       ///< blank, tab, vertical tab, form feed, CR, LF
+  kIdentStart = 2,  ///< letter or '_'
+  kDigit = 4,       ///< '0' to '9'
+  kBrace = 8,       ///< '{' or '}'
+};
+
+/// Builds the class bits of every byte value.
+constexpr std::array<uint8_t, 256> make_char_classes() {
+  std::array<uint8_t, 256> bits{};
+  for (int c : {' ', '\t', '\v', '\f', '\r', '\n'}) bits[size_t(c)] = kSpace;
+  for (int c = 'a'; c <= 'z'; ++c) bits[size_t(c)] = kIdentStart;
+  for (int c = 'A'; c <= 'Z'; ++c) bits[size_t(c)] = kIdentStart;
+  bits['_'] = kIdentStart;
+  for (int c = '0'; c <= '9'; ++c) bits[size_t(c)] = kDigit;
+  bits['{'] = bits['}'] = kBrace;
+  return bits;
+}
+
+/// The class bits of every byte value.
+inline constexpr std::array<uint8_t, 256> kCharClass = make_char_classes();
+
+/// Returns the class bits of `c`.
+inline uint8_t char_class(char c) { return kCharClass[static_cast<uint8_t>(c)]; }
+
+/// Returns true for white space.
+inline bool is_space(char c) { return char_class(c) & kSpace; }
+
+/// Returns true for a decimal digit.
+inline bool is_digit(char c) { return char_class(c) & kDigit; }
+
+/// Returns true for a letter or '_'.
+inline bool is_ident_start(char c) { return char_class(c) & kIdentStart; }
+
+/// Returns true for a letter, digit or '_'.
+inline bool is_ident_char(char c) {
+  return char_class(c) & (kIdentStart | kDigit);
+}
+
+/// Returns `s` without white space at either end.
+inline std::string_view trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && is_space(s[b])) ++b;
+  while (e > b && is_space(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+#endif  // TOVIMAR_CHAR_CLASS_H_
