@@ -38,6 +38,9 @@ pair() {
 }
 pair "tovimar / cp, 1,000,000 members" "<= 3" "$work/m1000000" \
   "$tovimar" -- cp cfgdef.h copy.h
+pair "  same, both writing a fresh file" "" "$work/m1000000" \
+  sh -c "rm -f cfgdef.pas && exec $tovimar" -- \
+  sh -c "rm -f copy.h && exec cp cfgdef.h copy.h"
 pair "tovimar / cat, 300 members" "<= 1.5" "$work/m300" \
   "$tovimar" -- cat cfgdef.h
 pair "h2pas / tovimar, 5,000 members" ">= 10" "$work/m5000" \

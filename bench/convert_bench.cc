@@ -4,12 +4,35 @@
 #include <benchmark/benchmark.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "convert.h"
 #include "header_gen.h"
 
 namespace {
+
+// Reads a string in place, without copying it into the stream.
+struct MemoryReadBuf : std::streambuf {
+  explicit MemoryReadBuf(const std::string& s) {
+    char* p = const_cast<char*>(s.data());
+    setg(p, p, p + s.size());
+  }
+};
+
+// Counts what is written and keeps nothing, so that only the conversion
+// is timed, not the growth of an output string.
+struct CountingWriteBuf : std::streambuf {
+  size_t count = 0;
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    count += size_t(n);
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    ++count;
+    return c;
+  }
+};
 
 std::string header_of(long members) {
   HeaderOptions options;
@@ -24,10 +47,12 @@ void BM_Convert(benchmark::State& state) {
   const std::string header = header_of(state.range(0));
   size_t unit_size = 0;
   for (auto _ : state) {
-    std::istringstream in(header);
-    std::ostringstream out;
+    MemoryReadBuf in_buf(header);
+    CountingWriteBuf out_buf;
+    std::istream in(&in_buf);
+    std::ostream out(&out_buf);
     convert_header(in, out, [](const Warning&) {});
-    unit_size = size_t(out.tellp());
+    unit_size = out_buf.count;
     benchmark::DoNotOptimize(unit_size);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(header.size()));

@@ -14,14 +14,15 @@ enum CharClassBits : uint8_t {
   kIdentStart = 2,  ///< letter or '_'
   kDigit = 4,       ///< '0' to '9'
   kBrace = 8,       ///< '{' or '}'
+  kLetter = 16,     ///< letter (also kIdentStart)
 };
 
 /// Builds the class bits of every byte value.
 constexpr std::array<uint8_t, 256> make_char_classes() {
   std::array<uint8_t, 256> bits{};
   for (int c : {' ', '\t', '\v', '\f', '\r', '\n'}) bits[size_t(c)] = kSpace;
-  for (int c = 'a'; c <= 'z'; ++c) bits[size_t(c)] = kIdentStart;
-  for (int c = 'A'; c <= 'Z'; ++c) bits[size_t(c)] = kIdentStart;
+  for (int c = 'a'; c <= 'z'; ++c) bits[size_t(c)] = kIdentStart | kLetter;
+  for (int c = 'A'; c <= 'Z'; ++c) bits[size_t(c)] = kIdentStart | kLetter;
   bits['_'] = kIdentStart;
   for (int c = '0'; c <= '9'; ++c) bits[size_t(c)] = kDigit;
   bits['{'] = bits['}'] = kBrace;

@@ -81,7 +81,6 @@ void read_body_text(Body& body, std::string_view text) {
       text.remove_prefix(semi + 1);
       continue;
     }
-    if (translate_simple_member(text, body.out)) return;
     const size_t brace = find_brace(text);
     if (brace == std::string_view::npos) {
       translate_members(text, body.out, body.warnings);
@@ -152,6 +151,15 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
 
   while (!body.ended && read_dos_line(reader, line)) {
     ++line_no;
+    // Most lines are plain members, written straight away.
+    if (!in_comment && body.depth == 0 &&
+        translate_simple_member(line, body.out)) {
+      if (body.out.size() >= kFlushSize) {
+        out.write(body.out.data(), std::streamsize(body.out.size()));
+        body.out.clear();
+      }
+      continue;
+    }
     cleaned = strip_comments(line, in_comment, scratch);
     const std::string_view text = trim(cleaned);
     if (text.empty()) continue;

@@ -365,9 +365,9 @@ bool parse_integer_literal(std::string_view text, unsigned long long& value) {
   return true;
 }
 
-bool translate_simple_member(std::string_view text, std::string& out) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
+bool translate_simple_member(std::string_view line, std::string& out) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
   p = skip_space(p, end);
   const char* const type = p;
   p = skip_word(p, end);
@@ -375,7 +375,15 @@ bool translate_simple_member(std::string_view text, std::string& out) {
   if (type_len == 0 || p == end || !is_space(*p)) return false;
   p = skip_space(p, end);
   const char* const name = p;
-  p = skip_word(p, end);
+  // The name's class bits, and-ed: kLetter survives for letters only.
+  uint8_t name_bits = kLetter;
+  if (p < end && is_ident_start(*p)) {
+    for (; p < end; ++p) {
+      const uint8_t bits = char_class(*p);
+      if (!(bits & (kIdentStart | kDigit))) break;
+      name_bits &= bits;
+    }
+  }
   const size_t name_len = size_t(p - name);
   if (name_len == 0) return false;
   p = skip_space(p, end);
@@ -390,28 +398,40 @@ bool translate_simple_member(std::string_view text, std::string& out) {
     p = skip_space(p + 1, end);
   }
   if (p == end || *p != ';') return false;
-  if (skip_space(p + 1, end) != end) return false;
+  p = skip_space(p + 1, end);
+  if (p != end) {
+    // One comment may end the line: "// ..." or "/* ... */" and blanks.
+    if (end - p < 2 || p[0] != '/') return false;
+    if (p[1] == '*') {
+      const std::string_view rest(p + 2, size_t(end - p - 2));
+      const size_t close = rest.find("*/");
+      if (close == std::string_view::npos ||
+          skip_space(rest.data() + close + 2, end) != end)
+        return false;
+    } else if (p[1] != '/') {
+      return false;
+    }
+  }
   const std::string_view name_view(name, name_len);
-  if (is_pascal_reserved_word(name_view)) return false;
+  if ((name_bits & kLetter) && is_pascal_reserved_word(name_view)) return false;
 
   // Build the line in place when it is short, which it nearly always is.
   const std::string_view pas = pascal_type_for(std::string_view(type, type_len));
-  char line[160];
-  if (name_len + pas.size() > sizeof line - 64) {
+  char field[160];
+  if (name_len + pas.size() > sizeof field - 64) {
     append_field_start(name_view, false, out);
     if (array) append_bound(count - 1, out);
     out += pas;
     out += ";\r\n";
     return true;
   }
-  char* o = line;
+  char* o = field;
   *o++ = '\t';
   std::memcpy(o, name, name_len);
   o += name_len;
-  if (name_len < kNameColumns) {
-    std::memset(o, ' ', kNameColumns - name_len);
-    o += kNameColumns - name_len;
-  }
+  // Twenty blanks always fit; only the padding counts.
+  std::memcpy(o, "                    ", kNameColumns);
+  if (name_len < kNameColumns) o += kNameColumns - name_len;
   std::memcpy(o, " : ", 3);
   o += 3;
   if (array) {
@@ -423,7 +443,7 @@ bool translate_simple_member(std::string_view text, std::string& out) {
   std::memcpy(o, pas.data(), pas.size());
   o += pas.size();
   std::memcpy(o, ";\r\n", 3);
-  out.append(line, size_t(o + 3 - line));
+  out.append(field, size_t(o + 3 - field));
   return true;
 }
 

@@ -15,12 +15,13 @@
 void translate_members(std::string_view text, std::string& out,
                        std::vector<std::string>& warnings);
 
-/// Translates `text` when it is the commonest kind of member line: one
+/// Translates `line` when it is the commonest kind of member line: one
 /// type word, one name that is no reserved word, at most one decimal count
-/// written without blanks, then ';' (white space around, nothing else).
-/// Appends exactly what translate_members would and returns true;
-/// otherwise appends nothing and returns false.
-bool translate_simple_member(std::string_view text, std::string& out);
+/// written without blanks, then ';' and at most one comment that ends the
+/// line (white space around, nothing else). Appends exactly what
+/// translate_members writes for the line without its comment and returns
+/// true; otherwise appends nothing and returns false.
+bool translate_simple_member(std::string_view line, std::string& out);
 
 /// Appends one field line to `out`: a tab, `name` padded with blanks to 20
 /// columns (never cut), " : ", `type_text`, ";" and CR LF.

@@ -2,6 +2,8 @@
 
 #include "translate.h"
 
+#include "comments.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,18 +124,24 @@ TEST(TranslateSimpleMember, AgreesWithTheGeneralTranslation) {
   const char* taken[] = {
       "int port;", "  word  zone ;  ", "char name[36];", "char s [10] ;",
       "znnp aka[999999999];", "Int n;", "long abcdefghijklmnopqrstuvwxyz;",
-      "\tbyte\tb\t;\t", "char x[1];"};
+      "\tbyte\tb\t;\t", "char x[1];", "int a; // note", "int a; /* n */ ",
+      "int a;/**/", "int a; /* a /* b */"};
   const char* declined[] = {
       "int type;", "int a, b;", "unsigned long total;", "char s[0];",
       "char s[010];", "char s[0x10];", "char s[ 10 ];", "char s[10u];",
       "char s[1000000000];", "char s[N];", "word grid[2][3];", "char *p;",
       "int port", "int a; int b;", "int;", "x;", "int a;;", "int f : 3;",
-      "", "   ", "int a; x", "int 9a;"};
+      "", "   ", "int a; x", "int 9a;", "int a; /* open", "int a; / x",
+      "int a; /* x */ y", "int a; /* x */ /* y */", "int /* x */ a;",
+      "int a; /* x */ // y"};
   for (const char* line : taken) {
-    std::string quick, general;
+    std::string quick, general, scratch;
     std::vector<std::string> warnings;
+    bool in_block = false;
     ASSERT_TRUE(translate_simple_member(line, quick)) << line;
-    translate_members(line, general, warnings);
+    translate_members(strip_comments(line, in_block, scratch), general,
+                      warnings);
+    EXPECT_FALSE(in_block) << line;
     EXPECT_EQ(quick, general) << line;
     EXPECT_TRUE(warnings.empty()) << line;
   }

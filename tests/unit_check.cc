@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "comments.h"
 #include "convert.h"
 #include "translate.h"
 #include "type_table.h"
@@ -168,10 +169,13 @@ std::string check_conversion(std::string_view header) {
     size_t end = header.find('\n', start);
     if (end == std::string_view::npos) end = header.size();
     const std::string_view line = header.substr(start, end - start);
-    std::string quick, general;
+    std::string quick, general, scratch;
     std::vector<std::string> line_warnings;
+    bool in_block = false;
     if (translate_simple_member(line, quick)) {
-      translate_members(line, general, line_warnings);
+      translate_members(strip_comments(line, in_block, scratch), general,
+                        line_warnings);
+      if (in_block) return "quick path took an open comment";
       if (quick != general || !line_warnings.empty())
         return "quick path differs on '" + std::string(line) + "'";
     }
