@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The text of the unit up to the first field line, with CR LF line ends.
 extern const std::string_view kUnitHead;
