@@ -29,8 +29,10 @@ std::streamsize FdReadBuf::xsgetn(char* s, std::streamsize n) {
   // Hand out what is buffered, then read straight into the caller's
   // memory: large reads need no second copy.
   std::streamsize done = std::min<std::streamsize>(n, egptr() - gptr());
-  std::memcpy(s, gptr(), size_t(done));
-  gbump(int(done));
+  if (done > 0) {  // before the first read there is no buffer at all
+    std::memcpy(s, gptr(), size_t(done));
+    gbump(int(done));
+  }
   while (done < n) {
     ssize_t got;
     if (!read_some(s + done, size_t(n - done), got)) break;
