@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer target with clang and runs it for a bounded time
-# (default 60 seconds) from the seed corpus and the regression inputs.
+# (default 60 seconds) from the seed corpus (the test fixtures, the example
+# and a few headers of its own) and the regression inputs.
 # Any finding fails the run and leaves the input as crash-* in the
 # current directory.
 set -e
@@ -12,4 +13,5 @@ cmake --build "$root/build-fuzz" -j"$(nproc)" --target convert_fuzzer
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 "$root/build-fuzz/fuzz/convert_fuzzer" -max_total_time="$seconds" \
-  -print_final_stats=1 "$corpus" "$root/fuzz/seeds" "$root/fuzz/regressions"
+  -print_final_stats=1 "$corpus" "$root/fuzz/seeds" "$root/fuzz/regressions" \
+  "$root/tests/fixtures/basic" "$root/examples"

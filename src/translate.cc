@@ -447,13 +447,6 @@ bool translate_simple_member(std::string_view line, std::string& out) {
   return true;
 }
 
-void append_field_line(std::string_view name, std::string_view type_text,
-                       std::string& out) {
-  append_field_start(name, false, out);
-  out += type_text;
-  out += ";\r\n";
-}
-
 void translate_members(std::string_view text, std::string& out,
                        std::vector<std::string>& warnings) {
   size_t start = 0;

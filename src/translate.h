@@ -23,11 +23,6 @@ void translate_members(std::string_view text, std::string& out,
 /// true; otherwise appends nothing and returns false.
 bool translate_simple_member(std::string_view line, std::string& out);
 
-/// Appends one field line to `out`: a tab, `name` padded with blanks to 20
-/// columns (never cut), " : ", `type_text`, ";" and CR LF.
-void append_field_line(std::string_view name, std::string_view type_text,
-                       std::string& out);
-
 /// Parses `text` as a C integer literal (decimal, 0x hex or leading-0 octal,
 /// optional u/l suffixes). Returns false when it is not one or does not fit
 /// in 64 bits.

@@ -1,5 +1,5 @@
 // Copyright 2026 The tovimar Authors.
-// Replays the fuzzer's seeds and every input it once failed on.
+// Replays the fuzzer's seed corpus and every input it once failed on.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@ namespace {
 
 TEST(FuzzCorpus, EverySeedAndRegressionHolds) {
   int files = 0;
-  for (const std::string dir : {FUZZ_DIR "/seeds", FUZZ_DIR "/regressions"}) {
+  for (const std::string dir :
+       {FUZZ_DIR "/seeds", FUZZ_DIR "/regressions", FIXTURE_DIR "/basic",
+        EXAMPLES_DIR}) {
     for (const std::string& name : list_dir(dir)) {
       std::string header;
       ASSERT_TRUE(read_file(dir + "/" + name, header)) << name;

@@ -60,15 +60,7 @@ TEST(Faults, WriteFailingPartWayKeepsTheOldUnit) {
 void interrupt_mid_conversion(int sig, const std::string& dir) {
   ASSERT_EQ(mkfifo((dir + "/cfgdef.h").c_str(), 0600), 0);
   ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
-    if (chdir(dir.c_str()) == 0) execl(TOVIMAR_PATH, TOVIMAR_PATH, nullptr);
-    _exit(127);
-  }
+  const pid_t pid = start_program({TOVIMAR_PATH}, dir);
   int fifo = open((dir + "/cfgdef.h").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   const std::string chunk = many_members(2000);

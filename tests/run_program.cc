@@ -26,6 +26,28 @@ double now_seconds() {
 
 }  // namespace
 
+int start_program(const std::vector<std::string>& argv, const std::string& dir,
+                  int out_fd, int err_fd, long file_size_limit) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, 0);
+  dup2(out_fd >= 0 ? out_fd : null_fd, 1);
+  dup2(err_fd >= 0 ? err_fd : null_fd, 2);
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  if (file_size_limit >= 0) {
+    struct rlimit lim;
+    lim.rlim_cur = lim.rlim_max = rlim_t(file_size_limit);
+    setrlimit(RLIMIT_FSIZE, &lim);
+    signal(SIGXFSZ, SIG_IGN);
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
 RunResult run_program(const std::vector<std::string>& argv,
                       const std::string& dir, const RunOptions& options) {
   RunResult result;
@@ -36,25 +58,8 @@ RunResult run_program(const std::vector<std::string>& argv,
   int err_fd = mkstemp(err_path);
   if (out_fd < 0 || err_fd < 0) return result;
 
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (options.file_size_limit >= 0) {
-      struct rlimit lim;
-      lim.rlim_cur = lim.rlim_max = rlim_t(options.file_size_limit);
-      setrlimit(RLIMIT_FSIZE, &lim);
-      signal(SIGXFSZ, SIG_IGN);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+  const pid_t pid =
+      start_program(argv, dir, out_fd, err_fd, options.file_size_limit);
 
   const double start = now_seconds();
   int status = 0;

@@ -26,6 +26,12 @@ struct RunOptions {
 RunResult run_program(const std::vector<std::string>& argv,
                       const std::string& dir, const RunOptions& options = {});
 
+/// Starts `argv` with `dir` as its working directory, its standard input
+/// from /dev/null and its output to `out_fd` and `err_fd` (/dev/null when
+/// -1); returns the process id, for waitpid.
+int start_program(const std::vector<std::string>& argv, const std::string& dir,
+                  int out_fd = -1, int err_fd = -1, long file_size_limit = -1);
+
 /// Makes a fresh empty directory under the system's temporary directory.
 std::string make_temp_dir();
 
