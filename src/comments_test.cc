@@ -37,6 +37,10 @@ TEST(StripComments, SingleLines) {
       {"a / b", "a / b"},
       {"a/", "a/"},
       {"char s[N/2];", "char s[N/2];"},
+      {"#define WILD \"/*\" // all", "#define WILD \"/*\" "},
+      {"#define Q \"a\\\"/*\" x", "#define Q \"a\\\"/*\" x"},
+      {"char c = '/'; /* slash */", "char c = '/';  "},
+      {"\"open /* x", "\"open /* x"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(strip_all({c.line})[0], c.cleaned) << c.line;
@@ -52,6 +56,11 @@ TEST(StripComments, BlockCommentSpansLines) {
 
   strip_all({"/* never closed", "int x;"}, &open);
   EXPECT_TRUE(open);
+
+  // A "/*" inside a string literal opens no comment.
+  EXPECT_EQ(strip_all({"#define WILD \"/*\"", "int a; // b"}, &open),
+            (std::vector<std::string>{"#define WILD \"/*\"", "int a; "}));
+  EXPECT_FALSE(open);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ void read_body_text(Body& body, std::string_view text) {
   while (!text.empty()) {
     if (body.depth > 0) {
       // Inside a nested block: only the braces matter. The declarators
-      // after its closing brace, up to the ';', belong to the block too.
+      // after its closing brace, up to the ';', belong to the block too;
+      // a '}' before any ';' closes the structure itself.
       size_t i = 0;
       while (i < text.size() && body.depth > 0) {
         if (text[i] == '{') ++body.depth;
@@ -76,9 +77,9 @@ void read_body_text(Body& body, std::string_view text) {
         ++i;
       }
       if (body.depth > 0) return;
-      const size_t semi = text.find(';', i);
-      if (semi == std::string_view::npos) return;
-      text.remove_prefix(semi + 1);
+      const size_t stop = text.find_first_of(";}", i);
+      if (stop == std::string_view::npos) return;
+      text.remove_prefix(text[stop] == ';' ? stop + 1 : stop);
       continue;
     }
     const size_t brace = find_brace(text);

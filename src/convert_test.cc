@@ -114,6 +114,9 @@ TEST(ConvertHeader, HeadLines) {
        {{"a", "integer"}}},
       {"/*\nstruct _cfg\n{\nint x;\n};\n*/\nstruct _cfg\n{\nint a;\n};\n",
        {{"a", "integer"}}},
+      // A "/*" in a string literal before the head hides nothing.
+      {"#define WILD \"*/*\"\nstruct _cfg\n{\nint a;\n};\n",
+       {{"a", "integer"}}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(convert_string(c.header), unit_of(c.fields)) << c.header;
@@ -192,6 +195,14 @@ TEST(ConvertHeader, NestedBlocksWriteNothingAndWarnOnce) {
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0].line, 4);
   EXPECT_EQ(warnings[1].line, 8);
+
+  // A nested block may be the last thing before the structure's end.
+  warnings.clear();
+  EXPECT_EQ(convert_string("struct _cfg\n{\nint a;\nstruct { int y; } };\n"
+                           "int after;\n",
+                           &warnings),
+            unit_of({{"a", "integer"}}));
+  ASSERT_EQ(warnings.size(), 1u);  // the nested block, and no missing end
 }
 
 TEST(ConvertHeader, CommentsAcrossLinesAndLongLines) {
