@@ -90,7 +90,7 @@ Token next_token(Lexer& lx) {
   const char c = s[start];
   if (is_ident_start(c)) {
     size_t e = start + 1;
-    while (e < s.size() && is_ident_char(s[e])) ++e;  // table lookups
+    while (e < s.size() && is_ident_char(s[e])) ++e;
     lx.pos = e;
     return {Tok::Ident, s.substr(start, e - start), 0};
   }
