@@ -3,10 +3,10 @@
 # copy, then shows the unit it wrote. Nothing tracked is written.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" >/dev/null
-cmake --build "$root/build" --target tovimar >/dev/null
+cmake -S "$root" -B "$root/build-example" -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$root/build-example" --target tovimar >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$root/examples/cfgdef.h" "$scratch/"
-(cd "$scratch" && "$root/build/tovimar")
+(cd "$scratch" && "$root/build-example/tovimar")
 cat "$scratch/cfgdef.pas"
