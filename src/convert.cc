@@ -136,6 +136,11 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
     for (std::string& text : body.warnings) warn(Warning{at, std::move(text)});
     body.warnings.clear();
   };
+  auto flush_when_full = [&] {
+    if (body.out.size() < kFlushSize) return;
+    out.write(body.out.data(), std::streamsize(body.out.size()));
+    body.out.clear();
+  };
 
   const size_t brace = cleaned.find('{');
   if (brace != std::string_view::npos) {
@@ -155,10 +160,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
     // Most lines are plain members, written straight away.
     if (!in_comment && body.depth == 0 &&
         translate_simple_member(line, body.out)) {
-      if (body.out.size() >= kFlushSize) {
-        out.write(body.out.data(), std::streamsize(body.out.size()));
-        body.out.clear();
-      }
+      flush_when_full();
       continue;
     }
     cleaned = strip_comments(line, in_comment, scratch);
@@ -170,10 +172,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
     else
       read_body_text(body, text);
     report(line_no);
-    if (body.out.size() >= kFlushSize) {
-      out.write(body.out.data(), std::streamsize(body.out.size()));
-      body.out.clear();
-    }
+    flush_when_full();
   }
   if (!body.ended)
     warn(Warning{line_no, "end of input before the closing '};' of "

@@ -47,10 +47,7 @@ bool is_word(std::string_view s) {
 }
 
 bool is_identifier(std::string_view s) {
-  if (s.empty() || !is_ident_start(s[0])) return false;
-  for (char c : s)
-    if (!is_ident_char(c)) return false;
-  return true;
+  return !s.empty() && is_ident_start(s[0]) && is_word(s);
 }
 
 // Shows one byte of the input in a warning: itself when printable,
@@ -89,10 +86,8 @@ Token next_token(Lexer& lx) {
   const size_t start = lx.pos;
   const char c = s[start];
   if (is_ident_start(c)) {
-    size_t e = start + 1;
-    while (e < s.size() && is_ident_char(s[e])) ++e;
-    lx.pos = e;
-    return {Tok::Ident, s.substr(start, e - start), 0};
+    lx.pos = size_t(skip_word(s.data() + start, s.data() + s.size()) - s.data());
+    return {Tok::Ident, s.substr(start, lx.pos - start), 0};
   }
   if (c == '[') {
     size_t e = start + 1;
@@ -375,15 +370,7 @@ bool translate_simple_member(std::string_view line, std::string& out) {
   if (type_len == 0 || p == end || !is_space(*p)) return false;
   p = skip_space(p, end);
   const char* const name = p;
-  // The name's class bits, and-ed: kLetter survives for letters only.
-  uint8_t name_bits = kLetter;
-  if (p < end && is_ident_start(*p)) {
-    for (; p < end; ++p) {
-      const uint8_t bits = char_class(*p);
-      if (!(bits & (kIdentStart | kDigit))) break;
-      name_bits &= bits;
-    }
-  }
+  p = skip_word(p, end);
   const size_t name_len = size_t(p - name);
   if (name_len == 0) return false;
   p = skip_space(p, end);
@@ -413,18 +400,13 @@ bool translate_simple_member(std::string_view line, std::string& out) {
     }
   }
   const std::string_view name_view(name, name_len);
-  if ((name_bits & kLetter) && is_pascal_reserved_word(name_view)) return false;
+  if (is_pascal_reserved_word(name_view)) return false;
 
-  // Build the line in place when it is short, which it nearly always is.
+  // The line is built on the stack and appended at once; a name or type
+  // too long for that is left to the general translation.
   const std::string_view pas = pascal_type_for(std::string_view(type, type_len));
   char field[160];
-  if (name_len + pas.size() > sizeof field - 64) {
-    append_field_start(name_view, false, out);
-    if (array) append_bound(count - 1, out);
-    out += pas;
-    out += ";\r\n";
-    return true;
-  }
+  if (name_len + pas.size() > sizeof field - 64) return false;
   char* o = field;
   *o++ = '\t';
   std::memcpy(o, name, name_len);

@@ -18,7 +18,8 @@ void translate_members(std::string_view text, std::string& out,
 /// Translates `line` when it is the commonest kind of member line: one
 /// type word, one name that is no reserved word, at most one decimal count
 /// written without blanks, then ';' and at most one comment that ends the
-/// line (white space around, nothing else). Appends exactly what
+/// line (white space around, nothing else), short enough to build on the
+/// stack. Appends exactly what
 /// translate_members writes for the line without its comment and returns
 /// true; otherwise appends nothing and returns false.
 bool translate_simple_member(std::string_view line, std::string& out);

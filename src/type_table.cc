@@ -59,7 +59,7 @@ bool is_pascal_reserved_word(std::string_view name) {
   // field names) are turned away before the list is searched.
   if (name.size() < 2 || name.size() > 14) return false;
   for (char c : name)
-    if (!is_ident_start(c) || c == '_') return false;
+    if (!(char_class(c) & kLetter)) return false;
   for (std::string_view word : kReservedWords)
     if (equal_ignoring_case(name, word)) return true;
   return false;
