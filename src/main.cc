@@ -24,18 +24,50 @@ constexpr char kUnitFile[] = "cfgdef.pas";
 // The console is DOS text too: every line feed goes out as CR LF.
 constexpr char kBanner[] = "\r\nTovimar v1\r\n\r\n";
 
+constexpr char kUsage[] =
+    "usage: tovimar\n"
+    "Reads the C header cfgdef.h in the current directory, finds struct _cfg\n"
+    "and writes the Turbo Pascal unit cfgdef.pas beside it. It takes no other\n"
+    "arguments and reads no settings. See tovimar(1) for the whole story.\n"
+    "  -h, --help     print this text and exit\n"
+    "  --version      print the version and exit\n";
+
+constexpr char kVersion[] = "tovimar " TOVIMAR_VERSION "\n";
+
 int fail(const char* file, const char* reason) {
   fprintf(stderr, "%s: %s: %s\n", kProgram, file, reason);
   return 1;
 }
 
+// Returns true when one of the arguments is `a` or `b`.
+bool has_argument(int argc, char** argv, const char* a, const char* b) {
+  for (int i = 1; i < argc; ++i)
+    if (strcmp(argv[i], a) == 0 || strcmp(argv[i], b) == 0) return true;
+  return false;
+}
+
+// Prints `text` on standard output; a help or version request touches no
+// file and prints no banner.
+int print_and_exit(const char* text) {
+  fputs(text, stdout);
+  return fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (has_argument(argc, argv, "--help", "-h")) return print_and_exit(kUsage);
+  if (has_argument(argc, argv, "--version", "--version"))
+    return print_and_exit(kVersion);
+  // A closed standard error or output only loses messages, and a file-size
+  // limit must end in a reported write error: neither may kill the run.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   fputs(kBanner, stdout);
   fflush(stdout);
-  // A file-size limit must end in a reported write error, not a signal.
-  signal(SIGXFSZ, SIG_IGN);
+  if (argc > 1)
+    fprintf(stderr, "%s: warning: arguments are ignored; try '%s --help'\n",
+            kProgram, kProgram);
 
   int in_fd = open(kHeaderFile, O_RDONLY | O_CLOEXEC);
   if (in_fd < 0) return fail(kHeaderFile, strerror(errno));

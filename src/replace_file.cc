@@ -18,11 +18,52 @@ namespace {
 char g_temp_path[4096];
 volatile sig_atomic_t g_have_temp = 0;
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that can be
+// caught; SIGKILL and SIGSTOP cannot. SIGPIPE and SIGXFSZ are ignored by
+// the entry (a closed standard error or a file-size limit then shows as a
+// failed write), but they are watched too in case they are not.
+constexpr int kCleanupSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGSYS,
+};
+
+// Calls `each` for every watched signal, the real-time ones included.
+template <typename Each>
+void for_each_cleanup_signal(Each each) {
+  for (int sig : kCleanupSignals) each(sig);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+#endif
+}
+
+// Installs `handler` for `sig` unless the signal is ignored: an ignored
+// signal stays ignored, as the entry or the parent asked.
+void set_handler(int sig, void (*handler)(int)) {
+  struct sigaction old;
+  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
 
 extern "C" void remove_temp_and_die(int sig) {
   if (g_have_temp) unlink(g_temp_path);
+  // End with the same signal, so the parent sees what ended the run.
   signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
 }
 
@@ -30,11 +71,11 @@ void watch_signals(const std::string& path) {
   if (path.size() >= sizeof g_temp_path) return;
   std::memcpy(g_temp_path, path.c_str(), path.size() + 1);
   g_have_temp = 1;
-  for (int sig : kCleanupSignals) signal(sig, remove_temp_and_die);
+  for_each_cleanup_signal([](int sig) { set_handler(sig, remove_temp_and_die); });
 }
 
 void unwatch_signals() {
-  for (int sig : kCleanupSignals) signal(sig, SIG_DFL);
+  for_each_cleanup_signal([](int sig) { set_handler(sig, SIG_DFL); });
   g_have_temp = 0;
 }
 

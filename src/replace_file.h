@@ -15,7 +15,8 @@ struct Replacement {
 
 /// Creates a fresh temporary file `target`.XXXXXX beside it, with the
 /// permissions `target` has (or those a new file would get). Until commit
-/// or abort, an interrupt, hang-up or termination signal removes it.
+/// or abort, any catchable signal that would end the process removes it
+/// and then ends the process with that signal.
 /// Returns 0, or the errno of the failure.
 int begin_replacement(const std::string& target, Replacement& r);
 

@@ -57,14 +57,46 @@ TEST(Tovimar, ArgumentsAreIgnoredAndOldUnitReplaced) {
   ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
   ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
   chmod(dir.file("cfgdef.pas").c_str(), 0640);
-  RunResult r = run_tovimar(dir, {"--help", "other.h"});
+  RunResult r = run_tovimar(dir, {"other.h", "-x"});
   EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err,
+            "tovimar: warning: arguments are ignored; try 'tovimar --help'\n");
   std::string unit;
   ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
   EXPECT_EQ(unit, fixture("basic/cfgdef.pas"));
   struct stat st;
   ASSERT_EQ(stat(dir.file("cfgdef.pas").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the unit keeps its permissions
+}
+
+// Help and version print on standard output, exit 0 and touch no file:
+// not even an old unit beside a header is rewritten.
+TEST(Tovimar, HelpAndVersionTouchNoFile) {
+  struct {
+    std::vector<std::string> args;
+    const char* starts_with;
+  } cases[] = {
+      {{"--help"}, "usage: tovimar\n"},
+      {{"-h"}, "usage: tovimar\n"},
+      {{"other.h", "--help"}, "usage: tovimar\n"},
+      {{"--version"}, "tovimar 1.0.0\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "hand-edited unit\n"));
+    RunResult r = run_tovimar(dir, c.args);
+    EXPECT_EQ(r.exit_code, 0) << c.args[0];
+    EXPECT_EQ(r.out.rfind(c.starts_with, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("Tovimar v1"), std::string::npos) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+    EXPECT_EQ(unit, "hand-edited unit\n") << c.args[0];
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}));
+  }
 }
 
 TEST(Tovimar, WarningsGoToStandardErrorAndRunSucceeds) {

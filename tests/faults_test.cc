@@ -102,6 +102,67 @@ TEST(Faults, TerminatedRunKeepsTheOldUnitAndLeavesNoTemporary) {
   remove_tree(dir);
 }
 
+// Every catchable signal that ends a process by default removes the
+// temporary unit and then ends the run with that same signal.
+TEST(Faults, EveryTerminatingSignalLeavesNoTemporary) {
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,
+                         SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+                         SIGUSR2, SIGALRM, SIGTERM,   SIGXCPU, SIGVTALRM,
+                         SIGPROF, SIGIO,   SIGSYS,    SIGRTMIN, SIGRTMAX};
+  for (int sig : signals) {
+    const std::string dir = make_temp_dir();
+    interrupt_mid_conversion(sig, dir);
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{})
+        << "signal " << sig;
+    remove_tree(dir);
+  }
+}
+
+// Output cut short by a pipe reader that stops, as in
+// "tovimar 2>&1 | head -n 5": only messages are lost, the unit is written
+// and the run ends normally.
+TEST(Faults, ClosedPipeOnOutputLosesOnlyMessages) {
+  std::string header = "struct _cfg\n{\n";
+  for (int i = 0; i < 5000; ++i)
+    header += "  char *p" + std::to_string(i) + ";\n  int ok" +
+              std::to_string(i) + ";\n";
+  header += "};\n";
+  const std::string dir = make_temp_dir();
+  ASSERT_TRUE(write_file(dir + "/cfgdef.h", header));
+  ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
+  RunResult r = run_program(
+      {"/bin/bash", "-c",
+       "set -o pipefail; \"$0\" 2>&1 | head -n 5 > head.out", TOVIMAR_PATH},
+      dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string head, unit;
+  ASSERT_TRUE(read_file(dir + "/head.out", head));
+  EXPECT_EQ(head.rfind("\r\nTovimar v1\r\n", 0), 0u);
+  ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit));
+  EXPECT_EQ(check_unit(unit), "");
+  EXPECT_NE(unit.find("\tok4999 "), std::string::npos);
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{"head.out"});
+  remove_tree(dir);
+
+  // The same with the pipe closed before the first byte: every write of
+  // a message fails at once.
+  const std::string dir2 = make_temp_dir();
+  ASSERT_TRUE(write_file(dir2 + "/cfgdef.h", header));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  const pid_t pid = start_program({TOVIMAR_PATH}, dir2, fds[1], fds[1]);
+  close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(read_file(dir2 + "/cfgdef.pas", unit));
+  EXPECT_EQ(check_unit(unit), "");
+  EXPECT_EQ(leftovers(dir2), std::vector<std::string>{});
+  remove_tree(dir2);
+}
+
 std::string garbage(size_t size, uint32_t seed) {
   std::string bytes(size, '\0');
   for (char& c : bytes) {
@@ -120,7 +181,7 @@ std::string unit_with(const std::string& field_lines) {
 TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
   using namespace std::string_literals;
   const std::string long_name(50 << 20, 'n');
-  enum Setup { kFile, kMissing, kDirectory };
+  enum Setup { kFile, kMissing, kDirectory, kUnitIsDirectory };
   struct Case {
     const char* what;
     Setup setup;
@@ -134,6 +195,11 @@ TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
       {"missing", kMissing, "", 1,
        "tovimar: cfgdef.h: No such file or directory\n"},
       {"directory", kDirectory, "", 1, "tovimar: cfgdef.h: Is a directory\n"},
+      // The rename over the unit fails only once the whole unit is
+      // written: the temporary file must go.
+      {"unit is a directory", kUnitIsDirectory,
+       "struct _cfg\n{\nint a;\n};\n", 1,
+       "tovimar: cfgdef.pas: Is a directory\n"},
       {"empty", kFile, "", 1, no_head},
       {"binary garbage", kFile, garbage(1 << 20, 7), 1, no_head},
       {"garbage in the body", kFile,
@@ -152,17 +218,26 @@ TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
   };
   for (const Case& c : cases) {
     const std::string dir = make_temp_dir();
-    if (c.setup == kFile) {
+    if (c.setup == kFile || c.setup == kUnitIsDirectory) {
       ASSERT_TRUE(write_file(dir + "/cfgdef.h", c.header)) << c.what;
     }
     if (c.setup == kDirectory) mkdir((dir + "/cfgdef.h").c_str(), 0755);
-    ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
+    if (c.setup == kUnitIsDirectory) {
+      ASSERT_EQ(mkdir((dir + "/cfgdef.pas").c_str(), 0755), 0);
+      ASSERT_TRUE(write_file(dir + "/cfgdef.pas/kept", kOldUnit));
+    } else {
+      ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
+    }
     RunResult r = run_program({TOVIMAR_PATH}, dir);
     EXPECT_EQ(r.signal, 0) << c.what;
     EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
     EXPECT_EQ(r.out, kBanner) << c.what;
     std::string unit;
-    ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit)) << c.what;
+    ASSERT_TRUE(read_file(dir + (c.setup == kUnitIsDirectory
+                                     ? "/cfgdef.pas/kept"
+                                     : "/cfgdef.pas"),
+                          unit))
+        << c.what;
     if (c.exit_code == 0) {
       EXPECT_EQ(check_unit(unit), "") << c.what;
       if (!c.unit_or_message.empty()) {

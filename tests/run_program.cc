@@ -39,8 +39,10 @@ int start_program(const std::vector<std::string>& argv, const std::string& dir,
     struct rlimit lim;
     lim.rlim_cur = lim.rlim_max = rlim_t(file_size_limit);
     setrlimit(RLIMIT_FSIZE, &lim);
-    signal(SIGXFSZ, SIG_IGN);
   }
+  // A signal test must not leave a core file among the leftovers it checks.
+  struct rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
