@@ -4,12 +4,15 @@
 #ifndef TOVIMAR_CONVERT_H_
 #define TOVIMAR_CONVERT_H_
 
-#include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "preprocess.h"
+#include "warning.h"
 
 /// The text of the unit up to the first field line, with CR LF line ends.
 extern const std::string_view kUnitHead;
@@ -17,31 +20,36 @@ extern const std::string_view kUnitHead;
 /// The text of the unit after the last field line, with CR LF line ends.
 extern const std::string_view kUnitTail;
 
-/// One warning about the header: the line it concerns and what it says.
-struct Warning {
-  long line;         ///< 1-based line number in the header
-  std::string text;  ///< what is wrong and what was done about it
-};
-
-/// Receives each warning as soon as it is found, in input order.
-using WarningSink = std::function<void(const Warning&)>;
+/// Where in the unit the const section goes: after "interface" and its
+/// empty line, before "type znnp".
+extern const size_t kConstOffset;
 
 /// What a conversion found.
 struct ConvertResult {
-  bool head_found = false;  ///< the line opening struct _cfg was found
-  long lines_read = 0;      ///< header lines read, Ctrl-Z and all
+  bool head_found = false;     ///< the definition of struct _cfg was found
+  bool head_inactive = false;  ///< one was seen only in left-out #if groups
+  long lines_read = 0;         ///< lines of cfgdef.h read
+  /// Constants that the counts name: to be put into the unit at
+  /// kConstOffset. Empty when no count names a macro.
+  std::string const_section;
 };
 
-/// Reads the header from `in` line by line, finds struct _cfg and writes
-/// the whole Pascal unit to `out`. Writes nothing at all when no head line
-/// is found. Warnings go to `warn`; holds no more than the current line.
+/// Reads the header from `in`, finds struct _cfg and writes the whole unit
+/// to `out`, all but the const section, which is returned (the counts that
+/// need it are read after the head is written). Writes nothing when no
+/// head is found. Quoted includes are opened with `open_include`.
+/// Warnings go to `warn`. Holds the macro table, typedefs and the nested
+/// block being read, never the whole record.
 ConvertResult convert_header(std::istream& in, std::ostream& out,
-                             const WarningSink& warn);
+                             const WarningSink& warn,
+                             const IncludeOpener& open_include = nullptr);
 
-/// Converts a header held in memory; returns the unit (empty when no head
-/// line is found) and appends the warnings to `warnings` when given.
+/// Converts a header held in memory, its includes taken from `includes`
+/// by name; returns the whole unit, const section in place (empty when no
+/// head is found), and appends the warnings to `warnings` when given.
 std::string convert_string(std::string_view header,
                            std::vector<Warning>* warnings = nullptr,
-                           ConvertResult* result = nullptr);
+                           ConvertResult* result = nullptr,
+                           const std::map<std::string, std::string>& includes = {});
 
 #endif  // TOVIMAR_CONVERT_H_

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,51 @@ std::string with_crlf(const std::string& text) {
   }
   return out;
 }
+
+// A conversion, read back for tests: the record's lines with the name
+// padding squeezed ("name : type;"), each nested level shown as two blanks,
+// and the warnings as "LINE: text".
+struct Converted {
+  std::string unit;
+  std::string constants;
+  std::vector<std::string> lines;
+  std::vector<std::string> warnings;
+};
+
+Converted convert(const std::string& header,
+                  const std::map<std::string, std::string>& includes = {}) {
+  Converted c;
+  std::vector<Warning> warnings;
+  ConvertResult result;
+  c.unit = convert_string(header, &warnings, &result, includes);
+  for (const Warning& w : warnings)
+    c.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
+                         std::to_string(w.line) + ": " + w.text);
+  c.constants = result.const_section;
+  const size_t start = c.unit.find("type _cfg = record\r\n");
+  if (start == std::string::npos) return c;
+  std::string body = c.unit.substr(start + 20);
+  body = body.substr(0, body.rfind(std::string(kUnitTail)));
+  static const std::regex padding(" +: ");
+  for (size_t at = 0; at < body.size();) {
+    const size_t end = body.find("\r\n", at);
+    std::string line = body.substr(at, end - at);
+    size_t tabs = 0;
+    while (tabs < line.size() && line[tabs] == '\t') ++tabs;
+    line = std::string(2 * (tabs - 1), ' ') +
+           std::regex_replace(line.substr(tabs), padding, " : ");
+    c.lines.push_back(line);
+    at = end + 2;
+  }
+  return c;
+}
+
+// The record's lines for a structure body.
+Converted body(const std::string& members, const std::string& before = "") {
+  return convert(before + "struct _cfg\n{\n" + members + "\n};\n");
+}
+
+using Lines = std::vector<std::string>;
 
 const char kHeader[] =
     "/* Configuration shared with the C side. */\n"
@@ -62,14 +109,17 @@ const auto kHeaderFields = std::vector<std::pair<std::string, std::string>>{
     {"aka", "array [0..9] of znnp"},
     {"serial", "longint"}};
 
-TEST(ConvertHeader, WholeHeader) {
+TEST(ConvertHeader, WholeHeaderByteForByte) {
   std::vector<Warning> warnings;
   ConvertResult result;
   EXPECT_EQ(convert_string(kHeader, &warnings, &result), unit_of(kHeaderFields));
   EXPECT_TRUE(result.head_found);
   EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(result.const_section, "");
   // Nothing after the closing line is read.
   EXPECT_EQ(result.lines_read, 18);
+  // CR LF line ends read the same.
+  EXPECT_EQ(convert_string(with_crlf(kHeader)), unit_of(kHeaderFields));
 }
 
 TEST(ConvertHeader, UnitHeadAndTailAreExact) {
@@ -79,164 +129,641 @@ TEST(ConvertHeader, UnitHeadAndTailAreExact) {
             "type _cfg = record\r\nend;\r\n\r\nimplementation\r\n\r\nend.\r\n");
 }
 
-TEST(ConvertHeader, CrLfAndCtrlZ) {
-  EXPECT_EQ(convert_string(with_crlf(kHeader)), unit_of(kHeaderFields));
-  // Ctrl-Z ends the input: the tail follows what was read before it.
-  std::vector<Warning> warnings;
-  EXPECT_EQ(convert_string("struct _cfg\r\n{\r\nint a;\r\n\x1aint b;\r\n};\r\n",
-                           &warnings),
-            unit_of({{"a", "integer"}}));
-  ASSERT_EQ(warnings.size(), 1u);  // no closing line before the end
-  EXPECT_NE(warnings[0].text.find("end of input"), std::string::npos);
+// The member lines of the Part's table that it translates sensibly, and
+// the ones the converter reads as C does.
+TEST(ConvertHeader, MemberLines) {
+  struct {
+    const char* member;
+    const char* field;
+  } cases[] = {
+      {"int port;", "port : integer;"},
+      {"word zone;", "zone : word;"},
+      {"byte b;", "b : byte;"},
+      {"char c;", "c : char;"},
+      {"ulong serial;", "serial : longint;"},
+      {"long offset;", "offset : longint;"},
+      {"znnp aka;", "aka : znnp;"},
+      {"char name[36];", "name : array [0..35] of char;"},
+      {"znnp aka[10];", "aka : array [0..9] of znnp;"},
+      {"char big[32768];", "big : array [0..32767] of char;"},
+      {"char big[40000];", "big : array [0..39999] of char;"},
+      {"int x ;", "x : integer;"},
+      {"char s[ 10 ];", "s : array [0..9] of char;"},
+      {"int x; /* note */", "x : integer;"},
+      {"int /* old */ x;", "x : integer;"},
+      {"word grid[2][3];", "grid : array [0..1] of array [0..2] of word;"},
+      {"char h[0x20];", "h : array [0..31] of char;"},
+      {"char o[010];", "o : array [0..7] of char;"},
+      {"char u[12u];", "u : array [0..11] of char;"},
+      {"int type;", "_type : integer;"},
+      {"int End;", "_End : integer;"},
+  };
+  for (const auto& c : cases) {
+    const Converted got = body(c.member);
+    EXPECT_EQ(got.lines, Lines{c.field}) << c.member;
+  }
+  // The field line itself: name padded to 20 columns, then " : ".
+  EXPECT_EQ(convert_string("struct _cfg\n{\nint port;\n};\n"),
+            unit_of({{"port", "integer"}}));
+  const std::string long_name(25, 'n');
+  EXPECT_NE(convert_string("struct _cfg\n{\nint " + long_name + ";\n};\n")
+                .find("\t" + long_name + " : integer;\r\n"),
+            std::string::npos);
 }
 
-TEST(ConvertHeader, HeadLines) {
+// Every spelling of C's type names, in any order, qualifiers dropped.
+TEST(ConvertHeader, CTypeNames) {
+  struct {
+    const char* type;
+    const char* pascal;
+  } cases[] = {
+      {"signed char", "shortint"},      {"char signed", "shortint"},
+      {"unsigned char", "byte"},        {"short", "integer"},
+      {"short int", "integer"},         {"signed short", "integer"},
+      {"signed", "integer"},            {"signed int", "integer"},
+      {"int short", "integer"},         {"unsigned", "word"},
+      {"unsigned int", "word"},         {"unsigned short", "word"},
+      {"unsigned short int", "word"},   {"short unsigned", "word"},
+      {"long", "longint"},              {"long int", "longint"},
+      {"signed long", "longint"},       {"unsigned long", "longint"},
+      {"unsigned long int", "longint"}, {"long unsigned", "longint"},
+      {"float", "single"},              {"double", "double"},
+      {"long double", "extended"},      {"enum mode", "integer"},
+      {"enum { A, B = 4 }", "integer"}, {"const int", "integer"},
+      {"volatile unsigned", "word"},    {"register char", "char"},
+      {"unsigned const char", "byte"},
+  };
+  for (const auto& c : cases) {
+    const Converted got = body(std::string(c.type) + " v;");
+    EXPECT_EQ(got.lines, Lines{std::string("v : ") + c.pascal + ";"}) << c.type;
+    EXPECT_EQ(got.warnings, Lines{}) << c.type;
+  }
+}
+
+TEST(ConvertHeader, Typedefs) {
+  const std::string types =
+      "typedef int boolean;\n"
+      "typedef char string[80];\n"
+      "typedef char path_t[66];\n"
+      "typedef path_t paths[2];\n"
+      "typedef unsigned char uchar;\n"
+      "typedef uchar flags_t;\n"
+      "typedef struct { word zone, net; } addr;\n"
+      "typedef union number { long l; int i; } number_t;\n"
+      "typedef enum { OFF, ON } toggle;\n"
+      "typedef unsigned int word;\n"
+      "typedef unsigned char byte;\n";
+  const Converted got = body(
+      "boolean on; string s; path_t menus; paths both; flags_t f; addr a;\n"
+      "number_t n; union number m; toggle t; word w; byte b;",
+      types);
+  EXPECT_EQ(got.lines,
+            (Lines{"on : integer;", "s : array [0..79] of char;",
+                   "menus : array [0..65] of char;",
+                   "both : array [0..1] of array [0..65] of char;",
+                   "f : byte;", "a : record", "  zone : word;",
+                   "  net : word;", "end;", "n : record case integer of",
+                   "  0: (l : longint);", "  1: (i : integer);", "end;",
+                   "m : record case integer of", "  0: (l : longint);",
+                   "  1: (i : integer);", "end;", "t : integer;",
+                   "w : word;", "b : byte;"}));
+  EXPECT_EQ(got.warnings, Lines{});
+  // A typedef of a table name keeps the table's type, and says so when
+  // the sizes differ.
+  const Converted wrong = body("word w;", "typedef unsigned long word;\n");
+  EXPECT_EQ(wrong.lines, Lines{"w : word;"});
+  EXPECT_EQ(wrong.warnings,
+            Lines{"1: typedef 'word' has 4 bytes in C, but the unit writes "
+                  "Pascal's word of 2 for it; the record does not match"});
+}
+
+TEST(ConvertHeader, NestedRecordsAndUnions) {
+  const Converted got = body(
+      "struct link { word zone; byte b; } first;\n"
+      "struct link links[3];\n"
+      "struct { int a; union { char c; long l; } u; } inl;\n"
+      "union { int i; struct { char lo, hi; } bytes; } w;",
+      "");
+  EXPECT_EQ(got.lines,
+            (Lines{"first : record", "  zone : word;", "  b : byte;", "end;",
+                   "links : array [0..2] of record", "  zone : word;",
+                   "  b : byte;", "end;", "inl : record", "  a : integer;",
+                   "  u : record case integer of", "    0: (c : char);",
+                   "    1: (l : longint);", "  end;", "end;",
+                   "w : record case integer of", "  0: (i : integer);",
+                   "  1: (bytes : record", "    lo : char;", "    hi : char;",
+                   "  end);", "end;"}));
+  EXPECT_EQ(got.warnings, Lines{});
+}
+
+TEST(ConvertHeader, RecordsThatCannotBeWrittenSaySo) {
+  const std::string mismatch =
+      "; nothing written, and the record no longer matches the C layout "
+      "from here on";
+  EXPECT_EQ(body("int a;\nstruct missing m;\nint b;").warnings,
+            Lines{"4: member 'm': 'struct missing' is not defined before it, "
+                  "so its size is not known" + mismatch});
+  EXPECT_EQ(body("int a;\nunion { int x; char y; };").warnings,
+            Lines{"4: a union without a member name has room in C but no "
+                  "field in the unit; the record no longer matches the C "
+                  "layout from here on"});
+  EXPECT_EQ(body("struct inner { int x; };\nint a;").lines, Lines{"a : integer;"});
+  // A pointer to a structure never defined is fine.
+  EXPECT_EQ(body("struct node *next;").lines, Lines{"next : word;"});
+}
+
+TEST(ConvertHeader, Pointers) {
+  const std::string near =
+      " is a pointer: written as word, the 2 bytes of a near pointer (small "
+      "memory model)";
+  const std::string far = " is a far pointer: written as longint, 4 bytes";
+  struct {
+    const char* member;
+    const char* field;
+    std::string warning;
+  } cases[] = {
+      {"char *p;", "p : word;", "3: member 'p'" + near},
+      {"char near *p;", "p : word;", "3: member 'p'" + near},
+      {"char far *p;", "p : longint;", "3: member 'p'" + far},
+      {"void huge *p;", "p : longint;", "3: member 'p'" + far},
+      {"int (*fn)(void);", "fn : word;", "3: member 'fn'" + near},
+      {"int (far *fn)(int, char *);", "fn : longint;", "3: member 'fn'" + far},
+      {"char *list[4];", "list : array [0..3] of word;", "3: member 'list'" + near},
+      {"char (*rows)[4];", "rows : word;", "3: member 'rows'" + near},
+      {"struct _cfg *self;", "self : word;", "3: member 'self'" + near},
+  };
+  for (const auto& c : cases) {
+    const Converted got = body(c.member);
+    EXPECT_EQ(got.lines, Lines{c.field}) << c.member;
+    EXPECT_EQ(got.warnings, Lines{c.warning}) << c.member;
+  }
+}
+
+TEST(ConvertHeader, BitFields) {
+  const Converted got = body(
+      "int ready : 1, mode : 3;\n"
+      "unsigned level : 12;\n"
+      "word : 0;\n"
+      "word spare : 2, : 3, last : 1;\n"
+      "int after;");
+  EXPECT_EQ(got.lines,
+            (Lines{"_bits1 : word; { ready: bit 0, mode: bits 1..3, level: "
+                   "bits 4..15 }",
+                   "_bits2 : word; { spare: bits 0..1, last: bit 5 }",
+                   "after : integer;"}));
+  // A field that does not fit starts a new unit; a zero width closes one.
+  EXPECT_EQ(body("int a : 10, b : 10; int c : 1; int : 0; int d : 1;").lines,
+            (Lines{"_bits1 : word; { a: bits 0..9 }",
+                   "_bits2 : word; { b: bits 0..9, c: bit 10 }",
+                   "_bits3 : word; { d: bit 0 }"}));
+  const Converted bad = body("char c : 3;\nlong l : 20;");
+  EXPECT_EQ(bad.lines, Lines{});
+  EXPECT_EQ(bad.warnings.size(), 2u);
+  EXPECT_NE(bad.warnings[0].find("no longer matches"), std::string::npos);
+  // A member may not take the name of a unit or padding.
+  const Converted clash = body("int _bits1; int _PAD2; int __pad3; int pad4;");
+  EXPECT_EQ(clash.lines, (Lines{"__bits1 : integer;", "__PAD2 : integer;",
+                                "___pad3 : integer;", "pad4 : integer;"}));
+}
+
+TEST(ConvertHeader, WordAlignment) {
+  // Under pack(2) members of two bytes and more start at even offsets and
+  // a record's size is even; the padding is written out.
+  const Converted got = body(
+      "char c; int i; char d; char e; long l; char f;\n"
+      "struct { char x; int y; } s;\n"
+      "char g; char arr[3]; int after; char last;",
+      "#pragma pack(2)\n");
+  EXPECT_EQ(got.lines,
+            (Lines{"c : char;", "_pad1 : byte;", "i : integer;", "d : char;",
+                   "e : char;", "l : longint;", "f : char;", "_pad2 : byte;",
+                   "s : record", "  x : char;", "  _pad1 : byte;",
+                   "  y : integer;", "end;", "g : char;",
+                   "arr : array [0..2] of char;", "after : integer;",
+                   "last : char;", "_pad3 : byte;"}));
+  // A union's size is rounded up by one more variant.
+  EXPECT_EQ(body("union { char c[3]; int i; } u;", "#pragma pack(2)\n").lines,
+            (Lines{"u : record case integer of", "  0: (c : array [0..2] of char);",
+                   "  1: (i : integer);", "  2: (_pad1 : array [0..3] of byte);",
+                   "end;"}));
+  // push and pop; pack(1) and pack() are byte alignment.
+  EXPECT_EQ(body("char c; int i;",
+                 "#pragma pack(push, 2)\n#pragma pack(pop)\n").lines,
+            (Lines{"c : char;", "i : integer;"}));
+  EXPECT_EQ(body("char c; int i;", "#pragma pack(2)\n#pragma pack()\n").lines,
+            (Lines{"c : char;", "i : integer;"}));
+  EXPECT_EQ(body("char c; int i;", "#pragma pack(push)\n#pragma pack(2)\n").lines,
+            (Lines{"c : char;", "_pad1 : byte;", "i : integer;"}));
+  const Converted four = body("char c; int i;", "#pragma pack(4)\n");
+  EXPECT_EQ(four.lines, (Lines{"c : char;", "_pad1 : byte;", "i : integer;"}));
+  EXPECT_EQ(four.warnings,
+            Lines{"1: '#pragma pack(4)': no type of the 16-bit model aligns "
+                  "beyond 2 bytes; taken as pack(2)"});
+  // A structure keeps the packing of its own definition.
+  EXPECT_EQ(body("struct bytes b;",
+                 "struct bytes { char c; int i; };\n#pragma pack(2)\n").lines,
+            (Lines{"b : record", "  c : char;", "  i : integer;", "end;"}));
+}
+
+TEST(ConvertHeader, CountsAsCWritesThem) {
+  struct {
+    const char* member;
+    const char* field;
+  } cases[] = {
+      {"char a[010 + 1];", "a : array [0..(8 + 1)-1] of char;"},
+      {"char a[0x10 * 2];", "a : array [0..(16 * 2)-1] of char;"},
+      {"char a[40 / 4];", "a : array [0..(40 div 4)-1] of char;"},
+      {"char a[10 % 4];", "a : array [0..(10 mod 4)-1] of char;"},
+      {"char a[1 << 4];", "a : array [0..(1 shl 4)-1] of char;"},
+      {"char a[64 >> 2];", "a : array [0..(64 shr 2)-1] of char;"},
+      {"char a[7 & 3];", "a : array [0..(7 and 3)-1] of char;"},
+      {"char a[4 | 1];", "a : array [0..(4 or 1)-1] of char;"},
+      {"char a[6 ^ 3];", "a : array [0..(6 xor 3)-1] of char;"},
+      {"char a[~-8];", "a : array [0..(not (-8))-1] of char;"},
+      {"char a[-(-3)];", "a : array [0..(-(-3))-1] of char;"},
+      // Pascal's precedence differs: parentheses keep C's meaning.
+      {"char a[1 << 2 + 1];", "a : array [0..(1 shl (2 + 1))-1] of char;"},
+      {"char a[2 + 3 & 6];", "a : array [0..((2 + 3) and 6)-1] of char;"},
+      {"char a[8 | 4 ^ 1];", "a : array [0..(8 or (4 xor 1))-1] of char;"},
+      {"char a[20 - 4 - 2];", "a : array [0..(20 - 4 - 2)-1] of char;"},
+      {"char a[20 - (4 - 2)];", "a : array [0..(20 - (4 - 2))-1] of char;"},
+      {"char a[(10)];", "a : array [0..((10))-1] of char;"},
+      // What Pascal cannot write is written as its value.
+      {"char a[3 > 2 ? 5 : 6];", "a : array [0..4] of char;"},
+      {"char a[!0 + 1];", "a : array [0..(1 + 1)-1] of char;"},
+      {"char a[sizeof(znnp) * 2];", "a : array [0..(8 * 2)-1] of char;"},
+      {"char a[sizeof(long)];", "a : array [0..3] of char;"},
+      {"char a[sizeof(struct { char c[5]; })];", "a : array [0..4] of char;"},
+  };
+  for (const auto& c : cases) {
+    const Converted got = body(c.member);
+    EXPECT_EQ(got.lines, Lines{c.field}) << c.member;
+    EXPECT_EQ(got.warnings, Lines{}) << c.member;
+  }
+  struct {
+    const char* member;
+    const char* warning;
+  } bad[] = {
+      {"char a[];", "3: member 'a' has an empty array count; nothing written"},
+      {"char a[0];", "3: member 'a' has a zero array count; nothing written"},
+      {"char a[2 - 5];",
+       "3: member 'a' has a negative array count; nothing written"},
+      {"char a[08];",
+       "3: member 'a': array count '08' is not a valid C integer literal; "
+       "nothing written"},
+      {"char a[1 / 0];",
+       "3: member 'a': array count '1 / 0' is not a C constant expression "
+       "(division by zero); nothing written"},
+      {"char a[2.5];",
+       "3: member 'a': array count '2.5' is not a C constant expression "
+       "('2.5' is not an integer); nothing written"},
+      {"char a[sizeof p];",
+       "3: member 'a': array count 'sizeof p' is not a C constant expression "
+       "(only sizeof(type) is supported); nothing written"},
+      {"char a[3;", "3: unclosed '[' in member declaration; nothing written"},
+  };
+  for (const auto& c : bad) {
+    const Converted got = body(c.member);
+    EXPECT_EQ(got.lines, Lines{}) << c.member;
+    EXPECT_EQ(got.warnings, Lines{c.warning}) << c.member;
+  }
+}
+
+TEST(ConvertHeader, MacroCountsBecomeConstants) {
+  const Converted got = body(
+      "char name[NAMELEN];\n"
+      "char pw[PWLEN+1];\n"
+      "byte menu[MENUS];\n"
+      "char again[NAMELEN];\n"
+      "char both[NAMELEN * 2];\n",
+      "#define UNUSED 5\n"
+      "#define NAMELEN 36\n"
+      "#define PWLEN 010\n"
+      "#define AREAS 0x40\n"
+      "#define MENUS (AREAS / 16 + 1)\n");
+  EXPECT_EQ(got.lines,
+            (Lines{"name : array [0..NAMELEN-1] of char;",
+                   "pw : array [0..(PWLEN+1)-1] of char;",
+                   "menu : array [0..MENUS-1] of byte;",
+                   "again : array [0..NAMELEN-1] of char;",
+                   "both : array [0..(NAMELEN * 2)-1] of char;"}));
+  EXPECT_EQ(got.constants,
+            "const\r\n\tNAMELEN = 36;\r\n\tPWLEN = 8;\r\n\tAREAS = 64;\r\n"
+            "\tMENUS = (AREAS div 16 + 1);\r\n\r\n");
+  EXPECT_EQ(got.warnings, Lines{});
+  // The section stands between "interface" and "type znnp".
+  EXPECT_NE(got.unit.find("interface\r\n\r\nconst\r\n\tNAMELEN = 36;\r\n"),
+            std::string::npos);
+  EXPECT_NE(got.unit.find("MENUS = (AREAS div 16 + 1);\r\n\r\ntype znnp"),
+            std::string::npos);
+
+  // A macro that is not one value, or is named like a field, is written
+  // out where it is used.
+  const Converted inline_value = body(
+      "char a[N * 2];\nchar menus[MENUS];\nchar b[MENUS];",
+      "#define N 2 + 3\n#define MENUS 4\n");
+  EXPECT_EQ(inline_value.lines,
+            (Lines{"a : array [0..(2 + 3 * 2)-1] of char;",
+                   "menus : array [0..3] of char;",
+                   "b : array [0..3] of char;"}));
+  EXPECT_EQ(inline_value.constants, "");
+  // A macro defined after another it uses still follows it.
+  EXPECT_EQ(body("char x[A];", "#define A (B + 1)\n#define B 2\n").constants,
+            "const\r\n\tB = 2;\r\n\tA = (B + 1);\r\n\r\n");
+  // Redefined: the second value is written out.
+  EXPECT_EQ(body("char a[N];\n#undef N\n#define N 7\nchar b[N];",
+                 "#define N 3\n").lines,
+            (Lines{"a : array [0..N-1] of char;", "b : array [0..6] of char;"}));
+}
+
+TEST(ConvertHeader, ConstantsPascalCannotTakeAreWarnedAbout) {
+  EXPECT_EQ(body("char a[MAXLEN];").warnings,
+            Lines{"3: array count name 'MAXLEN' has no #define: the unit needs "
+                  "a Pascal constant MAXLEN of the value C gives it"});
+  EXPECT_EQ(body("char a[MAXLEN];").lines, Lines{"a : array [0..MAXLEN-1] of char;"});
+  EXPECT_EQ(body("char a[Type];", "#define Type 4\n").warnings,
+            Lines{"4: macro 'Type' is a Pascal reserved word: the unit's "
+                  "constant of that name does not compile"});
+  EXPECT_EQ(body("char a[Len]; char b[LEN];", "#define Len 4\n#define LEN 5\n")
+                .warnings,
+            Lines{"5: macros 'Len' and 'LEN' differ only in case: Pascal takes "
+                  "them for one constant and the unit does not compile"});
+}
+
+TEST(ConvertHeader, HeadIsTheFirstDefinitionInActiveCode) {
   struct {
     const char* header;
-    std::vector<std::pair<std::string, std::string>> fields;
+    Lines lines;
   } cases[] = {
-      // The brace on the head line: the first member is kept.
-      {"struct _cfg {\nint a;\n};\n", {{"a", "integer"}}},
-      {"struct _cfg{\nint a;\n};\n", {{"a", "integer"}}},
-      {"struct _cfg /* config */ {\nint a;\n};\n", {{"a", "integer"}}},
-      {"struct _cfg\t{ // config\nint a;\n};\n", {{"a", "integer"}}},
-      // Members after the brace on the head line are read too.
-      {"struct _cfg { int a;\nint b;\n};\n",
-       {{"a", "integer"}, {"b", "integer"}}},
-      {"struct _cfg { int a; };\nint b;\n", {{"a", "integer"}}},
-      // Not the head: other names, forward declarations, variables,
-      // indented lines and lines inside comments.
-      {"struct _cfgx\n{\nint x;\n};\nstruct _cfg\n{\nint a;\n};\n",
-       {{"a", "integer"}}},
-      {"struct _cfg;\nstruct _cfg *p;\nstruct _cfg\n{\nint a;\n};\n",
-       {{"a", "integer"}}},
-      {"  struct _cfg\n{\nint x;\n};\nstruct _cfg\n{\nint a;\n};\n",
-       {{"a", "integer"}}},
-      {"/*\nstruct _cfg\n{\nint x;\n};\n*/\nstruct _cfg\n{\nint a;\n};\n",
-       {{"a", "integer"}}},
-      // A "/*" in a string literal before the head hides nothing.
-      {"#define WILD \"*/*\"\nstruct _cfg\n{\nint a;\n};\n",
-       {{"a", "integer"}}},
+      {"struct _cfg {\nint a;\n};\n", {"a : integer;"}},
+      {"struct _cfg{ int a; int b; };\n", {"a : integer;", "b : integer;"}},
+      {"struct _cfg\n/* the record */\n\n{\nint a;\n};\n", {"a : integer;"}},
+      {"struct _cfg // the record\n{\nint a;\n};\n", {"a : integer;"}},
+      {"  struct _cfg\n  {\n    int a;\n  };\n", {"a : integer;"}},
+      {"typedef struct _cfg {\nint a;\n} CFG, *PCFG;\n", {"a : integer;"}},
+      {"struct _cfg;\nstruct _cfg *p;\nextern struct _cfg cfg;\n"
+       "typedef struct _cfg CFG;\nstruct _cfg { int a; };\n",
+       {"a : integer;"}},
+      {"struct _cfgx { int x; };\nstruct _cfg { int a; };\n", {"a : integer;"}},
+      {"#if 0\nstruct _cfg { int x; };\n#endif\nstruct _cfg { int a; };\n",
+       {"a : integer;"}},
+      {"/*\nstruct _cfg { int x; };\n*/\nstruct _cfg { int a; };\n",
+       {"a : integer;"}},
+      {"#define WILD \"*/*\"\nstruct _cfg\n{\nint a;\n};\n", {"a : integer;"}},
+      {"int f(int x) { struct _cfg *p; return x; }\nstruct _cfg { int a; };\n",
+       {"a : integer;"}},
+      {"garbage without end\nstruct _cfg { int a; };\n", {"a : integer;"}},
+      {"struct _cfg { int a; } cfg; struct _cfg2 { int b; };\n",
+       {"a : integer;"}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(convert_string(c.header), unit_of(c.fields)) << c.header;
-}
-
-TEST(ConvertHeader, LineAfterHeadIsSkipped) {
-  std::vector<Warning> warnings;
-  EXPECT_EQ(convert_string("struct _cfg\n  { /* open */\nint a;\n};\n",
-                           &warnings),
-            unit_of({{"a", "integer"}}));
-  EXPECT_TRUE(warnings.empty());
-
-  EXPECT_EQ(convert_string("struct _cfg\nint lost;\nint a;\n};\n", &warnings),
-            unit_of({{"a", "integer"}}));
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].line, 2);
-}
-
-TEST(ConvertHeader, ClosingLines) {
-  for (const char* closing : {"};", " };", "} ;", "}; /* end */", "}",
-                              "\t}\t;", "} cfg;", "/* x */ };"}) {
-    std::vector<Warning> warnings;
-    const std::string header =
-        std::string("struct _cfg\n{\nint a;\n") + closing + "\nint b;\n";
-    EXPECT_EQ(convert_string(header, &warnings), unit_of({{"a", "integer"}}))
-        << closing;
-    EXPECT_TRUE(warnings.empty()) << closing;
+  for (const auto& c : cases) {
+    const Converted got = convert(c.header);
+    EXPECT_EQ(got.lines, c.lines) << c.header;
+    EXPECT_EQ(got.warnings, Lines{}) << c.header;
   }
-  // A closing brace behind the last member still ends the body.
-  EXPECT_EQ(convert_string("struct _cfg\n{\nint a; };\nint b;\n"),
-            unit_of({{"a", "integer"}}));
-}
-
-TEST(ConvertHeader, EmptyAndUnfinishedBodies) {
-  std::vector<Warning> warnings;
-  EXPECT_EQ(convert_string("struct _cfg\n{\n};\n", &warnings), unit_of({}));
-  EXPECT_TRUE(warnings.empty());
-
-  // Input ending after the brace line, or even after the head line.
-  for (const char* header : {"struct _cfg\n{\n", "struct _cfg\n",
-                             "struct _cfg {", "struct _cfg\n{\nint a;"}) {
-    warnings.clear();
-    const std::string unit = convert_string(header, &warnings);
-    EXPECT_EQ(unit.substr(0, kUnitHead.size()), kUnitHead) << header;
-    EXPECT_EQ(unit.substr(unit.size() - kUnitTail.size()), kUnitTail)
-        << header;
-    ASSERT_FALSE(warnings.empty()) << header;
-    EXPECT_NE(warnings.back().text.find("end of input"), std::string::npos);
-  }
+  EXPECT_EQ(convert("struct _cfg PACKED {\nint a;\n};\n").warnings,
+            Lines{"1: unexpected 'PACKED' between 'struct _cfg' and '{'; "
+                  "ignored"});
 }
 
 TEST(ConvertHeader, NoHeadWritesNothing) {
   for (const char* header :
        {"", "\n\n", "struct other {\nint a;\n};\n", "struct _cfg;\n",
-        "int x;", "\x1astruct _cfg\n{\n};\n"}) {
+        "int x;", "\x1astruct _cfg\n{\n};\n", "struct _cfg cfg = { 1 };\n"}) {
     ConvertResult result;
     EXPECT_EQ(convert_string(header, nullptr, &result), "") << header;
     EXPECT_FALSE(result.head_found) << header;
+    EXPECT_FALSE(result.head_inactive) << header;
   }
+  ConvertResult result;
+  EXPECT_EQ(convert_string("#ifdef NEVER\nstruct _cfg {\nint a;\n};\n#endif\n",
+                           nullptr, &result),
+            "");
+  EXPECT_TRUE(result.head_inactive);
 }
 
-TEST(ConvertHeader, NestedBlocksWriteNothingAndWarnOnce) {
-  std::vector<Warning> warnings;
-  const char header[] =
-      "struct _cfg\n"
-      "{\n"
-      "  int a;\n"
-      "  union {\n"
-      "    int x;\n"
-      "    struct { int y; } deep;\n"
-      "  } u;\n"
-      "  int b; struct { int z; } s; int c;\n"
-      "};\n";
-  EXPECT_EQ(convert_string(header, &warnings),
-            unit_of({{"a", "integer"}, {"b", "integer"}, {"c", "integer"}}));
-  ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0].line, 4);
-  EXPECT_EQ(warnings[1].line, 8);
-
-  // A nested block may be the last thing before the structure's end.
-  warnings.clear();
-  EXPECT_EQ(convert_string("struct _cfg\n{\nint a;\nstruct { int y; } };\n"
-                           "int after;\n",
-                           &warnings),
-            unit_of({{"a", "integer"}}));
-  ASSERT_EQ(warnings.size(), 1u);  // the nested block, and no missing end
+TEST(ConvertHeader, DeclarationsAreReadFromTokens) {
+  // Over two lines, several on a line, one bad declarator among good ones.
+  const Converted got = body(
+      "word delay,\n     retries;\n"
+      "int a; long b;\n"
+      "char s[10], t[2 ;\n"
+      "char u[3], v[0], w;");
+  EXPECT_EQ(got.lines,
+            (Lines{"delay : word;", "retries : word;", "a : integer;",
+                   "b : longint;", "s : array [0..9] of char;",
+                   "u : array [0..2] of char;", "w : char;"}));
+  EXPECT_EQ(got.warnings,
+            (Lines{"6: unclosed '[' in member declaration; nothing written",
+                   "7: member 'v' has a zero array count; nothing written"}));
+  const Converted s = body("char s[10], *t;");
+  EXPECT_EQ(s.lines, (Lines{"s : array [0..9] of char;", "t : word;"}));
 }
 
-TEST(ConvertHeader, CommentsAcrossLinesAndLongLines) {
-  const std::string long_name(200, 'n');
-  std::vector<Warning> warnings;
-  EXPECT_EQ(convert_string("struct _cfg\n{\n  int a; /* old:\n  int gone;\n"
-                           "  */ int b;\n  char " + long_name + "[3];\n};\n",
-                           &warnings),
-            unit_of({{"a", "integer"},
-                     {"b", "integer"},
-                     {long_name, "array [0..2] of char"}}));
-  EXPECT_TRUE(warnings.empty());
+TEST(ConvertHeader, MalformedMembersWarnAndWriteNothing) {
+  struct {
+    const char* member;
+    const char* warning;
+  } cases[] = {
+      {"flags;", "3: declaration of one word is not translated; nothing written"},
+      {"int;", "3: declaration of one word is not translated; nothing written"},
+      {"int a = 3;", "3: unexpected '=' after member 'a'; the rest of the "
+                     "declaration is skipped"},
+      {"int f(void);",
+       "3: member 'f' is a function, which a structure cannot hold; nothing "
+       "written"},
+      {"void v;", "3: member 'v' has type void; nothing written"},
+      {"short char x;",
+       "3: member declaration: char with other type words; nothing written"},
+      {"int a,;", "3: expected a member name; nothing written"},
+      {"\x01;", "3: unexpected '\\x01' in member declaration; nothing written"},
+      {"DECLARE(x);",
+       "3: member declaration: function-like macro 'DECLARE' is not "
+       "expanded; nothing written"},
+  };
+  for (const auto& c : cases) {
+    const Converted got = body(c.member, "#define DECLARE(n) int n\n");
+    // The first declarator of "int a = 3;" and "int a,;" is written.
+    const std::string member = c.member;
+    EXPECT_EQ(got.lines, member.rfind("int a", 0) == 0 ? Lines{"a : integer;"}
+                                                       : Lines{})
+        << c.member;
+    // One line more for the #define before the structure.
+    std::string warning = c.warning;
+    warning[0] = '4';
+    EXPECT_EQ(got.warnings, Lines{warning}) << c.member;
+  }
+  // Unknown type names pass through, with a warning.
+  const Converted unknown = body("Int n;\nBOOL ok, *p;");
+  EXPECT_EQ(unknown.lines, (Lines{"n : Int;", "ok : BOOL;", "p : word;"}));
+  ASSERT_EQ(unknown.warnings.size(), 3u);
+  EXPECT_EQ(unknown.warnings[0],
+            "3: member 'n': type 'Int' is not known here, nor is its size; "
+            "written as 'Int', which is right only if Pascal's Int has the C "
+            "size");
+  // A type of known size without a Pascal type is written as bytes.
+  const Converted big = body("long long total;");
+  EXPECT_EQ(big.lines, Lines{"total : array [0..7] of byte;"});
+  EXPECT_EQ(big.warnings, Lines{"3: member 'total': long long (8 bytes) has no "
+                                "Pascal type; written as bytes"});
+}
+
+TEST(ConvertHeader, ConditionalsInTheBody) {
+  const Converted got = body(
+      "int a;\n#if 0\nint gone;\n#endif\n"
+      "#ifdef ISDN\nint isdn;\n#else\nint modem;\n#endif\n"
+      "#ifndef ISDN\nint plain;\n#endif\n"
+      "#if LEVEL > 1\nint high;\n#elif LEVEL == 1\nint one;\n#else\nint low;\n#endif\n"
+      "#if defined(ISDN) || !defined LEVEL\nint never;\n#endif\n",
+      "#define LEVEL 1\n");
+  EXPECT_EQ(got.lines, (Lines{"a : integer;", "modem : integer;",
+                              "plain : integer;", "one : integer;"}));
+  EXPECT_EQ(got.warnings,
+            (Lines{"8: group of '#ifdef ISDN' left out because the header never "
+                   "defines ISDN; if the C side is compiled with -DISDN, the "
+                   "record does not match",
+                   "23: group of '#if defined(ISDN) || !defined LEVEL' left out "
+                   "because the header never defines ISDN; if the C side is "
+                   "compiled with -DISDN, the record does not match"}));
+}
+
+TEST(ConvertHeader, SplicedLinesAndComments) {
+  // A // comment ending in '\' goes on, as in C: the next line is gone.
+  const Converted got = body(
+      "// paths such as C:\\MAIL\\\nint hidden;\nint kept;\n"
+      "char long_\\\nname[4];");
+  EXPECT_EQ(got.lines,
+            (Lines{"kept : integer;", "long_name : array [0..3] of char;"}));
+  EXPECT_EQ(got.warnings,
+            Lines{"3: comment continues onto the next line because this line "
+                  "ends with '\\'"});
+  const Converted across = body("int a; /* old:\n int gone;\n */ int b;");
+  EXPECT_EQ(across.lines, (Lines{"a : integer;", "b : integer;"}));
+  EXPECT_EQ(across.warnings, Lines{});
+}
+
+TEST(ConvertHeader, QuotedIncludes) {
+  const std::map<std::string, std::string> files = {
+      {"types.h", "#pragma once\ntypedef unsigned char flag_t;\n#define N 4\n"},
+      {"guarded.h", "#ifndef G\n#define G\ntypedef int count_t;\n#endif\n"},
+      {"self.h", "#include \"self.h\"\n"},
+  };
+  const Converted got = convert(
+      "#include \"types.h\"\n#include \"types.h\"\n#include \"guarded.h\"\n"
+      "#include \"guarded.h\"\n#include <stdio.h>\n#include \"gone.h\"\n"
+      "struct _cfg { flag_t f; count_t c; char s[N]; };\n",
+      files);
+  EXPECT_EQ(got.lines, (Lines{"f : byte;", "c : integer;",
+                              "s : array [0..N-1] of char;"}));
+  EXPECT_EQ(got.warnings,
+            Lines{"6: cannot read included file 'gone.h': No such file or "
+                  "directory; its macros and types are unknown"});
+  EXPECT_EQ(got.constants, "const\r\n\tN = 4;\r\n\r\n");
+  const Converted self = convert(
+      "#include \"self.h\"\nstruct _cfg { int a; };\n", files);
+  EXPECT_EQ(self.lines, Lines{"a : integer;"});
+  ASSERT_EQ(self.warnings.size(), 1u);
+  EXPECT_EQ(self.warnings[0],
+            "self.h:1: #include nested more than 16 deep; 'self.h' not read");
+}
+
+TEST(ConvertHeader, PreprocessorWarnings) {
+  struct {
+    const char* header;
+    const char* warning;
+  } cases[] = {
+      {"#else\n", "1: #else without #if; ignored"},
+      {"#endif\n", "1: #endif without #if; ignored"},
+      {"#if 1\n#else\n#else\n#endif\n", "3: #else after #else; group left out"},
+      {"#if 1/0\n#endif\n", "1: '#if 1/0': division by zero; group left out"},
+      {"#error no DOS here\n", "1: #error no DOS here"},
+      {"#frobnicate\n", "1: unknown directive '#frobnicate' ignored"},
+      {"#pragma pack(pop)\n", "1: '#pragma pack(pop)' without a push; ignored"},
+  };
+  for (const auto& c : cases) {
+    const Converted got = convert(std::string(c.header) + "struct _cfg { int a; };\n");
+    EXPECT_EQ(got.lines, Lines{"a : integer;"}) << c.header;
+    EXPECT_EQ(got.warnings, Lines{c.warning}) << c.header;
+  }
+  // A group left open to the end of the file.
+  const Converted open = convert("#if 1\nstruct _cfg { int a; };\n");
+  EXPECT_EQ(open.lines, Lines{"a : integer;"});
+  const Converted missing =
+      convert("#if 0\nstruct _cfg { int a; };\n");
+  EXPECT_EQ(missing.warnings, Lines{"1: '#if 0' not closed by #endif"});
+  // Inactive groups define nothing and their errors are not reported.
+  const Converted inactive = convert(
+      "#if 0\n#define N 3\n#error not this\n#endif\nstruct _cfg { char a[N]; };\n");
+  EXPECT_EQ(inactive.lines, Lines{"a : array [0..N-1] of char;"});
+}
+
+TEST(ConvertHeader, EmptyAndUnfinishedBodies) {
+  for (const char* header : {"struct _cfg\n{\n", "struct _cfg {",
+                             "struct _cfg\n{\nint a;", "struct _cfg { int a"}) {
+    std::vector<Warning> warnings;
+    const std::string unit = convert_string(header, &warnings);
+    EXPECT_EQ(unit.substr(0, kUnitHead.size()), kUnitHead) << header;
+    EXPECT_EQ(unit.substr(unit.size() - kUnitTail.size()), kUnitTail)
+        << header;
+    ASSERT_FALSE(warnings.empty()) << header;
+    EXPECT_EQ(warnings.back().text,
+              "end of input before the closing '}' of struct _cfg; unit "
+              "completed");
+  }
+  // Ctrl-Z ends the input: the tail follows what was read before it.
+  EXPECT_EQ(convert("struct _cfg\r\n{\r\nint a;\r\n\x1aint b;\r\n};\r\n").lines,
+            Lines{"a : integer;"});
+}
+
+// Hostile input ends cleanly, in bounded time and memory.
+TEST(ConvertHeader, HostileInput) {
+  const std::string deep_parens =
+      "char a[" + std::string(100000, '(') + "1" + std::string(100000, ')') + "];";
+  const Converted parens = body(deep_parens);
+  EXPECT_EQ(parens.lines, Lines{});
+  ASSERT_EQ(parens.warnings.size(), 1u);
+  EXPECT_NE(parens.warnings[0].find("nested too deeply"), std::string::npos);
+
+  std::string deep_ifs;
+  for (int i = 0; i < 100000; ++i) deep_ifs += "#if 1\n";
+  const Converted ifs = convert(deep_ifs + "struct _cfg { int a; };\n");
+  EXPECT_EQ(ifs.lines, Lines{"a : integer;"});
+
+  std::string blocks = "struct _cfg { ";
+  for (int i = 0; i < 10000; ++i) blocks += "struct { ";
+  for (int i = 0; i < 10000; ++i) blocks += "} s; ";
+  blocks += "int after; };";
+  const Converted nested = convert(blocks);
+  ASSERT_FALSE(nested.warnings.empty());
+  EXPECT_NE(nested.warnings[0].find("nested more than 100 deep"),
+            std::string::npos);
+  EXPECT_EQ(nested.lines.back(), "after : integer;");
+
+  // Macros that refer to each other, or grow without end.
+  const Converted mutual =
+      body("char a[A];", "#define A B + 1\n#define B A + 1\n");
+  EXPECT_EQ(mutual.lines, Lines{"a : array [0..(A + 1 + 1)-1] of char;"});
+  std::string doubling = "#define M0 1\n";
+  for (int i = 1; i <= 40; ++i)
+    doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) +
+                "+M" + std::to_string(i - 1) + "\n";
+  const Converted grown = body("char a[M40];", doubling);
+  ASSERT_FALSE(grown.warnings.empty());
+  EXPECT_NE(grown.warnings[0].find("too large"), std::string::npos);
+
+  const std::string huge_macro =
+      "#define HUGE " + std::string(4 << 20, '1') + "\n";
+  EXPECT_EQ(body("char a[HUGE];", huge_macro).lines, Lines{});
 }
 
 TEST(ConvertHeader, WarningsCarryLineNumbersInOrder) {
   std::vector<Warning> warnings;
-  convert_string("struct _cfg\n{\nchar *p;\n#if X\nint type;\nint q\n}\n",
-                 &warnings);
-  ASSERT_EQ(warnings.size(), 4u);
+  convert_string("struct _cfg\n{\nchar *p;\n\nint type;\nint\nq\n}\n", &warnings);
+  ASSERT_EQ(warnings.size(), 3u);
   EXPECT_EQ(warnings[0].line, 3);
-  EXPECT_NE(warnings[0].text.find("pointer"), std::string::npos);
-  EXPECT_EQ(warnings[1].line, 4);
-  EXPECT_NE(warnings[1].text.find("preprocessor"), std::string::npos);
-  EXPECT_EQ(warnings[2].line, 5);
-  EXPECT_EQ(warnings[3].line, 6);
-  EXPECT_NE(warnings[3].text.find("missing ';'"), std::string::npos);
-}
-
-TEST(ConvertHeader, NoWordsCarryOverFromEarlierLines) {
-  // A line of one word after a full member must not reuse its words.
-  std::vector<Warning> warnings;
-  EXPECT_EQ(convert_string("struct _cfg\n{\nint port;\nflag\n{\n};\n",
-                           &warnings),
-            unit_of({{"port", "integer"}}));
+  EXPECT_EQ(warnings[1].line, 5);
+  EXPECT_EQ(warnings[2].line, 6);  // where the declaration starts
+  EXPECT_EQ(warnings[2].text, "missing ';' after member declaration");
 }
 
 }  // namespace

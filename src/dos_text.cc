@@ -2,80 +2,75 @@
 
 #include "dos_text.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
 
-size_t find_from(const DosLineReader& r, size_t from, char c) {
-  const void* at = std::memchr(r.buffer.get() + from, c, r.size - from);
-  return at ? size_t(static_cast<const char*>(at) - r.buffer.get())
-            : std::string::npos;
-}
-
-// Appends the next chunk of the stream to the buffer, after dropping what
-// was handed out already. Returns false when nothing more can be read.
+// Reads the next chunk into the buffer, replacing what it held. Returns
+// false when nothing more can be read.
 bool refill(DosLineReader& r) {
+  r.pos = r.size = 0;
   if (r.input_done) return false;
-  const size_t kept = r.size - r.pos;
-  if (kept + kChunk > r.capacity) {
-    // Only a line longer than a chunk makes the buffer grow.
-    const size_t capacity = std::max(2 * r.capacity, kept + kChunk);
-    std::unique_ptr<char[]> bigger(new char[capacity]);
-    if (kept) std::memcpy(bigger.get(), r.buffer.get() + r.pos, kept);
-    r.buffer = std::move(bigger);
-    r.capacity = capacity;
-  } else if (kept) {
-    std::memmove(r.buffer.get(), r.buffer.get() + r.pos, kept);
-  }
-  r.pos = 0;
-  r.size = kept;
+  if (!r.buffer) r.buffer.reset(new char[kChunk]);
   const std::streamsize got =
-      r.in.rdbuf() ? r.in.rdbuf()->sgetn(r.buffer.get() + kept, kChunk) : 0;
-  if (got > 0) {
-    r.size += size_t(got);
-    const size_t z = find_from(r, kept, 0x1a);
-    if (z != std::string::npos) {
-      r.size = z;
-      r.input_done = true;
-    }
-  } else {
+      r.in.rdbuf() ? r.in.rdbuf()->sgetn(r.buffer.get(), kChunk) : 0;
+  if (got <= 0) {
+    r.input_done = true;
+    return false;
+  }
+  r.size = size_t(got);
+  if (const void* z = std::memchr(r.buffer.get(), 0x1a, r.size)) {
+    r.size = size_t(static_cast<const char*>(z) - r.buffer.get());
     r.input_done = true;
   }
-  // What was kept has moved: find its first CR anew.
-  r.next_cr = find_from(r, 0, '\r');
-  return got > 0;
+  return r.size > 0;
+}
+
+// Appends `n` bytes at `p` to `out`, without their carriage returns.
+void append_without_cr(std::string& out, const char* p, size_t n) {
+  const char* const end = p + n;
+  while (p < end) {
+    const void* cr = std::memchr(p, '\r', size_t(end - p));
+    const char* stop = cr ? static_cast<const char*>(cr) : end;
+    out.append(p, size_t(stop - p));
+    p = stop + 1;
+  }
 }
 
 }  // namespace
 
 bool read_dos_line(DosLineReader& r, std::string_view& line) {
-  size_t end;
-  for (size_t searched = r.pos;;) {
-    end = r.size > searched ? find_from(r, searched, '\n') : std::string::npos;
-    if (end != std::string::npos) break;
-    const size_t kept = r.size - r.pos;
-    if (!refill(r)) {
-      // The last line has no line feed; it may be empty (no line at all).
-      if (r.pos >= r.size) return false;
-      end = r.size;
+  if (r.pos >= r.size && !refill(r)) return false;
+  const char* start = r.buffer.get() + r.pos;
+  const size_t avail = r.size - r.pos;
+  if (const void* nl = std::memchr(start, '\n', avail)) {
+    // The common case: the whole line is in the chunk.
+    const size_t len = size_t(static_cast<const char*>(nl) - start);
+    r.pos += len + 1;
+    if (std::memchr(start, '\r', len) == nullptr) {
+      line = std::string_view(start, len);
+      return true;
+    }
+    r.line_scratch.clear();
+    append_without_cr(r.line_scratch, start, len);
+    line = r.line_scratch;
+    return true;
+  }
+  // The line goes on into later chunks: gather it, each byte copied once.
+  r.line_scratch.clear();
+  append_without_cr(r.line_scratch, start, avail);
+  while (refill(r)) {
+    const char* chunk = r.buffer.get();
+    if (const void* nl = std::memchr(chunk, '\n', r.size)) {
+      const size_t len = size_t(static_cast<const char*>(nl) - chunk);
+      append_without_cr(r.line_scratch, chunk, len);
+      r.pos = len + 1;
       break;
     }
-    searched = kept;  // what was kept moved to the front of the buffer
+    append_without_cr(r.line_scratch, chunk, r.size);
   }
-  const size_t start = r.pos;
-  r.pos = end < r.size ? end + 1 : end;
-  line = std::string_view(r.buffer.get() + start, end - start);
-  if (r.next_cr >= end) return true;
-
-  // The line holds carriage returns: hand out a copy without them.
-  r.line_scratch.assign(line);
-  r.line_scratch.erase(
-      std::remove(r.line_scratch.begin(), r.line_scratch.end(), '\r'),
-      r.line_scratch.end());
   line = r.line_scratch;
-  r.next_cr = r.size > r.pos ? find_from(r, r.pos, '\r') : std::string::npos;
   return true;
 }

@@ -81,3 +81,9 @@ std::streamsize FdWriteBuf::xsputn(const char* s, std::streamsize n) {
   pbump(int(n));
   return n;
 }
+
+FdInputStream::FdInputStream(int fd) : std::istream(nullptr), buf_(fd), fd_(fd) {
+  rdbuf(&buf_);
+}
+
+FdInputStream::~FdInputStream() { close(fd_); }

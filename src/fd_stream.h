@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <istream>
 #include <streambuf>
 
 /// Reads a file descriptor through a 64 KiB buffer; remembers a read error.
@@ -46,6 +47,18 @@ class FdWriteBuf : public std::streambuf {
   int fd_;
   int error_ = 0;
   char buffer_[1 << 16];
+};
+
+/// An input stream over a file descriptor that it closes when destroyed.
+class FdInputStream : public std::istream {
+ public:
+  /// Reads from `fd` and closes it in the end.
+  explicit FdInputStream(int fd);
+  ~FdInputStream() override;
+
+ private:
+  FdReadBuf buf_;
+  int fd_;
 };
 
 #endif  // TOVIMAR_FD_STREAM_H_

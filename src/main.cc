@@ -8,8 +8,12 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <string>
 
 #include "convert.h"
 #include "fd_stream.h"
@@ -53,6 +57,48 @@ int print_and_exit(const char* text) {
   return fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Opens a quoted include beside cfgdef.h (the current directory). Only a
+// regular file is read: a FIFO or a device could hang the run.
+IncludeFile open_include(const std::string& name) {
+  IncludeFile f;
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    f.error = strerror(errno);
+    return f;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    f.error = S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file";
+    close(fd);
+    return f;
+  }
+  f.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  f.stream = std::make_unique<FdInputStream>(fd);
+  return f;
+}
+
+// Replaces the unit being written by a copy with `constants` in place.
+int insert_constants(Replacement& unit, const std::string& constants) {
+  Replacement with;
+  if (int err = begin_replacement(kUnitFile, with)) return err;
+  std::string head(kUnitHead.substr(0, kConstOffset));
+  head += constants;
+  int err = 0;
+  for (size_t done = 0; done < head.size() && err == 0;) {
+    const ssize_t put = write(with.fd, head.data() + done, head.size() - done);
+    if (put < 0 && errno != EINTR) err = errno;
+    if (put > 0) done += size_t(put);
+  }
+  if (err == 0) err = copy_file_tail(unit.fd, long(kConstOffset), with.fd);
+  if (err != 0) {
+    abort_replacement(with);
+    return err;
+  }
+  abort_replacement(unit);
+  unit = with;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,11 +126,14 @@ int main(int argc, char** argv) {
   std::istream in(&in_buf);
   FdWriteBuf out_buf(unit.fd);
   std::ostream out(&out_buf);
-  const ConvertResult result =
-      convert_header(in, out, [](const Warning& w) {
-        fprintf(stderr, "%s:%ld: warning: %s\n", kHeaderFile, w.line,
+  const ConvertResult result = convert_header(
+      in, out,
+      [](const Warning& w) {
+        fprintf(stderr, "%s:%ld: warning: %s\n",
+                w.file.empty() ? kHeaderFile : w.file.c_str(), w.line,
                 w.text.c_str());
-      });
+      },
+      open_include);
   out.flush();
   close(in_fd);
 
@@ -94,11 +143,22 @@ int main(int argc, char** argv) {
   }
   if (!result.head_found) {
     abort_replacement(unit);
-    return fail(kHeaderFile, "no line beginning with 'struct _cfg' found");
+    return fail(kHeaderFile,
+                result.head_inactive
+                    ? "'struct _cfg' is defined only in code that #if leaves out"
+                    : "no definition of 'struct _cfg' found");
   }
   if (out_buf.error() != 0) {
     abort_replacement(unit);
     return fail(kUnitFile, strerror(out_buf.error()));
+  }
+  if (!result.const_section.empty()) {
+    // The constants are known only at the end: the unit is written again,
+    // with them, to a second temporary file that replaces the first.
+    if (int err = insert_constants(unit, result.const_section)) {
+      abort_replacement(unit);
+      return fail(kUnitFile, strerror(err));
+    }
   }
   if (int err = commit_replacement(unit)) return fail(kUnitFile, strerror(err));
   return 0;

@@ -13,10 +13,12 @@
 
 namespace {
 
-// The temporary file a signal handler must remove; a fixed buffer because
-// a handler may only call async-signal-safe functions.
-char g_temp_path[4096];
-volatile sig_atomic_t g_have_temp = 0;
+// The temporary files a signal handler must remove (two while a unit is
+// rewritten with its constants); fixed buffers because a handler may only
+// call async-signal-safe functions.
+constexpr int kSlots = 2;
+char g_temp_path[kSlots][4096];
+volatile sig_atomic_t g_have_temp[kSlots] = {0, 0};
 
 // Every signal whose default action ends the process and that can be
 // caught; SIGKILL and SIGSTOP cannot. SIGPIPE and SIGXFSZ are ignored by
@@ -57,7 +59,8 @@ void set_handler(int sig, void (*handler)(int)) {
 }
 
 extern "C" void remove_temp_and_die(int sig) {
-  if (g_have_temp) unlink(g_temp_path);
+  for (int i = 0; i < kSlots; ++i)
+    if (g_have_temp[i]) unlink(g_temp_path[i]);
   // End with the same signal, so the parent sees what ended the run.
   signal(sig, SIG_DFL);
   sigset_t set;
@@ -67,16 +70,23 @@ extern "C" void remove_temp_and_die(int sig) {
   raise(sig);
 }
 
-void watch_signals(const std::string& path) {
-  if (path.size() >= sizeof g_temp_path) return;
-  std::memcpy(g_temp_path, path.c_str(), path.size() + 1);
-  g_have_temp = 1;
+// Returns the slot the handlers remove `path` from, or -1.
+int watch_signals(const std::string& path) {
+  int slot = 0;
+  while (slot < kSlots && g_have_temp[slot]) ++slot;
+  if (slot == kSlots || path.size() >= sizeof g_temp_path[slot]) return -1;
+  std::memcpy(g_temp_path[slot], path.c_str(), path.size() + 1);
+  g_have_temp[slot] = 1;
   for_each_cleanup_signal([](int sig) { set_handler(sig, remove_temp_and_die); });
+  return slot;
 }
 
-void unwatch_signals() {
+void unwatch_signals(int slot) {
+  if (slot < 0) return;
+  g_have_temp[slot] = 0;
+  for (int i = 0; i < kSlots; ++i)
+    if (g_have_temp[i]) return;
   for_each_cleanup_signal([](int sig) { set_handler(sig, SIG_DFL); });
-  g_have_temp = 0;
 }
 
 mode_t mode_for(const std::string& target) {
@@ -99,7 +109,7 @@ int begin_replacement(const std::string& target, Replacement& r) {
     return err;
   }
   r.temp_path = name;
-  watch_signals(r.temp_path);
+  r.slot = watch_signals(r.temp_path);
   if (fchmod(r.fd, mode_for(target)) != 0) {
     int err = errno;
     abort_replacement(r);
@@ -115,7 +125,8 @@ int commit_replacement(Replacement& r) {
   if (err == 0 && rename(r.temp_path.c_str(), r.target.c_str()) != 0)
     err = errno;
   if (err != 0) unlink(r.temp_path.c_str());
-  unwatch_signals();
+  unwatch_signals(r.slot);
+  r.slot = -1;
   r.temp_path.clear();
   return err;
 }
@@ -124,6 +135,29 @@ void abort_replacement(Replacement& r) {
   if (r.fd >= 0) close(r.fd);
   r.fd = -1;
   if (!r.temp_path.empty()) unlink(r.temp_path.c_str());
-  unwatch_signals();
+  unwatch_signals(r.slot);
+  r.slot = -1;
   r.temp_path.clear();
+}
+
+int copy_file_tail(int from_fd, long offset, int to_fd) {
+  char buffer[1 << 16];
+  off_t at = offset;
+  for (;;) {
+    const ssize_t got = pread(from_fd, buffer, sizeof buffer, at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    at += got;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(to_fd, buffer + done, size_t(got - done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += put;
+    }
+  }
 }

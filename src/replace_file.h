@@ -11,6 +11,7 @@ struct Replacement {
   std::string target;     ///< the file that is replaced on commit
   std::string temp_path;  ///< the temporary file being written
   int fd = -1;            ///< open for writing while the replacement lasts
+  int slot = -1;          ///< where the signal handlers find its name
 };
 
 /// Creates a fresh temporary file `target`.XXXXXX beside it, with the
@@ -27,5 +28,9 @@ int commit_replacement(Replacement& r);
 
 /// Closes and removes the temporary file; the target is left as it was.
 void abort_replacement(Replacement& r);
+
+/// Appends the bytes of `from_fd` from `offset` to its end to `to_fd`.
+/// Returns 0, or the errno of the failure.
+int copy_file_tail(int from_fd, long offset, int to_fd);
 
 #endif  // TOVIMAR_REPLACE_FILE_H_

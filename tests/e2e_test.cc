@@ -108,13 +108,14 @@ TEST(Tovimar, WarningsGoToStandardErrorAndRunSucceeds) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kBanner);
   EXPECT_EQ(r.err,
-            "cfgdef.h:4: warning: pointer member is not translated; nothing "
-            "written\n"
+            "cfgdef.h:4: warning: member 'name' is a pointer: written as word, "
+            "the 2 bytes of a near pointer (small memory model)\n"
             "cfgdef.h:5: warning: field 'type' is a Pascal reserved word; "
             "written as '_type'\n");
   std::string unit;
   ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
   EXPECT_NE(unit.find("\tport                 : integer;\r\n"
+                      "\tname                 : word;\r\n"
                       "\t_type                : integer;\r\nend;\r\n"),
             std::string::npos);
 }
@@ -133,9 +134,13 @@ TEST(Tovimar, FailuresKeepTheOldUnit) {
       {"header is a directory", true, nullptr,
        "tovimar: cfgdef.h: Is a directory\n"},
       {"no head line", false, "struct other\n{\nint a;\n};\n",
-       "tovimar: cfgdef.h: no line beginning with 'struct _cfg' found\n"},
+       "tovimar: cfgdef.h: no definition of 'struct _cfg' found\n"},
       {"empty header", false, "",
-       "tovimar: cfgdef.h: no line beginning with 'struct _cfg' found\n"},
+       "tovimar: cfgdef.h: no definition of 'struct _cfg' found\n"},
+      {"head only in inactive code", false,
+       "#ifdef __MSDOS__\nstruct _cfg\n{\nint a;\n};\n#endif\n",
+       "tovimar: cfgdef.h: 'struct _cfg' is defined only in code that #if "
+       "leaves out\n"},
   };
   const std::string old_unit = "unit cfgdef; { hand-kept }\r\n";
   for (const auto& c : cases) {

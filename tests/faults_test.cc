@@ -190,7 +190,7 @@ TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
     std::string unit_or_message;  // exact unit, failure message, or ""
   };
   const std::string no_head =
-      "tovimar: cfgdef.h: no line beginning with 'struct _cfg' found\n";
+      "tovimar: cfgdef.h: no definition of 'struct _cfg' found\n";
   const Case cases[] = {
       {"missing", kMissing, "", 1,
        "tovimar: cfgdef.h: No such file or directory\n"},
@@ -205,7 +205,8 @@ TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
       {"garbage in the body", kFile,
        "struct _cfg\n{\n" + garbage(1 << 20, 11) + "\n};\n", 0, ""},
       {"NUL bytes", kFile, "struct _cfg\n{\nint a\0b;\n\0\nint c;\n};\n"s, 0,
-       unit_with("\tc                    : integer;\r\n")},
+       unit_with("\ta                    : integer;\r\n"
+                 "\tc                    : integer;\r\n")},
       {"50 MB single line", kFile,
        "struct _cfg\n{\nchar " + long_name + "[3];\n};\n", 0,
        unit_with("\t" + long_name + " : array [0..2] of char;\r\n")},

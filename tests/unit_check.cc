@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "comments.h"
 #include "convert.h"
-#include "translate.h"
 #include "type_table.h"
 
 namespace {
@@ -30,79 +28,156 @@ bool starts_with(std::string_view s, size_t pos, std::string_view prefix) {
   return s.substr(pos, prefix.size()) == prefix;
 }
 
-struct Field {
-  std::string_view name;
-  std::vector<std::string_view> type_words;
+// What a unit names: to be found in the header or be the unit's own.
+struct Names {
+  std::vector<std::string_view> fields, types, constants, bound_words;
 };
 
-// Parses one field line without its CR LF; returns "" or the fault.
-std::string parse_field(std::string_view line, Field& field) {
-  if (line.empty() || line[0] != '\t') return "no leading tab";
-  const size_t name_len = ident_at(line, 1);
-  if (name_len == 0) return "no field name";
-  field.name = line.substr(1, name_len);
-  size_t pos = 1 + name_len;
-  for (size_t w = name_len; w < 20; ++w, ++pos)
-    if (pos >= line.size() || line[pos] != ' ') return "name not padded";
-  if (!starts_with(line, pos, " : ")) return "no ' : '";
-  pos += 3;
-  while (starts_with(line, pos, "array [0..")) {
-    pos += 10;
-    const size_t close = line.find("] of ", pos);
-    if (close == std::string_view::npos) return "unclosed array bound";
-    std::string_view bound = line.substr(pos, close - pos);
-    bool ok = false;
-    if (!bound.empty() && is_digit(bound[0])) {
-      ok = bound == "0" || bound[0] != '0';
-      for (char c : bound) ok = ok && is_digit(c);
-    } else if (size_t n = ident_at(bound, 0)) {
-      ok = bound.substr(n) == "-1";
-    } else if (bound.size() > 4 && bound[0] == '(' &&
-               bound.substr(bound.size() - 3) == ")-1") {
-      ok = true;
-      for (char c : bound)
-        ok = ok && c >= 0x20 && c < 0x7f && c != '[' && c != ']';
-    }
-    if (!ok) return "bad array bound '" + std::string(bound) + "'";
-    pos = close + 5;
-  }
-  // The element type: identifiers joined by single blanks, then ';'.
-  for (;;) {
-    const size_t n = ident_at(line, pos);
-    if (n == 0) return "bad type text";
-    field.type_words.push_back(line.substr(pos, n));
-    pos += n;
-    if (pos < line.size() && line[pos] == ' ') {
-      ++pos;
-      continue;
-    }
-    break;
-  }
-  if (line.substr(pos) != ";") return "no ';' at the end";
-  return "";
-}
+struct UnitReader {
+  std::vector<std::string_view> lines;
+  size_t at = 0;
+  Names names;
 
-// Calls `each` for every field line; returns "" or the first fault.
-template <typename Each>
-std::string for_each_field(std::string_view unit, Each each) {
-  if (unit.substr(0, kUnitHead.size()) != kUnitHead) return "no unit head";
-  if (unit.size() < kUnitHead.size() + kUnitTail.size() ||
-      unit.substr(unit.size() - kUnitTail.size()) != kUnitTail)
+  std::string line_fault(const std::string& what) const {
+    return what + " in line '" +
+           std::string(at < lines.size() ? lines[at] : "") + "'";
+  }
+
+  // An array bound: a number, NAME-1 or (EXPR)-1.
+  bool bound_ok(std::string_view bound) {
+    if (!bound.empty() && is_digit(bound[0])) {
+      bool ok = bound == "0" || bound[0] != '0';
+      for (char c : bound) ok = ok && is_digit(c);
+      return ok;
+    }
+    if (size_t n = ident_at(bound, 0)) {
+      names.bound_words.push_back(bound.substr(0, n));
+      return bound.substr(n) == "-1";
+    }
+    if (bound.size() > 4 && bound[0] == '(' &&
+        bound.substr(bound.size() - 3) == ")-1") {
+      for (size_t i = 0; i < bound.size(); ++i) {
+        const char c = bound[i];
+        if (c < 0x20 || c >= 0x7f || c == '[' || c == ']') return false;
+        if (size_t n = ident_at(bound, i); n && (i == 0 || !is_ident_char(bound[i - 1]))) {
+          names.bound_words.push_back(bound.substr(i, n));
+          i += n - 1;
+        }
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // Reads the fields of a record at nesting `depth` up to its "end".
+  std::string fields(int depth, bool variants) {
+    const std::string tabs(size_t(depth), '\t');
+    for (int variant = 0;; ++variant) {
+      if (at >= lines.size()) return depth == 1 ? "" : "record without its end";
+      std::string_view line = lines[at];
+      if (depth > 1 && line.substr(0, size_t(depth) - 1) ==
+                           std::string_view(tabs).substr(0, size_t(depth) - 1) &&
+          starts_with(line, size_t(depth) - 1, "end"))
+        return "";
+      if (line.substr(0, tabs.size()) != tabs) return line_fault("bad indent");
+      size_t pos = tabs.size();
+      if (variants) {
+        const std::string prefix = std::to_string(variant) + ": (";
+        if (!starts_with(line, pos, prefix)) return line_fault("bad variant");
+        pos += prefix.size();
+      }
+      if (std::string fault = field(line, pos, depth, variants); !fault.empty())
+        return fault;
+    }
+  }
+
+  std::string field(std::string_view line, size_t pos, int depth,
+                    bool variant) {
+    const size_t name_len = ident_at(line, pos);
+    if (name_len == 0) return line_fault("no field name");
+    names.fields.push_back(line.substr(pos, name_len));
+    pos += name_len;
+    for (size_t w = name_len; w < 20; ++w, ++pos)
+      if (pos >= line.size() || line[pos] != ' ') return line_fault("name not padded");
+    if (!starts_with(line, pos, " : ")) return line_fault("no ' : '");
+    pos += 3;
+    while (starts_with(line, pos, "array [0..")) {
+      pos += 10;
+      const size_t close = line.find("] of ", pos);
+      if (close == std::string_view::npos) return line_fault("unclosed bound");
+      if (!bound_ok(line.substr(pos, close - pos))) return line_fault("bad bound");
+      pos = close + 5;
+    }
+    const std::string_view end = variant ? ");" : ";";
+    if (line.substr(pos) == "record" ||
+        line.substr(pos) == "record case integer of") {
+      const bool is_union = line.substr(pos) != "record";
+      ++at;
+      if (std::string fault = fields(depth + 1, is_union); !fault.empty())
+        return fault;
+      const std::string closing =
+          std::string(size_t(depth), '\t') + "end" + std::string(end);
+      if (lines[at] != closing) return line_fault("bad record end");
+      ++at;
+      return "";
+    }
+    const size_t n = ident_at(line, pos);
+    if (n == 0) return line_fault("bad type");
+    names.types.push_back(line.substr(pos, n));
+    pos += n;
+    if (!starts_with(line, pos, end)) return line_fault("no ';'");
+    pos += end.size();
+    if (pos < line.size()) {
+      // Only a bit-field unit carries a comment.
+      if (!starts_with(line, pos, " { ") || line.back() != '}' ||
+          line.substr(pos + 3, line.size() - pos - 4).find('}') !=
+              std::string_view::npos)
+        return line_fault("bad comment");
+    }
+    ++at;
+    return "";
+  }
+};
+
+std::string read_unit(std::string_view unit, Names& names) {
+  const std::string_view before_consts = kUnitHead.substr(0, kConstOffset);
+  if (unit.substr(0, before_consts.size()) != before_consts) return "no unit head";
+  std::string_view rest = unit.substr(before_consts.size());
+  if (starts_with(rest, 0, "const\r\n")) {
+    rest.remove_prefix(7);
+    while (starts_with(rest, 0, "\t")) {
+      const size_t end = rest.find("\r\n");
+      if (end == std::string_view::npos) return "unended constant";
+      const std::string_view line = rest.substr(1, end - 1);
+      const size_t n = ident_at(line, 0);
+      if (n == 0 || !starts_with(line, n, " = ") || line.back() != ';')
+        return "bad constant '" + std::string(line) + "'";
+      names.constants.push_back(line.substr(0, n));
+      rest.remove_prefix(end + 2);
+    }
+    if (!starts_with(rest, 0, "\r\n")) return "const section not ended";
+    rest.remove_prefix(2);
+  }
+  const std::string_view after = kUnitHead.substr(kConstOffset);
+  if (rest.substr(0, after.size()) != after) return "no unit head";
+  rest.remove_prefix(after.size());
+  if (rest.size() < kUnitTail.size() ||
+      rest.substr(rest.size() - kUnitTail.size()) != kUnitTail)
     return "no unit tail";
-  std::string_view body = unit.substr(
-      kUnitHead.size(), unit.size() - kUnitHead.size() - kUnitTail.size());
+  std::string_view body = rest.substr(0, rest.size() - kUnitTail.size());
+  UnitReader reader;
   while (!body.empty()) {
     const size_t end = body.find("\r\n");
     if (end == std::string_view::npos) return "field line without CR LF";
-    const std::string_view line = body.substr(0, end);
-    Field field;
-    std::string fault = parse_field(line, field);
-    if (!fault.empty())
-      return fault + " in field line '" + std::string(line) + "'";
-    fault = each(field);
-    if (!fault.empty()) return fault;
+    reader.lines.push_back(body.substr(0, end));
     body.remove_prefix(end + 2);
   }
+  while (reader.at < reader.lines.size()) {
+    const size_t before = reader.at;
+    if (std::string fault = reader.fields(1, false); !fault.empty()) return fault;
+    if (reader.at == before) return reader.line_fault("stray line");
+  }
+  names = reader.names;
   return "";
 }
 
@@ -117,34 +192,56 @@ bool stands_whole_in(std::string_view word, std::string_view text) {
   return false;
 }
 
-bool is_pascal_table_type(std::string_view word) {
-  for (const char* c : {"int", "word", "byte", "char", "ulong", "long", "znnp"})
-    if (pascal_type_for(c) == word) return true;
+bool is_pascal_type(std::string_view word) {
+  for (const char* t : {"integer", "word", "byte", "char", "longint", "znnp",
+                        "shortint", "single", "double", "extended"})
+    if (word == t) return true;
+  return false;
+}
+
+bool is_filler(std::string_view name) {
+  for (std::string_view prefix : {"_pad", "_bits"}) {
+    if (name.substr(0, prefix.size()) != prefix || name.size() == prefix.size())
+      continue;
+    bool digits = true;
+    for (char c : name.substr(prefix.size())) digits = digits && is_digit(c);
+    if (digits) return true;
+  }
   return false;
 }
 
 }  // namespace
 
 std::string check_unit(std::string_view unit) {
-  return for_each_field(unit, [](const Field&) { return std::string(); });
+  Names names;
+  return read_unit(unit, names);
 }
 
 std::string check_unit_against_header(std::string_view unit,
                                       std::string_view header) {
-  return for_each_field(unit, [&](const Field& f) {
-    std::string_view name = f.name;
-    if (!stands_whole_in(name, header)) {
-      // A reserved word is written with a leading '_'.
-      if (name[0] == '_' && is_pascal_reserved_word(name.substr(1)) &&
-          stands_whole_in(name.substr(1), header))
-        return std::string();
-      return "field name '" + std::string(name) + "' is not in the header";
-    }
-    for (std::string_view w : f.type_words)
-      if (!is_pascal_table_type(w) && !stands_whole_in(w, header))
-        return "type word '" + std::string(w) + "' is not in the header";
-    return std::string();
-  });
+  Names names;
+  if (std::string fault = read_unit(unit, names); !fault.empty()) return fault;
+  for (std::string_view name : names.fields) {
+    if (stands_whole_in(name, header) || is_filler(name)) continue;
+    // A reserved word or a filler-like name is written with a leading '_'.
+    if (name[0] == '_' && stands_whole_in(name.substr(1), header)) continue;
+    return "field name '" + std::string(name) + "' is not in the header";
+  }
+  for (std::string_view w : names.types)
+    if (!is_pascal_type(w) && !stands_whole_in(w, header))
+      return "type word '" + std::string(w) + "' is not in the header";
+  for (std::string_view w : names.constants)
+    if (!stands_whole_in(w, header))
+      return "constant '" + std::string(w) + "' is not in the header";
+  for (std::string_view w : names.bound_words) {
+    static const char* const kOperators[] = {"div", "mod", "shl", "shr",
+                                             "and", "or",  "xor", "not"};
+    bool op = false;
+    for (const char* o : kOperators) op = op || w == o;
+    if (!op && !stands_whole_in(w, header))
+      return "bound word '" + std::string(w) + "' is not in the header";
+  }
+  return "";
 }
 
 std::string check_conversion(std::string_view header) {
@@ -154,7 +251,7 @@ std::string check_conversion(std::string_view header) {
 
   if (convert_string(header) != unit) return "same input, different unit";
   if (!result.head_found)
-    return unit.empty() ? "" : "a unit was written without a head line";
+    return unit.empty() ? "" : "a unit was written without a head";
   if (std::string fault = check_unit(unit); !fault.empty()) return fault;
   // Names and types are checked against the text as DOS reads it: cut at
   // Ctrl-Z, every carriage return gone.
@@ -163,32 +260,26 @@ std::string check_conversion(std::string_view header) {
   if (std::string fault = check_unit_against_header(unit, text);
       !fault.empty())
     return fault;
-  // Every line the quick path takes must come out as the general
-  // translation writes it.
-  for (size_t start = 0; start < header.size();) {
-    size_t end = header.find('\n', start);
-    if (end == std::string_view::npos) end = header.size();
-    const std::string_view line = header.substr(start, end - start);
-    std::string quick, general, scratch;
-    std::vector<std::string> line_warnings;
-    bool in_block = false;
-    if (translate_simple_member(line, quick)) {
-      translate_members(strip_comments(line, in_block, scratch), general,
-                        line_warnings);
-      if (in_block) return "quick path took an open comment";
-      if (quick != general || !line_warnings.empty())
-        return "quick path differs on '" + std::string(line) + "'";
-    }
-    start = end + 1;
+  // CR LF line ends read exactly as LF ones.
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
   }
+  std::vector<Warning> crlf_warnings;
+  if (convert_string(crlf, &crlf_warnings) != convert_string(text))
+    return "CR LF line ends give another unit";
+  if (crlf_warnings.size() != warnings.size())
+    return "CR LF line ends give other warnings";
   long last_line = 0;
   for (const Warning& w : warnings) {
-    if (w.line < last_line || w.line < 1 || w.line > result.lines_read)
-      return "warning line numbers out of order or range";
-    last_line = w.line;
     for (char c : w.text)
       if (static_cast<unsigned char>(c) < 0x20)
         return "control byte in warning";
+    if (!w.file.empty()) continue;
+    if (w.line < last_line || w.line < 1 || w.line > result.lines_read)
+      return "warning line numbers out of order or range";
+    last_line = w.line;
   }
   return "";
 }

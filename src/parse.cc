@@ -1,0 +1,876 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "parse.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "type_table.h"
+#include "warning.h"
+
+namespace {
+
+constexpr int kMaxRecordDepth = 100;
+constexpr int kMaxDeclaratorDepth = 64;
+constexpr int kMaxHeadGap = 16;
+
+bool is_far_word(std::string_view w) {
+  return w == "far" || w == "_far" || w == "__far" || w == "huge" ||
+         w == "_huge" || w == "__huge";
+}
+
+// Words that change nothing about a member's size: qualifiers, storage
+// classes, near (the default) and calling conventions.
+bool is_dropped_word(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "const",   "volatile", "register", "auto",    "static",  "extern",
+      "near",    "_near",    "__near",   "cdecl",   "_cdecl",  "__cdecl",
+      "pascal",  "_pascal",  "__pascal", "interrupt", "_interrupt",
+      "__const", "__volatile", "__volatile__", "__const__", "inline"};
+  for (std::string_view k : kWords)
+    if (k == w) return true;
+  return false;
+}
+
+// The tokens as the header spells them, for warnings.
+std::string spelled(const std::vector<Token>& tokens) {
+  std::string s;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0 && tokens[i].space_before) s += ' ';
+    s += tokens[i].text;
+  }
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string l(s);
+  for (char& c : l)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return l;
+}
+
+}  // namespace
+
+const Token* DeclParser::peek(size_t k) {
+  if (list_) return list_pos_ + k < list_end_ ? &(*list_)[list_pos_ + k] : nullptr;
+  while (ahead_.size() <= k) {
+    Token t;
+    if (!pp.next(t)) return nullptr;
+    ahead_.push_back(std::move(t));
+  }
+  return &ahead_[k];
+}
+
+Token DeclParser::take() {
+  ++taken_;
+  if (list_) return (*list_)[list_pos_++];
+  if (ahead_.empty()) peek();
+  Token t = std::move(ahead_.front());
+  ahead_.pop_front();
+  return t;
+}
+
+bool DeclParser::at(std::string_view text, size_t k) {
+  const Token* t = peek(k);
+  return t && is(*t, text);
+}
+
+void DeclParser::warn(const Token& at, std::string text) {
+  if (!quiet_) pp.warn_at(at, std::move(text));
+}
+
+void DeclParser::skip_declaration(bool stop_at_comma) {
+  int depth = 0;
+  for (const Token* t; (t = peek());) {
+    if (depth == 0) {
+      if (is(*t, ";")) {
+        take();
+        return;
+      }
+      if (is(*t, "}")) return;
+      if (stop_at_comma && is(*t, ",")) return;
+    }
+    if (is(*t, "(") || is(*t, "[") || is(*t, "{")) ++depth;
+    if ((is(*t, ")") || is(*t, "]") || is(*t, "}")) && depth > 0) --depth;
+    take();
+  }
+}
+
+void DeclParser::skip_file_scope() {
+  int depth = 0;
+  for (const Token* t; (t = peek());) {
+    if (depth == 0) {
+      if (is(*t, ";")) {
+        take();
+        return;
+      }
+      // Whatever came before, the head of struct _cfg is not skipped.
+      if (is(*t, "struct") && at("_cfg", 1)) return;
+    }
+    if (is(*t, "(") || is(*t, "[") || is(*t, "{")) ++depth;
+    if (is(*t, ")") || is(*t, "]") || is(*t, "}")) {
+      if (depth > 0) --depth;
+      if (depth == 0 && is(*t, "}")) {
+        take();
+        return;
+      }
+    }
+    take();
+  }
+}
+
+void DeclParser::skip_block() {
+  int depth = 0;
+  for (const Token* t; (t = peek());) {
+    if (is(*t, "{")) ++depth;
+    if (is(*t, "}") && --depth <= 0) {
+      take();
+      return;
+    }
+    take();
+  }
+}
+
+bool DeclParser::head_follows() {
+  if (at("{")) return true;
+  int gap = 0;
+  for (; gap < kMaxHeadGap; ++gap) {
+    const Token* t = peek(size_t(gap));
+    if (!t) return false;
+    if (is(*t, "{")) break;
+    for (std::string_view stop : {";", "*", "(", ")", ",", "=", "[", "}"})
+      if (is(*t, stop)) return false;
+  }
+  if (gap == kMaxHeadGap) return false;
+  for (int i = 0; i < gap; ++i) {
+    Token stray = take();
+    pp.warn_at(stray, "unexpected " + quoted(stray.text) +
+                    " between 'struct _cfg' and '{'; ignored");
+  }
+  return true;
+}
+
+TypeRef DeclParser::parse_record(bool file_scope, Specifiers& spec) {
+  const Token keyword = take();
+  const bool is_union = keyword.text == "union";
+  std::string tag;
+  if (const Token* t = peek(); t && t->kind == TokenKind::kIdent)
+    tag = take().text;
+  if (!is_union && tag == "_cfg" && file_scope && record_depth_ == 0 &&
+      head_follows()) {
+    spec.head = true;
+    return nullptr;
+  }
+  const std::string c_name =
+      keyword.text + (tag.empty() ? std::string() : " " + tag);
+  if (at("{")) {
+    spec.defines_record = true;
+    spec.tagged = !tag.empty();
+    if (record_depth_ >= kMaxRecordDepth) {
+      warn(keyword, "structures nested more than " +
+                        std::to_string(kMaxRecordDepth) +
+                        " deep are not read; the record no longer matches the "
+                        "C layout from here on");
+      skip_block();
+      auto t = std::make_shared<Type>();
+      t->kind = TypeKind::kUnknown;
+      t->c_name = c_name;
+      return t;
+    }
+    take();
+    ++record_depth_;
+    RecordLayout layout;
+    layout.is_union = is_union;
+    layout.pack = pp.pack;
+    std::vector<RecordItem> items;
+    const ItemSink sink = [&items](RecordItem&& item) {
+      items.push_back(std::move(item));
+    };
+    if (!parse_members(layout, sink))
+      warn(keyword, "end of input inside " + quoted(c_name));
+    layout_finish(layout, sink);
+    --record_depth_;
+    TypeRef record = record_type(layout, std::move(items), c_name);
+    if (!tag.empty()) tags[tag] = record;
+    return record;
+  }
+  if (tag.empty()) {
+    spec.error = "'" + keyword.text + "' without a tag or a body";
+    return nullptr;
+  }
+  if (auto it = tags.find(tag); it != tags.end()) return it->second;
+  // Not defined (yet): a pointer to it is fine, the thing itself has no
+  // size the converter knows.
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kUnknown;
+  t->c_name = c_name;
+  return t;
+}
+
+bool DeclParser::parse_specifiers(Specifiers& spec, bool file_scope) {
+  TypeWords words;
+  bool have_words = false;
+  auto two_types = [&] {
+    spec.error = "two types in one declaration";
+    return false;
+  };
+  for (;;) {
+    const Token* t = peek();
+    if (!t || t->kind != TokenKind::kIdent) break;
+    const std::string& w = t->text;
+    if (w == "typedef") {
+      spec.is_typedef = true;
+      take();
+      continue;
+    }
+    if (is_dropped_word(w)) {
+      take();
+      continue;
+    }
+    if (is_far_word(w)) {
+      spec.far = true;
+      take();
+      continue;
+    }
+    if (is_type_keyword(w)) {
+      if (spec.type) return two_types();
+      add_type_word(words, w);
+      have_words = true;
+      take();
+      continue;
+    }
+    if (w == "struct" || w == "union") {
+      if (spec.type || have_words) return two_types();
+      spec.type = parse_record(file_scope, spec);
+      if (spec.head) return true;
+      if (!spec.type) return false;
+      continue;
+    }
+    if (w == "enum") {
+      if (spec.type || have_words) return two_types();
+      const Token keyword = take();
+      std::string tag;
+      if (const Token* n = peek(); n && n->kind == TokenKind::kIdent)
+        tag = take().text;
+      if (at("{")) skip_block();
+      spec.type = enum_type(tag.empty() ? "enum" : "enum " + tag);
+      continue;
+    }
+    if (spec.type || have_words) break;  // the declarator's name
+    // The table's names keep their Pascal types even when typedefed.
+    if (TypeRef table = table_type(w)) {
+      spec.type = table;
+      take();
+      continue;
+    }
+    if (auto it = typedefs.find(w); it != typedefs.end()) {
+      spec.type = it->second;
+      take();
+      continue;
+    }
+    if (const Macro* m = pp.find(w); m && m->function_like) {
+      spec.error = "function-like macro '" + w + "' is not expanded";
+      return false;
+    }
+    // An unknown name is a type when a declarator follows it.
+    const Token* n = peek(1);
+    if (n && (n->kind == TokenKind::kIdent || is(*n, "*") || is(*n, "("))) {
+      spec.type = unknown_type(w);
+      take();
+      continue;
+    }
+    break;
+  }
+  if (have_words) {
+    std::string error;
+    spec.type = type_of_words(words, error);
+    if (!spec.type) {
+      spec.error = error;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DeclParser::parse_count(Derivation& d, const std::string& member,
+                             bool& bad) {
+  const Token open = take();
+  std::vector<Token> tokens;
+  int depth = 0;
+  for (;;) {
+    const Token* t = peek();
+    if (!t || (depth == 0 && (is(*t, ";") || is(*t, "{") || is(*t, "}")))) {
+      warn(open, "unclosed '[' in member declaration; nothing written");
+      return false;
+    }
+    if (is(*t, "[") || is(*t, "(")) ++depth;
+    if (is(*t, ")") && depth > 0) --depth;
+    if (is(*t, "]")) {
+      if (depth == 0) {
+        take();
+        break;
+      }
+      --depth;
+    }
+    tokens.push_back(take());
+  }
+  const std::string who = "member " + quoted(member);
+  if (tokens.empty()) {
+    warn(open, who + " has an empty array count; nothing written");
+    bad = true;
+    return true;
+  }
+  Expr expr;
+  std::string error;
+  const SizeofType sizeof_type = [this](const std::vector<Token>& list,
+                                        size_t first, size_t last) {
+    return sizeof_tokens(list, first, last);
+  };
+  if (!parse_expression(tokens, expr, error, &sizeof_type)) {
+    const std::string text = quoted(spelled(tokens));
+    if (error.find("not a valid C integer literal") != std::string::npos)
+      warn(open, who + ": array count " + text +
+                     " is not a valid C integer literal; nothing written");
+    else
+      warn(open, who + ": array count " + text +
+                     " is not a C constant expression (" + error +
+                     "); nothing written");
+    bad = true;
+    return true;
+  }
+  const ExprNode& root = expr.nodes[size_t(expr.root)];
+  if (root.known) {
+    if (!root.value.is_unsigned && root.value.value <= 0) {
+      warn(open, who + (root.value.value == 0 ? " has a zero array count"
+                                              : " has a negative array count") +
+                     "; nothing written");
+      bad = true;
+      return true;
+    }
+    d.count = long(root.value.value);
+  }
+  use_line_ = open.line;
+  use_file_ = open.file;
+  std::string text;
+  PascalShape shape;
+  member_ = lower(member);
+  const MacroName name = [this](const Macro& m) {
+    // A field of that name hides the constant: the count is written out.
+    const std::string low = lower(m.name);
+    if (low == member_ || hidden_.count(low)) return std::string();
+    return macro_name(m);
+  };
+  if (!write_pascal_expression(expr, tokens, name, text, shape)) {
+    warn(open, who + ": array count " + quoted(spelled(tokens)) +
+                   " cannot be written in Pascal; nothing written");
+    bad = true;
+    return true;
+  }
+  if (shape == PascalShape::kNumber && root.known)
+    d.bound = std::to_string(d.count - 1);
+  else if (shape == PascalShape::kName)
+    d.bound = text + "-1";
+  else
+    d.bound = "(" + text + ")-1";
+  for (const ExprNode& n : expr.nodes)
+    if (n.kind == ExprKind::kName && unknown_count_names.insert(n.op).second)
+      warn(open, "array count name " + quoted(n.op) +
+                     " has no #define: the unit needs a Pascal constant " +
+                     n.op + " of the value C gives it");
+  return true;
+}
+
+bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
+                                  const std::string& member) {
+  if (depth > kMaxDeclaratorDepth) {
+    if (const Token* t = peek())
+      warn(*t, "declarator nested too deeply; nothing written");
+    return false;
+  }
+  std::vector<bool> pointers;  // far or not, in the order written
+  bool pending_far = far;
+  for (const Token* t; (t = peek());) {
+    if (is(*t, "*")) {
+      pointers.push_back(pending_far);
+      pending_far = false;
+      take();
+      continue;
+    }
+    if (t->kind == TokenKind::kIdent && is_far_word(t->text)) {
+      pending_far = true;
+      take();
+      continue;
+    }
+    if (t->kind == TokenKind::kIdent && is_dropped_word(t->text)) {
+      take();
+      continue;
+    }
+    break;
+  }
+  Declarator inner;
+  const Token* t = peek();
+  if (t && is(*t, "(")) {
+    const Token* n = peek(1);
+    const bool nested =
+        n && (is(*n, "*") || is(*n, "(") ||
+              (n->kind == TokenKind::kIdent && !typedefs.count(n->text) &&
+               !is_type_keyword(n->text) && !table_type(n->text)));
+    if (nested) {
+      const Token open = take();
+      if (!parse_declarator(inner, false, depth + 1, member)) return false;
+      if (!at(")")) {
+        warn(open, "missing ')' in declarator; nothing written");
+        return false;
+      }
+      take();
+      d.name = inner.name;
+      d.bad_count = inner.bad_count;
+    }
+  } else if (t && t->kind == TokenKind::kIdent) {
+    d.name = take().text;
+  }
+  const std::string& name = d.name.empty() ? member : d.name;
+  std::vector<Derivation> suffixes;
+  for (;;) {
+    if (at("[")) {
+      Derivation a;
+      a.kind = Derivation::kArray;
+      if (!parse_count(a, name, d.bad_count)) return false;
+      suffixes.push_back(std::move(a));
+      continue;
+    }
+    if (at("(")) {
+      int level = 0;
+      for (const Token* p; (p = peek());) {
+        if (is(*p, "(")) ++level;
+        if (is(*p, ")")) --level;
+        if (is(*p, ";") || is(*p, "{") || is(*p, "}")) break;
+        take();
+        if (level == 0) break;
+      }
+      Derivation f;
+      f.kind = Derivation::kFunction;
+      suffixes.push_back(f);
+      continue;
+    }
+    break;
+  }
+  d.derivations = std::move(inner.derivations);
+  for (Derivation& s : suffixes) d.derivations.push_back(std::move(s));
+  for (auto it = pointers.rbegin(); it != pointers.rend(); ++it) {
+    Derivation p;
+    p.kind = Derivation::kPointer;
+    p.far = *it;
+    d.derivations.push_back(p);
+  }
+  return true;
+}
+
+TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
+  TypeRef t = base;
+  for (auto it = d.derivations.rbegin(); it != d.derivations.rend(); ++it) {
+    switch (it->kind) {
+      case Derivation::kPointer:
+        t = pointer_type(it->far);
+        break;
+      case Derivation::kArray:
+        t = array_type(t, it->count, it->bound);
+        break;
+      case Derivation::kFunction:
+        t = function_type();
+        break;
+    }
+  }
+  return t;
+}
+
+long DeclParser::sizeof_tokens(const std::vector<Token>& tokens, size_t first,
+                               size_t last) {
+  const std::vector<Token>* saved_list = list_;
+  const size_t saved_pos = list_pos_, saved_end = list_end_;
+  list_ = &tokens;
+  list_pos_ = first;
+  list_end_ = last;
+  long size = -1;
+  Specifiers spec;
+  if (parse_specifiers(spec, false) && spec.type && !spec.head) {
+    Declarator d;
+    if (parse_declarator(d, spec.far, 0, "sizeof") && d.name.empty() &&
+        !d.bad_count && list_pos_ == list_end_) {
+      const TypeRef t = build_type(spec.type, d);
+      if (t->kind != TypeKind::kUnknown && t->kind != TypeKind::kFunction &&
+          t->kind != TypeKind::kVoid)
+        size = t->size;
+    }
+  }
+  list_ = saved_list;
+  list_pos_ = saved_pos;
+  list_end_ = saved_end;
+  return size;
+}
+
+std::string DeclParser::pascal_name(const Token& at, const std::string& name) {
+  if (is_pascal_reserved_word(name)) {
+    warn(at, "field " + quoted(name) + " is a Pascal reserved word; written as " +
+                 quoted("_" + name));
+    return "_" + name;
+  }
+  if (is_filler_name(name)) {
+    warn(at, "field " + quoted(name) + " is written as " + quoted("_" + name) +
+                 ": names of that form are kept for the unit's padding and "
+                 "bit-field units");
+    return "_" + name;
+  }
+  return name;
+}
+
+std::string DeclParser::macro_name(const Macro& m) {
+  if (auto it = consts.find(m.name); it != consts.end())
+    return it->second.macro == &m ? m.name : std::string();
+  if (in_progress_.count(m.name)) return std::string();
+  in_progress_.insert(m.name);
+  std::vector<Token> body;
+  pp.expand_body(m, body);
+  std::string text;
+  PascalConst c;
+  c.macro = &m;
+  bool ok = false;
+  if (!body.empty()) {
+    Expr expr;
+    std::string error;
+    const SizeofType sizeof_type = [this](const std::vector<Token>& list,
+                                          size_t first, size_t last) {
+      return sizeof_tokens(list, first, last);
+    };
+    PascalShape shape;
+    const MacroName inner = [this, &c](const Macro& im) {
+      std::string n = macro_name(im);
+      if (!n.empty()) c.needs.push_back(n);
+      return n;
+    };
+    ok = parse_expression(body, expr, error, &sizeof_type) &&
+         write_pascal_expression(expr, body, inner, text, shape);
+  }
+  in_progress_.erase(m.name);
+  if (!ok) return std::string();
+  c.text = std::move(text);
+  const std::string low = lower(m.name);
+  if (is_pascal_reserved_word(m.name))
+    pp.warn_at(use_file_, use_line_,
+               "macro " + quoted(m.name) +
+                   " is a Pascal reserved word: the unit's constant of that "
+                   "name does not compile");
+  if (low == "znnp" || low == "_cfg" || low == "cfgdef")
+    pp.warn_at(use_file_, use_line_,
+               "macro " + quoted(m.name) +
+                   " has the name of a type or the unit itself: the unit "
+                   "does not compile");
+  for (const auto& [name, other] : consts)
+    if (lower(name) == low)
+      pp.warn_at(use_file_, use_line_,
+                 "macros " + quoted(name) + " and " + quoted(m.name) +
+                     " differ only in case: Pascal takes them for one "
+                     "constant and the unit does not compile");
+  consts[m.name] = std::move(c);
+  return m.name;
+}
+
+std::string DeclParser::const_section() {
+  if (consts.empty()) return std::string();
+  std::vector<const PascalConst*> order;
+  for (const auto& entry : consts) order.push_back(&entry.second);
+  std::sort(order.begin(), order.end(),
+            [](const PascalConst* a, const PascalConst* b) {
+              return a->macro->order < b->macro->order;
+            });
+  std::string out = "const\r\n";
+  std::unordered_set<std::string> written;
+  // In the order of the #defines, each after the constants it names.
+  std::function<void(const PascalConst&)> emit = [&](const PascalConst& c) {
+    if (!written.insert(c.macro->name).second) return;
+    for (const std::string& need : c.needs)
+      if (auto it = consts.find(need); it != consts.end()) emit(it->second);
+    out += "\t" + c.macro->name + " = " + c.text + ";\r\n";
+  };
+  for (const PascalConst* c : order) emit(*c);
+  return out + "\r\n";
+}
+
+void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
+                            const Token& first, const Declarator& d,
+                            const TypeRef& type, bool is_bit_field,
+                            int width) {
+  const std::string who = "member " + quoted(d.name);
+  const std::string mismatch =
+      "; nothing written, and the record no longer matches the C layout "
+      "from here on";
+  if (d.bad_count) return;
+  if (is_bit_field) {
+    if (width < 0) return;
+    if (!type->bit_field_ok || width > 16) {
+      warn(first, "bit-field " + quoted(d.name) + " of type " +
+                      quoted(type->c_name) +
+                      (width > 16 ? " is wider than 16 bits"
+                                  : " is not translated, only int and "
+                                    "unsigned bit-fields are") +
+                      mismatch);
+      layout.offsets_known = false;
+      return;
+    }
+    layout_bit_field(layout, d.name, width, sink);
+    return;
+  }
+  const Type* e = type.get();
+  while (e->kind == TypeKind::kArray) e = e->element.get();
+  switch (e->kind) {
+    case TypeKind::kFunction:
+      warn(first, who + " is a function, which a structure cannot hold; "
+                        "nothing written");
+      return;
+    case TypeKind::kVoid:
+      warn(first, who + " has type void; nothing written");
+      return;
+    case TypeKind::kUnknown:
+      if (e->pascal.empty()) {
+        warn(first, who + ": " + quoted(e->c_name) +
+                        " is not defined before it, so its size is not known" +
+                        mismatch);
+        layout.offsets_known = false;
+        return;
+      }
+      warn(first, who + ": type " + quoted(e->pascal) +
+                      " is not known here, nor is its size; written as " +
+                      quoted(e->pascal) + ", which is right only if Pascal's " +
+                      e->pascal + " has the C size");
+      break;
+    case TypeKind::kPointer:
+      warn(first, e->far ? who + " is a far pointer: written as longint, 4 "
+                                 "bytes"
+                         : who + " is a pointer: written as word, the 2 bytes "
+                                 "of a near pointer (small memory model)");
+      break;
+    case TypeKind::kOpaque:
+      warn(first, who + ": " + e->c_name + " (" + std::to_string(e->size) +
+                      " bytes) has no Pascal type; written as bytes");
+      break;
+    default:
+      break;
+  }
+  if (std::string low = lower(d.name); pp.lower_case_names.count(low))
+    hidden_.insert(std::move(low));
+  layout_field(layout, pascal_name(first, d.name), type, sink);
+}
+
+void DeclParser::parse_member_declaration(RecordLayout& layout,
+                                          const ItemSink& sink) {
+  const Token first = *peek();
+  Specifiers spec;
+  if (!parse_specifiers(spec, false)) {
+    warn(first, "member declaration: " + spec.error + "; nothing written");
+    skip_declaration(false);
+    return;
+  }
+  if (!spec.type) {
+    const Token* t = peek();
+    if (t && t->kind == TokenKind::kIdent && (at(";", 1) || at("}", 1) || !peek(1)))
+      warn(first, "declaration of one word is not translated; nothing written");
+    else if (t && (t->kind == TokenKind::kIdent || is(*t, "[")))
+      warn(first, "member declaration without a type; nothing written");
+    else if (t) {
+      // Stray bytes: skipped up to what can start a declaration.
+      warn(first, "unexpected " + quoted(t->text) +
+                      " in member declaration; nothing written");
+      while ((t = peek()) && t->kind != TokenKind::kIdent && !is(*t, "}") &&
+             !is(*t, ";"))
+        take();
+      return;
+    }
+    skip_declaration(false);
+    return;
+  }
+  if (spec.is_typedef) {
+    warn(first, "typedef inside the structure is not C; nothing written");
+    skip_declaration(false);
+    return;
+  }
+  if (at(";") || at("}")) {
+    if (spec.defines_record && !spec.tagged)
+      warn(first, "a " + spec.type->c_name +
+                      " without a member name has room in C but no field in "
+                      "the unit; the record no longer matches the C layout "
+                      "from here on");
+    else if (spec.defines_record)
+      warn(first, quoted(spec.type->c_name) +
+                      " defined inside the structure declares no member; "
+                      "nothing written");
+    else
+      warn(first, "declaration of one word is not translated; nothing written");
+    if (at(";")) take();
+    if (spec.defines_record && !spec.tagged) layout.offsets_known = false;
+    return;
+  }
+  for (bool first_declarator = true;; first_declarator = false) {
+    Declarator d;
+    if (!peek()) return;
+    bool ok = parse_declarator(d, first_declarator && spec.far, 0, "");
+    if (ok && d.name.empty() && !at(":")) {
+      const Token* t = peek();
+      warn(first, t && is(*t, ",") && !first_declarator
+                      ? "expected a member name after ','; nothing written"
+                      : "expected a member name; nothing written");
+      ok = false;
+    }
+    if (!ok) {
+      if (!at(",") && !at(";") && !at("}")) skip_declaration(true);
+      if (at(",")) {
+        take();
+        continue;
+      }
+      if (at(";")) take();
+      return;
+    }
+    bool is_bit_field = false;
+    int width = -1;
+    if (at(":")) {
+      take();
+      std::vector<Token> tokens;
+      for (const Token* t; (t = peek()) && !is(*t, ",") && !is(*t, ";") &&
+                           !is(*t, "}");)
+        tokens.push_back(take());
+      is_bit_field = true;
+      Expr expr;
+      std::string error;
+      if (!parse_expression(tokens, expr, error)) {
+        warn(first, "bit-field " + quoted(d.name) + ": width " +
+                        quoted(spelled(tokens)) + " is not a constant (" +
+                        error + "); nothing written, and the record no longer "
+                        "matches the C layout from here on");
+        layout.offsets_known = false;
+      } else if (!expr.nodes[size_t(expr.root)].known ||
+                 expr.nodes[size_t(expr.root)].value.value < 0) {
+        warn(first, "bit-field " + quoted(d.name) + ": width " +
+                        quoted(spelled(tokens)) + " is not known; nothing "
+                        "written, and the record no longer matches the C "
+                        "layout from here on");
+        layout.offsets_known = false;
+      } else {
+        width = int(std::min<int64_t>(expr.nodes[size_t(expr.root)].value.value, 99));
+      }
+    }
+    if (!d.bad_count || is_bit_field) {
+      const TypeRef type = build_type(spec.type, d);
+      add_member(layout, sink, first, d, type, is_bit_field, width);
+    }
+    if (at(",")) {
+      take();
+      continue;
+    }
+    if (at(";")) {
+      take();
+      return;
+    }
+    if (at("}") || !peek()) {
+      if (peek()) warn(first, "missing ';' after member declaration");
+      return;
+    }
+    const Token* t = peek();
+    warn(first, "unexpected " + quoted(t->text) + " after member " +
+                    quoted(d.name) + "; the rest of the declaration is skipped");
+    skip_declaration(false);
+    return;
+  }
+}
+
+bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
+  for (;;) {
+    const Token* t = peek();
+    if (!t) return false;
+    if (is(*t, "}")) {
+      take();
+      return true;
+    }
+    if (is(*t, ";")) {
+      take();
+      continue;
+    }
+    const size_t before = taken_;
+    parse_member_declaration(layout, sink);
+    if (taken_ == before && peek() && !at("}")) take();  // always go on
+  }
+}
+
+bool DeclParser::find_head() {
+  for (;;) {
+    if (!peek()) return false;
+    if (at(";") || at("}")) {
+      take();
+      continue;
+    }
+    const size_t before = taken_;
+    Specifiers spec;
+    quiet_ = true;
+    const bool ok = parse_specifiers(spec, true);
+    quiet_ = false;
+    if (spec.head) {
+      take();  // the '{'
+      return true;
+    }
+    if (!ok || !spec.type) {
+      skip_file_scope();
+      if (taken_ == before && peek()) take();
+      continue;
+    }
+    quiet_ = !spec.is_typedef;
+    for (bool first = true;; first = false) {
+      if (at(";")) {
+        take();
+        break;
+      }
+      const Token* start = peek();
+      if (!start) break;
+      const Token start_token = *start;
+      Declarator d;
+      if (!parse_declarator(d, first && spec.far, 0, "")) {
+        skip_file_scope();
+        break;
+      }
+      if (spec.is_typedef && !d.name.empty() && !d.bad_count) {
+        const TypeRef type = build_type(spec.type, d);
+        const TypeRef table = table_type(d.name);
+        if (table && type->size >= 0 && type->size != table->size)
+          pp.warn_at(start_token,
+                     "typedef " + quoted(d.name) + " has " +
+                         std::to_string(type->size) +
+                         " bytes in C, but the unit writes Pascal's " +
+                         table->pascal + " of " + std::to_string(table->size) +
+                         " for it; the record does not match");
+        typedefs[d.name] = type;
+      }
+      if (at("=")) {
+        // An initializer: skipped up to the next declarator or the end.
+        int depth = 0;
+        for (const Token* p; (p = peek());) {
+          if (depth == 0 && (is(*p, ",") || is(*p, ";"))) break;
+          if (is(*p, "(") || is(*p, "[") || is(*p, "{")) ++depth;
+          if ((is(*p, ")") || is(*p, "]") || is(*p, "}")) && depth > 0) --depth;
+          take();
+        }
+      }
+      if (at("{")) {
+        skip_block();  // a function body
+        break;
+      }
+      if (at(",")) {
+        take();
+        continue;
+      }
+      if (at(";")) {
+        take();
+        break;
+      }
+      skip_file_scope();
+      break;
+    }
+    quiet_ = false;
+  }
+}

@@ -1,0 +1,119 @@
+// Copyright 2026 The tovimar Authors.
+// C declarations read from the preprocessor's tokens: file-scope typedefs
+// and tags up to the head of struct _cfg, then its members, each handed
+// on laid out as soon as it is read.
+
+#ifndef TOVIMAR_PARSE_H_
+#define TOVIMAR_PARSE_H_
+
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "expr.h"
+#include "preprocess.h"
+#include "type.h"
+
+/// A macro that the unit declares as a Pascal constant.
+struct PascalConst {
+  const Macro* macro = nullptr;
+  std::string text;                 ///< its value as a Pascal expression
+  std::vector<std::string> needs;   ///< constants its value names
+};
+
+/// What the specifiers of one declaration say.
+struct Specifiers {
+  TypeRef type;                 ///< null when no type was named
+  bool is_typedef = false;
+  bool far = false;             ///< far or huge stood among them
+  bool defines_record = false;  ///< a struct or union body stood here
+  bool tagged = false;          ///< that struct or union has a tag
+  bool head = false;            ///< struct _cfg followed by '{' at file scope
+  std::string error;            ///< why they name no type
+};
+
+/// One step from a declarator's name outwards.
+struct Derivation {
+  enum Kind { kPointer, kArray, kFunction } kind = kPointer;
+  bool far = false;     ///< a far or huge pointer
+  long count = -1;      ///< array elements, -1 when not known
+  std::string bound;    ///< the array's Pascal upper bound
+};
+
+/// One declarator: a name and what it is.
+struct Declarator {
+  std::string name;                     ///< empty for an abstract one
+  std::vector<Derivation> derivations;  ///< from the name outwards
+  bool bad_count = false;  ///< an array count that cannot be written
+};
+
+/// The declaration reader: typedefs, tags and constants over the run.
+struct DeclParser {
+  explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
+
+  /// Reads file-scope declarations, keeping typedefs and tags, until the
+  /// head of struct _cfg; returns true with its '{' taken, false at the
+  /// end of the input.
+  bool find_head();
+
+  /// Reads member declarations up to the closing '}', laying each out in
+  /// `layout` and handing its entries to `sink`. Returns false when the
+  /// input ended first.
+  bool parse_members(RecordLayout& layout, const ItemSink& sink);
+
+  /// The unit's const section ("const" and a line per constant, then an
+  /// empty line), or "" when no count names a macro.
+  std::string const_section();
+
+  Preprocessor& pp;
+  std::unordered_map<std::string, TypeRef> typedefs;
+  std::unordered_map<std::string, TypeRef> tags;
+  std::map<std::string, PascalConst> consts;
+  std::unordered_set<std::string> unknown_count_names;  ///< warned about
+
+ private:
+  const Token* peek(size_t k = 0);
+  Token take();
+  bool at(std::string_view text, size_t k = 0);
+  void warn(const Token& at, std::string text);
+
+  bool parse_specifiers(Specifiers& spec, bool file_scope);
+  TypeRef parse_record(bool file_scope, Specifiers& spec);
+  bool head_follows();
+  bool parse_declarator(Declarator& d, bool far, int depth,
+                        const std::string& member);
+  bool parse_count(Derivation& d, const std::string& member, bool& bad);
+  TypeRef build_type(const TypeRef& base, const Declarator& d);
+  void parse_member_declaration(RecordLayout& layout, const ItemSink& sink);
+  void add_member(RecordLayout& layout, const ItemSink& sink,
+                  const Token& first, const Declarator& d, const TypeRef& type,
+                  bool is_bit_field, int width);
+  void skip_declaration(bool stop_at_comma);
+  void skip_file_scope();
+  void skip_block();
+  std::string pascal_name(const Token& at, const std::string& name);
+  std::string macro_name(const Macro& m);
+  long sizeof_tokens(const std::vector<Token>& tokens, size_t first,
+                     size_t last);
+  bool collect_until(std::vector<Token>& out, std::string_view close);
+
+  std::deque<Token> ahead_;
+  // While a sizeof(type) is read, tokens come from this list instead.
+  const std::vector<Token>* list_ = nullptr;
+  size_t list_pos_ = 0, list_end_ = 0;
+  int record_depth_ = 0;
+  size_t taken_ = 0;       // tokens taken so far, to be sure of progress
+  bool quiet_ = false;     // file-scope code that is not ours to judge
+  std::unordered_set<std::string> in_progress_;  // constants being made
+  // Macro names (lower case) that a field of the same name hides from the
+  // record's later counts: Pascal would take the field for the constant.
+  std::unordered_set<std::string> hidden_;
+  std::string member_;  // lower case name of the member being read
+  long use_line_ = 0;
+  uint32_t use_file_ = 0;
+};
+
+#endif  // TOVIMAR_PARSE_H_

@@ -1,0 +1,517 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "preprocess.h"
+
+#include <algorithm>
+
+#include "expr.h"
+
+namespace {
+
+constexpr size_t kMaxIncludeDepth = 16;
+constexpr int kMaxMacroDepth = 200;
+constexpr size_t kMaxExpansion = 1 << 20;
+
+// The directive as written, for warnings: "#ifdef ISDN".
+std::string directive_text(const std::vector<Token>& tokens) {
+  std::string s = "#";
+  for (size_t i = 1; i < tokens.size() && s.size() < 80; ++i) {
+    if (i > 1 && tokens[i].space_before) s += ' ';
+    s += tokens[i].text;
+  }
+  return s;
+}
+
+// The text after the directive's name, for #error and #warning.
+std::string rest_text(const std::vector<Token>& tokens, size_t from) {
+  std::string s;
+  for (size_t i = from; i < tokens.size(); ++i) {
+    if (i > from && tokens[i].space_before) s += ' ';
+    s += tokens[i].text;
+  }
+  return s;
+}
+
+Token number_token(const Token& at, bool value) {
+  Token t = at;
+  t.kind = TokenKind::kNumber;
+  t.text = value ? "1" : "0";
+  t.macro = nullptr;
+  t.instance = 0;
+  return t;
+}
+
+}  // namespace
+
+Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
+                           WarningSink sink)
+    : opener(std::move(open)), warn(std::move(sink)) {
+  auto f = std::make_unique<OpenFile>();
+  f->reader = std::make_unique<SourceReader>(header);
+  f->identity = "cfgdef.h";
+  files.push_back(std::move(f));
+  file_names.push_back("");
+}
+
+void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
+  if (!warn) return;
+  // Text quoted from the header never carries control bytes out.
+  std::string shown;
+  static const char kHex[] = "0123456789abcdef";
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      shown += "\\x";
+      shown += kHex[u >> 4];
+      shown += kHex[u & 15];
+    } else {
+      shown += c;
+    }
+  }
+  warn(Warning{line, std::move(shown), file_names[file]});
+}
+
+void Preprocessor::warn_at(const Token& token, std::string text) {
+  warn_at(token.file, token.line, std::move(text));
+}
+
+const Macro* Preprocessor::find(const std::string& name) const {
+  auto it = macros.find(name);
+  return it == macros.end() ? nullptr : it->second;
+}
+
+uint32_t Preprocessor::file_index(const std::string& name) {
+  for (size_t i = 0; i < file_names.size(); ++i)
+    if (file_names[i] == name) return uint32_t(i);
+  file_names.push_back(name);
+  return uint32_t(file_names.size() - 1);
+}
+
+void Preprocessor::expand(const Macro& m, std::vector<const Macro*>& active,
+                          const Token& at, uint32_t instance, const Macro* tag,
+                          std::vector<Token>& out, int depth, size_t& budget) {
+  if (depth > kMaxMacroDepth) {
+    warn_at(at, "macro '" + m.name + "' nests more than " +
+                    std::to_string(kMaxMacroDepth) + " deep; expansion cut");
+    budget = 0;
+    return;
+  }
+  active.push_back(&m);
+  const size_t start = out.size();
+  for (const Token& b : m.body) {
+    if (budget == 0) break;
+    if (b.kind == TokenKind::kIdent) {
+      const Macro* inner = find(b.text);
+      // C never expands a macro again inside its own expansion.
+      if (inner && !inner->function_like &&
+          std::find(active.begin(), active.end(), inner) == active.end()) {
+        const size_t before = out.size();
+        expand(*inner, active, b, instance, tag, out, depth + 1, budget);
+        if (out.size() > before) out[before].space_before = b.space_before;
+        continue;
+      }
+    }
+    --budget;
+    out.push_back(b);
+    Token& t = out.back();
+    t.line = at.line;
+    t.file = at.file;
+    t.instance = instance;
+    t.macro = tag;
+  }
+  if (out.size() > start) out[start].space_before = at.space_before;
+  active.pop_back();
+}
+
+void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
+  std::vector<const Macro*> active{&m};
+  size_t budget = kMaxExpansion;
+  for (const Token& b : m.body) {
+    const Macro* inner = b.kind == TokenKind::kIdent ? find(b.text) : nullptr;
+    if (inner && inner != &m && !inner->function_like) {
+      const size_t before = out.size();
+      expand(*inner, active, b, next_instance++, inner, out, 1, budget);
+      if (out.size() > before) out[before].space_before = b.space_before;
+      continue;
+    }
+    if (budget == 0) break;
+    --budget;
+    out.push_back(b);
+    out.back().instance = 0;
+    out.back().macro = nullptr;
+  }
+}
+
+bool Preprocessor::next(Token& t) {
+  for (;;) {
+    if (!pending.empty()) {
+      t = std::move(pending.back());
+      pending.pop_back();
+      return true;
+    }
+    if (files.empty()) return false;
+    OpenFile& f = *files.back();
+    if (f.lexer.line != nullptr && lex_token(f.lexer, t)) {
+      t.file = f.file;
+      if (t.kind == TokenKind::kIdent) {
+        const Macro* m = find(t.text);
+        if (m && !m->function_like) {
+          std::vector<Token> out;
+          std::vector<const Macro*> active;
+          size_t budget = kMaxExpansion;
+          expand(*m, active, t, next_instance++, m, out, 0, budget);
+          if (budget == 0)
+            warn_at(t, "expansion of macro '" + m->name + "' is too large; cut");
+          pending.assign(std::make_move_iterator(out.rbegin()),
+                         std::make_move_iterator(out.rend()));
+          continue;
+        }
+      }
+      return true;
+    }
+    f.lexer.line = nullptr;
+    if (!next_line()) return false;
+  }
+}
+
+bool Preprocessor::next_line() {
+  for (;;) {
+    if (files.empty()) return false;
+    OpenFile& f = *files.back();
+    const bool got = read_logical_line(*f.reader, f.line);
+    for (auto& w : f.reader->warnings) warn_at(f.file, w.first, std::move(w.second));
+    f.reader->warnings.clear();
+    if (f.file == 0) lines_read = f.reader->line_no;
+    if (!got) {
+      if (conds.size() > f.cond_base) {
+        const CondGroup& g = conds[f.cond_base];
+        const size_t open = conds.size() - f.cond_base;
+        warn_at(g.file, g.line,
+                open == 1 ? "'" + g.condition + "' not closed by #endif"
+                          : std::to_string(open) +
+                                " conditional groups not closed by #endif, the "
+                                "first '" + g.condition + "'");
+        conds.resize(f.cond_base);
+      }
+      files.pop_back();
+      continue;
+    }
+    Lexer lx;
+    start_lexer(lx, f.line);
+    Token first;
+    if (!lex_token(lx, first)) continue;
+    if (is(first, "#")) {
+      std::vector<Token> tokens;
+      first.file = f.file;
+      tokens.push_back(std::move(first));
+      for (Token t; lex_token(lx, t);) {
+        t.file = f.file;
+        tokens.push_back(std::move(t));
+      }
+      directive(tokens);
+      continue;
+    }
+    if (!active()) {
+      // Remember a definition of struct _cfg that the conditions left out.
+      if (!saw_inactive_head &&
+          f.line.text.find("_cfg") != std::string_view::npos) {
+        start_lexer(lx, f.line);
+        bool after_struct = false;
+        for (Token t; lex_token(lx, t);) {
+          if (after_struct && is(t, "_cfg")) saw_inactive_head = true;
+          after_struct = is(t, "struct");
+        }
+      }
+      continue;
+    }
+    start_lexer(f.lexer, f.line);
+    return true;
+  }
+}
+
+void Preprocessor::warn_left_out(CondGroup& g) {
+  if (!in_body || g.undefined_name.empty() || g.warned) return;
+  g.warned = true;
+  warn_at(g.file, g.line,
+          "group of '" + g.condition + "' left out because the header never "
+          "defines " + g.undefined_name + "; if the C side is compiled with -D" +
+              g.undefined_name + ", the record does not match");
+}
+
+bool Preprocessor::evaluate(const std::vector<Token>& tokens, size_t at,
+                            std::string& undefined_name) {
+  auto note_undefined = [&](const std::string& name) {
+    if (undefined_name.empty() && !ever_defined.count(name))
+      undefined_name = name;
+  };
+  std::vector<Token> expanded;
+  for (size_t i = at; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (is(t, "defined")) {
+      size_t j = i + 1;
+      const bool paren = j < tokens.size() && is(tokens[j], "(");
+      if (paren) ++j;
+      if (j >= tokens.size() || tokens[j].kind != TokenKind::kIdent ||
+          (paren && (j + 1 >= tokens.size() || !is(tokens[j + 1], ")")))) {
+        warn_at(t, "'" + directive_text(tokens) +
+                       "': 'defined' needs a macro name; group left out");
+        return false;
+      }
+      const bool defined = find(tokens[j].text) != nullptr;
+      if (!defined) note_undefined(tokens[j].text);
+      expanded.push_back(number_token(t, defined));
+      i = paren ? j + 1 : j;
+      continue;
+    }
+    const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
+    if (m && !m->function_like) {
+      std::vector<const Macro*> active;
+      size_t budget = kMaxExpansion;
+      expand(*m, active, t, 0, nullptr, expanded, 0, budget);
+      continue;
+    }
+    expanded.push_back(t);
+  }
+  // Names left over after expansion are 0.
+  for (Token& t : expanded)
+    if (t.kind == TokenKind::kIdent) {
+      if (!find(t.text)) note_undefined(t.text);
+      t = number_token(t, false);
+    }
+  Expr expr;
+  std::string error;
+  if (!parse_expression(expanded, expr, error)) {
+    warn_at(tokens[0], "'" + directive_text(tokens) + "': " + error +
+                           "; group left out");
+    return false;
+  }
+  return expr.nodes[size_t(expr.root)].value.value != 0;
+}
+
+void Preprocessor::do_if(const std::string& kind, std::vector<Token>& tokens,
+                         size_t at) {
+  CondGroup g;
+  g.line = tokens[0].line;
+  g.file = tokens[0].file;
+  g.condition = directive_text(tokens);
+  bool value = false;
+  if (kind == "if") {
+    value = evaluate(tokens, at, g.undefined_name);
+  } else if (at < tokens.size() && tokens[at].kind == TokenKind::kIdent) {
+    const std::string& name = tokens[at].text;
+    const bool defined = find(name) != nullptr;
+    if (!defined && !ever_defined.count(name)) g.undefined_name = name;
+    value = kind == "ifdef" ? defined : !defined;
+  } else {
+    warn_at(tokens[0], "'" + g.condition + "' needs a macro name; group left out");
+  }
+  g.active = g.taken = value;
+  conds.push_back(std::move(g));
+  if (!value) warn_left_out(conds.back());
+}
+
+void Preprocessor::directive(std::vector<Token>& tokens) {
+  if (tokens.size() < 2 || tokens[1].kind != TokenKind::kIdent) {
+    // "#" alone, or a line marker such as "# 12 "file"": nothing to do.
+    if (tokens.size() >= 2 && active() && tokens[1].kind != TokenKind::kNumber)
+      warn_at(tokens[0], "unknown directive '" + directive_text(tokens) +
+                             "' ignored");
+    return;
+  }
+  const std::string kind = tokens[1].text;
+  const size_t base = files.empty() ? 0 : files.back()->cond_base;
+  if (kind == "if" || kind == "ifdef" || kind == "ifndef") {
+    if (!active()) {
+      CondGroup g;
+      g.parent_active = false;
+      g.taken = true;
+      g.line = tokens[0].line;
+      g.file = tokens[0].file;
+      g.condition = directive_text(tokens);
+      conds.push_back(std::move(g));
+      return;
+    }
+    do_if(kind, tokens, 2);
+    return;
+  }
+  if (kind == "elif" || kind == "else" || kind == "endif") {
+    if (conds.size() <= base) {
+      warn_at(tokens[0], "#" + kind + " without #if; ignored");
+      return;
+    }
+    CondGroup& g = conds.back();
+    if (kind == "endif") {
+      conds.pop_back();
+      return;
+    }
+    if (g.seen_else) {
+      warn_at(tokens[0], "#" + kind + " after #else; group left out");
+      g.active = false;
+      return;
+    }
+    if (kind == "else") g.seen_else = true;
+    if (!g.parent_active) return;
+    if (g.taken) {
+      g.active = false;
+      warn_left_out(g);
+      return;
+    }
+    bool value = true;
+    if (kind == "elif") {
+      std::string undefined;
+      value = evaluate(tokens, 2, undefined);
+      if (g.undefined_name.empty()) g.undefined_name = undefined;
+    }
+    g.active = g.taken = value;
+    if (!value) warn_left_out(g);
+    return;
+  }
+  if (!active()) return;
+  if (kind == "define") {
+    if (tokens.size() < 3 || tokens[2].kind != TokenKind::kIdent) {
+      warn_at(tokens[0], "#define without a macro name; ignored");
+      return;
+    }
+    Macro m;
+    m.name = tokens[2].text;
+    m.line = tokens[0].line;
+    m.order = long(definitions.size());
+    size_t i = 3;
+    if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
+      m.function_like = true;
+      while (i < tokens.size() && !is(tokens[i], ")")) ++i;
+      ++i;
+    }
+    for (; i < tokens.size(); ++i) m.body.push_back(std::move(tokens[i]));
+    definitions.push_back(std::move(m));
+    const Macro* def = &definitions.back();
+    macros[def->name] = def;
+    ever_defined.insert(def->name);
+    std::string lower = def->name;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    lower_case_names.insert(std::move(lower));
+    return;
+  }
+  if (kind == "undef") {
+    if (tokens.size() >= 3) macros.erase(tokens[2].text);
+    return;
+  }
+  if (kind == "include") {
+    do_include(tokens, 2);
+    return;
+  }
+  if (kind == "pragma") {
+    do_pragma(tokens, 2);
+    return;
+  }
+  if (kind == "error" || kind == "warning") {
+    warn_at(tokens[0], "#" + kind + " " + rest_text(tokens, 2));
+    return;
+  }
+  if (kind == "line") return;
+  warn_at(tokens[0], "unknown directive '#" + kind + "' ignored");
+}
+
+void Preprocessor::do_include(std::vector<Token>& tokens, size_t at) {
+  if (at < tokens.size() && is(tokens[at], "<")) return;  // a system header
+  if (at >= tokens.size() || tokens[at].kind != TokenKind::kString ||
+      tokens[at].text.size() < 2 || tokens[at].text.back() != '"') {
+    warn_at(tokens[0], "'" + directive_text(tokens) +
+                           "' names no \"file\"; not read");
+    return;
+  }
+  const std::string name =
+      tokens[at].text.substr(1, tokens[at].text.size() - 2);
+  if (files.size() > kMaxIncludeDepth) {
+    warn_at(tokens[0], "#include nested more than " +
+                           std::to_string(kMaxIncludeDepth) + " deep; " +
+                           quoted(name) + " not read");
+    return;
+  }
+  if (!opener) {
+    warn_at(tokens[0], "cannot read included file " + quoted(name) +
+                           "; its macros and types are unknown");
+    return;
+  }
+  IncludeFile inc = opener(name);
+  if (!inc.stream) {
+    warn_at(tokens[0], "cannot read included file " + quoted(name) + ": " +
+                           inc.error + "; its macros and types are unknown");
+    return;
+  }
+  if (once_files.count(inc.identity)) return;
+  auto f = std::make_unique<OpenFile>();
+  f->owned = std::move(inc.stream);
+  f->reader = std::make_unique<SourceReader>(*f->owned);
+  f->file = file_index(name);
+  f->cond_base = conds.size();
+  f->identity = inc.identity;
+  files.push_back(std::move(f));
+}
+
+void Preprocessor::do_pragma(std::vector<Token>& tokens, size_t at) {
+  if (at >= tokens.size()) return;
+  if (is(tokens[at], "once")) {
+    if (!files.empty()) once_files.insert(files.back()->identity);
+    return;
+  }
+  if (!is(tokens[at], "pack")) return;  // other pragmas do not matter here
+  const std::string text = directive_text(tokens);
+  std::vector<std::vector<const Token*>> args(1);
+  size_t i = at + 1;
+  if (i >= tokens.size() || !is(tokens[i], "(")) {
+    warn_at(tokens[0], "'" + text + "' not understood; ignored");
+    return;
+  }
+  for (++i; i < tokens.size() && !is(tokens[i], ")"); ++i) {
+    if (is(tokens[i], ","))
+      args.emplace_back();
+    else
+      args.back().push_back(&tokens[i]);
+  }
+  auto set = [&](const Token& t) {
+    uint64_t n = 0;
+    if (t.kind != TokenKind::kNumber || !parse_integer_literal(t.text, n)) {
+      warn_at(tokens[0], "'" + text + "' not understood; ignored");
+      return;
+    }
+    if (n == 1 || n == 2) {
+      pack = int(n);
+      return;
+    }
+    warn_at(tokens[0], "'" + text + "': no type of the 16-bit model aligns "
+                       "beyond 2 bytes; taken as pack(2)");
+    pack = 2;
+  };
+  if (args.size() == 1 && args[0].empty()) {
+    pack = 1;  // pack(): back to the default
+  } else if (args[0].size() == 1 && args[0][0]->kind == TokenKind::kNumber) {
+    set(*args[0][0]);
+  } else if (args[0].size() == 1 && is(*args[0][0], "push")) {
+    pack_stack.push_back(pack);
+    for (size_t a = 1; a < args.size(); ++a)
+      if (args[a].size() == 1 && args[a][0]->kind == TokenKind::kNumber)
+        set(*args[a][0]);
+  } else if (args[0].size() == 1 && is(*args[0][0], "pop")) {
+    if (pack_stack.empty()) {
+      warn_at(tokens[0], "'" + text + "' without a push; ignored");
+    } else {
+      pack = pack_stack.back();
+      pack_stack.pop_back();
+    }
+  } else {
+    warn_at(tokens[0], "'" + text + "' not understood; ignored");
+  }
+}
+
+void Preprocessor::finish() {
+  while (!files.empty()) {
+    // Whatever is left unread ends here; groups still open are reported.
+    OpenFile& f = *files.back();
+    if (conds.size() > f.cond_base) {
+      conds.resize(f.cond_base);
+    }
+    files.pop_back();
+  }
+}

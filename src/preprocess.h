@@ -1,0 +1,123 @@
+// Copyright 2026 The tovimar Authors.
+// The C preprocessor: macros, conditional groups, quoted includes and
+// #pragma pack, handing out the tokens of active code one at a time.
+
+#ifndef TOVIMAR_PREPROCESS_H_
+#define TOVIMAR_PREPROCESS_H_
+
+#include <deque>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "source.h"
+#include "tokenize.h"
+#include "warning.h"
+
+/// One #define.
+struct Macro {
+  std::string name;
+  std::vector<Token> body;     ///< the replacement tokens
+  bool function_like = false;  ///< recorded as defined, never expanded
+  long order = 0;              ///< place among the header's #defines
+  long line = 0;               ///< where it was defined
+};
+
+/// An included file as opened for reading.
+struct IncludeFile {
+  std::unique_ptr<std::istream> stream;  ///< null when it cannot be read
+  std::string identity;  ///< the same for every name of one file
+  std::string error;     ///< why it cannot be read
+};
+
+/// Opens the file that #include "name" names.
+using IncludeOpener = std::function<IncludeFile(const std::string& name)>;
+
+/// A file being read, with its place.
+struct OpenFile {
+  std::unique_ptr<std::istream> owned;  ///< null for the main header
+  std::unique_ptr<SourceReader> reader;
+  LogicalLine line;
+  Lexer lexer;
+  uint32_t file = 0;        ///< index into Preprocessor::file_names
+  size_t cond_base = 0;     ///< conditional groups open when it was entered
+  std::string identity;
+};
+
+/// One open conditional group.
+struct CondGroup {
+  bool parent_active = true;  ///< the code around the group is active
+  bool active = false;        ///< this branch is being read
+  bool taken = false;         ///< a branch of the chain was chosen
+  bool seen_else = false;
+  bool warned = false;
+  std::string undefined_name;  ///< a macro its condition names, never defined
+  long line = 0;
+  uint32_t file = 0;
+  std::string condition;  ///< the directive, for warnings
+};
+
+/// The preprocessor's state over the whole run.
+struct Preprocessor {
+  Preprocessor(std::istream& header, IncludeOpener opener, WarningSink warn);
+
+  /// Reads the next token of active code, macros expanded. Returns false at
+  /// the end of the input.
+  bool next(Token& token);
+
+  /// Warns at `token`'s place.
+  void warn_at(const Token& token, std::string text);
+
+  /// Warns at a line of file `file`.
+  void warn_at(uint32_t file, long line, std::string text);
+
+  /// Expands the replacement of `macro`, each macro in it tagged as an
+  /// expansion of its own, for writing the macro as a constant.
+  void expand_body(const Macro& macro, std::vector<Token>& out);
+
+  /// The macro defined as `name` now, or null.
+  const Macro* find(const std::string& name) const;
+
+  /// Ends the run: warns about groups left open.
+  void finish();
+
+  IncludeOpener opener;
+  WarningSink warn;
+  std::vector<std::unique_ptr<OpenFile>> files;  ///< innermost last
+  std::vector<std::string> file_names;           ///< index 0: the header
+  std::deque<Macro> definitions;                 ///< every #define ever
+  std::unordered_map<std::string, const Macro*> macros;  ///< defined now
+  std::unordered_set<std::string> ever_defined;
+  std::unordered_set<std::string> lower_case_names;  ///< of every #define
+  std::unordered_set<std::string> once_files;
+  std::vector<CondGroup> conds;
+  std::vector<Token> pending;  ///< expanded tokens, next one last
+  std::vector<int> pack_stack;
+  int pack = 1;                ///< 1 byte-aligned, 2 word-aligned
+  bool in_body = false;        ///< reading the body of struct _cfg
+  bool saw_inactive_head = false;  ///< struct _cfg seen in inactive code
+  long lines_read = 0;         ///< lines of the header itself
+  uint32_t next_instance = 1;
+
+ private:
+  bool active() const { return conds.empty() || conds.back().active; }
+  bool next_line();
+  void directive(std::vector<Token>& tokens);
+  void do_if(const std::string& kind, std::vector<Token>& tokens, size_t at);
+  bool evaluate(const std::vector<Token>& tokens, size_t at,
+                std::string& undefined_name);
+  void do_include(std::vector<Token>& tokens, size_t at);
+  void do_pragma(std::vector<Token>& tokens, size_t at);
+  void expand(const Macro& m, std::vector<const Macro*>& active,
+              const Token& at, uint32_t instance, const Macro* tag,
+              std::vector<Token>& out, int depth, size_t& budget);
+  void warn_left_out(CondGroup& g);
+  uint32_t file_index(const std::string& name);
+  uint32_t current_file() const { return files.empty() ? 0 : files.back()->file; }
+};
+
+#endif  // TOVIMAR_PREPROCESS_H_

@@ -1,0 +1,95 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "preprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tokens of active code, joined by blanks, and the warnings.
+struct Preprocessed {
+  std::string tokens;
+  std::vector<std::string> warnings;
+  int pack = 1;
+};
+
+Preprocessed preprocess(const std::string& text) {
+  std::istringstream in(text);
+  Preprocessed run;
+  Preprocessor pp(in, nullptr, [&](const Warning& w) {
+    run.warnings.push_back(std::to_string(w.line) + ": " + w.text);
+  });
+  for (Token t; pp.next(t);) {
+    if (!run.tokens.empty()) run.tokens += ' ';
+    run.tokens += t.text;
+  }
+  run.pack = pp.pack;
+  return run;
+}
+
+TEST(Preprocessor, ObjectLikeMacros) {
+  EXPECT_EQ(preprocess("#define N 4\nN N2\n").tokens, "4 N2");
+  EXPECT_EQ(preprocess("#define A B\n#define B 3\nA\n").tokens, "3");
+  EXPECT_EQ(preprocess("#define N 4\n#undef N\nN\n").tokens, "N");
+  // A macro is never expanded again inside its own expansion.
+  EXPECT_EQ(preprocess("#define A B\n#define B A\nA B\n").tokens, "A B");
+  EXPECT_EQ(preprocess("#define X X + 1\nX\n").tokens, "X + 1");
+  // Function-like macros are recorded, not expanded.
+  EXPECT_EQ(preprocess("#define F(x) x\nF(1)\n#ifdef F\nyes\n#endif\n").tokens,
+            "F ( 1 ) yes");
+}
+
+TEST(Preprocessor, ConditionalGroups) {
+  struct {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {"#if 0\na\n#else\nb\n#endif\n", "b"},
+      {"#if 1\na\n#else\nb\n#endif\n", "a"},
+      {"#define X\n#ifdef X\na\n#endif\n#ifndef X\nb\n#endif\n", "a"},
+      {"#if 0\n#if 1\na\n#endif\n#else\nb\n#endif\n", "b"},
+      {"#define V 2\n#if V == 1\na\n#elif V == 2\nb\n#elif 1\nc\n#endif\n", "b"},
+      {"#if defined X || defined(Y)\na\n#else\nb\n#endif\n", "b"},
+      {"#if UNDEFINED_NAME\na\n#endif\nz\n", "z"},
+      {"#if (2 + 3) * 2 == 10 && 0x10 == 16 && 010 == 8\na\n#endif\n", "a"},
+      {"#if -1 < 0u\na\n#else\nb\n#endif\n", "b"},
+      {"#if 0\n#define N 1\n#endif\nN\n", "N"},
+      {"#if 0\n#bogus\n#error x\n#endif\nz\n", "z"},
+  };
+  for (const auto& c : cases) {
+    const Preprocessed r = preprocess(c.text);
+    EXPECT_EQ(r.tokens, c.tokens) << c.text;
+    EXPECT_EQ(r.warnings, std::vector<std::string>{}) << c.text;
+  }
+}
+
+TEST(Preprocessor, PragmaPack) {
+  EXPECT_EQ(preprocess("#pragma pack(2)\n").pack, 2);
+  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma pack(1)\n").pack, 1);
+  EXPECT_EQ(preprocess("#pragma pack(push, 2)\n").pack, 2);
+  EXPECT_EQ(preprocess("#pragma pack(push, 2)\n#pragma pack(pop)\n").pack, 1);
+  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma pack()\n").pack, 1);
+  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma pack(push)\n#pragma pack(1)\n"
+                       "#pragma pack(pop)\n").pack,
+            2);
+  EXPECT_EQ(preprocess("#pragma warning(disable: 4000)\n#pragma once\n").warnings,
+            std::vector<std::string>{});
+  EXPECT_EQ(preprocess("#pragma pack(x)\n").warnings,
+            std::vector<std::string>{"1: '#pragma pack(x)' not understood; ignored"});
+}
+
+TEST(Preprocessor, ManyOpenGroupsGiveOneWarning) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "#ifdef A" + std::to_string(i) + "\n";
+  const Preprocessed r = preprocess(text);
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0],
+            "1: 1000 conditional groups not closed by #endif, the first "
+            "'#ifdef A0'");
+}
+
+}  // namespace

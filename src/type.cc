@@ -1,0 +1,330 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "type.h"
+
+#include "char_class.h"
+
+namespace {
+
+// The 16-bit DOS compiler's sizes, in bytes.
+constexpr long kCharSize = 1;
+constexpr long kIntSize = 2;
+constexpr long kLongSize = 4;
+constexpr long kFloatSize = 4;
+constexpr long kDoubleSize = 8;
+constexpr long kLongDoubleSize = 10;
+constexpr long kEnumSize = 2;
+constexpr long kNearPointerSize = 2;
+constexpr long kFarPointerSize = 4;
+constexpr long kLongLongSize = 8;
+
+// Alignment under word alignment: every type of 2 bytes and more is even.
+int natural_align(long size) { return size >= 2 ? 2 : 1; }
+
+TypeRef scalar(std::string_view pascal, std::string_view c_name, long size,
+               bool bit_field_ok = false) {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kScalar;
+  t->pascal = std::string(pascal);
+  t->c_name = std::string(c_name);
+  t->size = size;
+  t->align = natural_align(size);
+  t->bit_field_ok = bit_field_ok;
+  return t;
+}
+
+}  // namespace
+
+bool is_type_keyword(std::string_view w) {
+  return w == "signed" || w == "unsigned" || w == "char" || w == "short" ||
+         w == "int" || w == "long" || w == "float" || w == "double" ||
+         w == "void";
+}
+
+void add_type_word(TypeWords& t, std::string_view w) {
+  if (w == "signed") ++t.signed_;
+  else if (w == "unsigned") ++t.unsigned_;
+  else if (w == "char") ++t.char_;
+  else if (w == "short") ++t.short_;
+  else if (w == "int") ++t.int_;
+  else if (w == "long") ++t.long_;
+  else if (w == "float") ++t.float_;
+  else if (w == "double") ++t.double_;
+  else if (w == "void") ++t.void_;
+}
+
+TypeRef type_of_words(const TypeWords& t, std::string& error) {
+  const bool sign = t.signed_ || t.unsigned_;
+  const int kinds = (t.char_ > 0) + (t.short_ > 0) + (t.long_ > 0) +
+                    (t.float_ > 0) + (t.double_ > 0) + (t.void_ > 0);
+  if (t.signed_ && t.unsigned_) {
+    error = "both signed and unsigned";
+    return nullptr;
+  }
+  if (t.signed_ > 1 || t.unsigned_ > 1 || t.char_ > 1 || t.short_ > 1 ||
+      t.int_ > 1 || t.float_ > 1 || t.double_ > 1 || t.void_ > 1 ||
+      t.long_ > 2) {
+    error = "a type word repeated";
+    return nullptr;
+  }
+  if (t.void_) {
+    if (kinds > 1 || sign || t.int_) {
+      error = "void with other type words";
+      return nullptr;
+    }
+    return void_type();
+  }
+  if (t.float_) {
+    if (kinds > 1 || sign || t.int_) {
+      error = "float with other type words";
+      return nullptr;
+    }
+    return scalar("single", "float", kFloatSize);
+  }
+  if (t.double_) {
+    if (t.char_ || t.short_ || t.long_ > 1 || sign || t.int_) {
+      error = "double with other type words";
+      return nullptr;
+    }
+    if (t.long_) return scalar("extended", "long double", kLongDoubleSize);
+    return scalar("double", "double", kDoubleSize);
+  }
+  if (t.char_) {
+    if (kinds > 1 || t.int_) {
+      error = "char with other type words";
+      return nullptr;
+    }
+    if (t.signed_) return scalar("shortint", "signed char", kCharSize);
+    if (t.unsigned_) return scalar("byte", "unsigned char", kCharSize);
+    return scalar("char", "char", kCharSize);
+  }
+  if (t.short_ && t.long_) {
+    error = "short with long";
+    return nullptr;
+  }
+  if (t.long_ == 2) {
+    // No Pascal type of Turbo Pascal's has 8 bytes: written as bytes.
+    auto o = std::make_shared<Type>();
+    o->kind = TypeKind::kOpaque;
+    o->c_name = t.unsigned_ ? "unsigned long long" : "long long";
+    o->size = kLongLongSize;
+    o->align = 2;
+    return o;
+  }
+  if (t.long_)
+    return scalar("longint", t.unsigned_ ? "unsigned long" : "long", kLongSize);
+  if (t.unsigned_)
+    return scalar("word", t.short_ ? "unsigned short" : "unsigned", kIntSize,
+                  true);
+  return scalar("integer", t.short_ ? "short" : "int", kIntSize, true);
+}
+
+TypeRef table_type(std::string_view name) {
+  // The table of the Pascal side; ulong maps to the signed longint, as
+  // Turbo Pascal has no unsigned 32-bit type.
+  if (name == "int") return scalar("integer", "int", kIntSize, true);
+  if (name == "word") return scalar("word", "word", kIntSize, true);
+  if (name == "byte") return scalar("byte", "byte", kCharSize);
+  if (name == "char") return scalar("char", "char", kCharSize);
+  if (name == "ulong") return scalar("longint", "ulong", kLongSize);
+  if (name == "long") return scalar("longint", "long", kLongSize);
+  if (name == "znnp") return scalar("znnp", "znnp", 4 * kIntSize);
+  return nullptr;
+}
+
+TypeRef enum_type(const std::string& c_name) {
+  return scalar("integer", c_name, kEnumSize);
+}
+
+TypeRef pointer_type(bool far) {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kPointer;
+  t->far = far;
+  t->pascal = far ? "longint" : "word";
+  t->c_name = far ? "far pointer" : "pointer";
+  t->size = far ? kFarPointerSize : kNearPointerSize;
+  t->align = 2;
+  return t;
+}
+
+TypeRef unknown_type(const std::string& name) {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kUnknown;
+  t->pascal = name;
+  t->c_name = name;
+  return t;
+}
+
+TypeRef function_type() {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kFunction;
+  t->c_name = "function";
+  return t;
+}
+
+TypeRef void_type() {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kVoid;
+  t->c_name = "void";
+  return t;
+}
+
+TypeRef array_type(const TypeRef& element, long count, std::string bound) {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kArray;
+  t->element = element;
+  t->count = count;
+  t->bound = std::move(bound);
+  t->c_name = element->c_name + "[]";
+  t->align = element->align;
+  if (count >= 0 && element->size >= 0) t->size = count * element->size;
+  return t;
+}
+
+TypeRef opaque_type(const std::string& c_name, long size, int align) {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kOpaque;
+  t->c_name = c_name;
+  t->size = size;
+  t->align = align;
+  return t;
+}
+
+namespace {
+
+void emit_pad(RecordLayout& l, long bytes, const ItemSink& sink) {
+  RecordItem pad;
+  pad.kind = RecordItem::kPad;
+  pad.name = "_pad" + std::to_string(++l.pads_made);
+  pad.bytes = bytes;
+  sink(std::move(pad));
+}
+
+// Starts the next member at an even offset when it needs one.
+void align_to(RecordLayout& l, int align, const ItemSink& sink) {
+  if (l.is_union || !l.offsets_known) return;
+  if (align == 2 && l.offset % 2 != 0) {
+    emit_pad(l, 1, sink);
+    ++l.offset;
+  }
+}
+
+void close_unit(RecordLayout& l, const ItemSink& sink) {
+  if (!l.unit_open) return;
+  RecordItem bits;
+  bits.kind = RecordItem::kBits;
+  bits.name = "_bits" + std::to_string(++l.bits_made);
+  bits.comment = l.unit_comment;
+  sink(std::move(bits));
+  l.unit_open = false;
+  l.unit_bits = 0;
+  l.unit_comment.clear();
+  l.offset += 2;
+  if (l.offset > l.size) l.size = l.offset;
+}
+
+}  // namespace
+
+void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
+                  const ItemSink& sink) {
+  close_unit(l, sink);
+  const int align = type->align < l.pack ? type->align : l.pack;
+  if (align > l.align) l.align = align;
+  align_to(l, align, sink);
+  RecordItem field;
+  field.kind = RecordItem::kField;
+  field.name = std::move(name);
+  field.type = type;
+  sink(std::move(field));
+  if (type->size < 0) {
+    l.offsets_known = false;
+    return;
+  }
+  if (l.is_union) {
+    if (type->size > l.size) l.size = type->size;
+  } else {
+    l.offset += type->size;
+    l.size = l.offset;
+  }
+}
+
+void layout_bit_field(RecordLayout& l, const std::string& name, int width,
+                      const ItemSink& sink) {
+  const int align = l.pack < 2 ? l.pack : 2;
+  if (width == 0) {
+    if (!l.is_union) close_unit(l, sink);
+    return;
+  }
+  if (!l.unit_open || l.unit_bits + width > 16 || l.is_union) {
+    close_unit(l, sink);
+    if (align > l.align) l.align = align;
+    align_to(l, align, sink);
+    l.unit_open = true;
+    if (l.is_union) {
+      l.offset = 0;
+      if (l.size < 2) l.size = 2;
+    }
+  }
+  if (!name.empty()) {
+    if (!l.unit_comment.empty()) l.unit_comment += ", ";
+    l.unit_comment += name;
+    l.unit_comment += width == 1 ? ": bit " : ": bits ";
+    l.unit_comment += std::to_string(l.unit_bits);
+    if (width > 1) l.unit_comment += ".." + std::to_string(l.unit_bits + width - 1);
+  }
+  l.unit_bits += width;
+  if (l.is_union) {
+    // Every bit-field of a union starts a unit of its own at offset 0.
+    RecordItem bits;
+    bits.kind = RecordItem::kBits;
+    bits.name = "_bits" + std::to_string(++l.bits_made);
+    bits.comment = l.unit_comment;
+    sink(std::move(bits));
+    l.unit_open = false;
+    l.unit_bits = 0;
+    l.unit_comment.clear();
+  }
+}
+
+void layout_finish(RecordLayout& l, const ItemSink& sink) {
+  close_unit(l, sink);
+  if (!l.offsets_known || l.align < 2 || l.size % 2 == 0) return;
+  if (l.is_union) {
+    // The union's size is rounded up: one more variant covers it all.
+    emit_pad(l, l.size + 1, sink);
+  } else {
+    emit_pad(l, 1, sink);
+    ++l.offset;
+  }
+  ++l.size;
+}
+
+TypeRef record_type(const RecordLayout& l, std::vector<RecordItem> items,
+                    const std::string& c_name) {
+  auto t = std::make_shared<Type>();
+  t->kind = TypeKind::kRecord;
+  t->is_union = l.is_union;
+  t->c_name = c_name;
+  t->size = l.offsets_known ? l.size : -1;
+  t->align = l.align;
+  t->items = std::move(items);
+  return t;
+}
+
+bool is_filler_name(std::string_view name) {
+  size_t i = 0;
+  while (i < name.size() && name[i] == '_') ++i;
+  if (i == 0) return false;
+  auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  std::string rest;
+  for (size_t j = i; j < name.size(); ++j) rest += lower(name[j]);
+  for (std::string_view prefix : {"pad", "bits"}) {
+    if (rest.size() > prefix.size() && rest.compare(0, prefix.size(), prefix) == 0) {
+      bool digits = true;
+      for (size_t j = prefix.size(); j < rest.size(); ++j)
+        digits = digits && is_digit(rest[j]);
+      if (digits) return true;
+    }
+  }
+  return false;
+}

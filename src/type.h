@@ -1,0 +1,145 @@
+// Copyright 2026 The tovimar Authors.
+// The 16-bit DOS C compiler's type model: sizes, alignment, record layout
+// with padding and bit-field units, and the Pascal type of each C type.
+
+#ifndef TOVIMAR_TYPE_H_
+#define TOVIMAR_TYPE_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// What a type is.
+enum class TypeKind : unsigned char {
+  kScalar,    ///< a number or a table type, written by its Pascal name
+  kPointer,   ///< near (2 bytes) or far (4 bytes)
+  kArray,     ///< elements of one type
+  kRecord,    ///< a structure or a union
+  kFunction,  ///< only a pointer to it can be a member
+  kVoid,      ///< only a pointer to it can be a member
+  kUnknown,   ///< a name the converter does not know; passes through
+  kOpaque,    ///< known size but no Pascal type: written as bytes
+};
+
+struct Type;
+
+/// Types are shared and never change once made.
+using TypeRef = std::shared_ptr<const Type>;
+
+/// One entry of a laid-out record, in the order of the Pascal record.
+struct RecordItem {
+  enum Kind { kField, kBits, kPad } kind = kField;
+  std::string name;     ///< the Pascal name
+  TypeRef type;         ///< for a field
+  long bytes = 0;       ///< for padding
+  std::string comment;  ///< for a bit-field unit: its bit-fields
+};
+
+/// A C type with its size and Pascal form.
+struct Type {
+  TypeKind kind = TypeKind::kUnknown;
+  std::string pascal;  ///< Pascal name of a scalar, pointer or unknown type
+  std::string c_name;  ///< how the header names it, for warnings
+  long size = -1;      ///< bytes, or -1 when not known
+  int align = 1;       ///< 1, or 2 for word alignment
+  bool bit_field_ok = false;  ///< a 16-bit int type: may hold bit-fields
+  bool far = false;           ///< a far or huge pointer
+  TypeRef element;            ///< of an array
+  long count = -1;            ///< elements of an array, -1 when not known
+  std::string bound;          ///< Pascal text of an array's upper bound
+  bool is_union = false;      ///< a record that is a union
+  std::vector<RecordItem> items;  ///< a record's fields, laid out
+};
+
+/// The type-specifier words of one declaration, counted.
+struct TypeWords {
+  int signed_ = 0, unsigned_ = 0, char_ = 0, short_ = 0, int_ = 0, long_ = 0;
+  int float_ = 0, double_ = 0, void_ = 0;
+  /// Returns true when no word was seen.
+  bool empty() const {
+    return !(signed_ | unsigned_ | char_ | short_ | int_ | long_ | float_ |
+             double_ | void_);
+  }
+};
+
+/// Returns true when `word` is one of C's type-specifier keywords.
+bool is_type_keyword(std::string_view word);
+
+/// Counts `word` into `words`.
+void add_type_word(TypeWords& words, std::string_view word);
+
+/// The type the words name, or null with the reason in `error` when they
+/// name none (such as "short char").
+TypeRef type_of_words(const TypeWords& words, std::string& error);
+
+/// The table's type of that name (int word byte char ulong long znnp), or
+/// null.
+TypeRef table_type(std::string_view name);
+
+/// An enum: two bytes, written as integer.
+TypeRef enum_type(const std::string& c_name);
+
+/// A pointer: near 2 bytes written as word, far 4 bytes written as longint.
+TypeRef pointer_type(bool far);
+
+/// A type named by the header that the converter does not know.
+TypeRef unknown_type(const std::string& name);
+
+/// A function type (for pointers to it) or void.
+TypeRef function_type();
+
+/// The void type.
+TypeRef void_type();
+
+/// An array of `count` elements (-1 when not known) with the Pascal upper
+/// bound `bound`.
+TypeRef array_type(const TypeRef& element, long count, std::string bound);
+
+/// A type of known size with no Pascal equivalent, written as bytes.
+TypeRef opaque_type(const std::string& c_name, long size, int align);
+
+/// Receives each laid-out record entry.
+using ItemSink = std::function<void(RecordItem&&)>;
+
+/// Lays out the members of one record, in order, as the 16-bit compiler
+/// does: byte-aligned under pack 1, word-aligned under pack 2, bit-fields
+/// in 16-bit units from the low bit.
+struct RecordLayout {
+  bool is_union = false;
+  int pack = 1;               ///< 1 or 2
+  long offset = 0;            ///< next free byte of a structure
+  long size = 0;              ///< size so far
+  int align = 1;              ///< alignment of the record so far
+  bool offsets_known = true;  ///< false after a member of unknown size
+  bool unit_open = false;     ///< a bit-field unit is being filled
+  int unit_bits = 0;          ///< bits used in the open unit
+  std::string unit_comment;   ///< the bit-fields in the open unit
+  int bits_made = 0;          ///< bit-field units named so far
+  int pads_made = 0;          ///< padding fields named so far
+};
+
+/// Adds a member; writes padding before it when alignment asks for it.
+void layout_field(RecordLayout& layout, std::string name, const TypeRef& type,
+                  const ItemSink& sink);
+
+/// Adds a bit-field of `width` bits (0 closes the unit); `name` may be
+/// empty for an unnamed one.
+void layout_bit_field(RecordLayout& layout, const std::string& name,
+                      int width, const ItemSink& sink);
+
+/// Ends the record: closes a bit-field unit, pads the size to the
+/// record's alignment.
+void layout_finish(RecordLayout& layout, const ItemSink& sink);
+
+/// A record type from a finished layout and its items.
+TypeRef record_type(const RecordLayout& layout, std::vector<RecordItem> items,
+                    const std::string& c_name);
+
+/// Returns true when `name` has the form of a name the converter gives to
+/// padding or bit-field units ("_pad1", "_bits2", any case, any number of
+/// leading underscores), which a member must not take.
+bool is_filler_name(std::string_view name);
+
+#endif  // TOVIMAR_TYPE_H_

@@ -1,0 +1,156 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "type.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Member {
+  const char* name;
+  TypeRef type;
+  int width = -1;  // a bit-field when >= 0
+};
+
+// Lays out members; returns the entries as "name:bytes" (fields),
+// "pad:N" and "bits{...}", and the record's size and alignment.
+std::vector<std::string> lay_out(std::vector<Member> members, int pack,
+                                 bool is_union, long* size = nullptr,
+                                 int* align = nullptr) {
+  RecordLayout layout;
+  layout.pack = pack;
+  layout.is_union = is_union;
+  std::vector<std::string> out;
+  const ItemSink sink = [&](RecordItem&& item) {
+    if (item.kind == RecordItem::kField)
+      out.push_back(item.name + ":" + std::to_string(item.type->size));
+    else if (item.kind == RecordItem::kPad)
+      out.push_back("pad:" + std::to_string(item.bytes));
+    else
+      out.push_back("bits{" + item.comment + "}");
+  };
+  for (const Member& m : members) {
+    if (m.width >= 0)
+      layout_bit_field(layout, m.name, m.width, sink);
+    else
+      layout_field(layout, m.name, m.type, sink);
+  }
+  layout_finish(layout, sink);
+  if (size) *size = layout.offsets_known ? layout.size : -1;
+  if (align) *align = layout.align;
+  return out;
+}
+
+TypeRef words(std::initializer_list<const char*> list) {
+  TypeWords w;
+  for (const char* word : list) add_type_word(w, word);
+  std::string error;
+  return type_of_words(w, error);
+}
+
+using Items = std::vector<std::string>;
+
+TEST(TypeModel, SizesOfTheSixteenBitCompiler) {
+  struct {
+    TypeRef type;
+    long size;
+    const char* pascal;
+  } cases[] = {
+      {words({"char"}), 1, "char"},
+      {words({"signed", "char"}), 1, "shortint"},
+      {words({"unsigned", "char"}), 1, "byte"},
+      {words({"short"}), 2, "integer"},
+      {words({"int"}), 2, "integer"},
+      {words({"unsigned"}), 2, "word"},
+      {words({"long"}), 4, "longint"},
+      {words({"unsigned", "long"}), 4, "longint"},
+      {words({"float"}), 4, "single"},
+      {words({"double"}), 8, "double"},
+      {words({"long", "double"}), 10, "extended"},
+      {enum_type("enum e"), 2, "integer"},
+      {pointer_type(false), 2, "word"},
+      {pointer_type(true), 4, "longint"},
+      {table_type("znnp"), 8, "znnp"},
+      {table_type("ulong"), 4, "longint"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.type) << c.pascal;
+    EXPECT_EQ(c.type->size, c.size) << c.pascal;
+    EXPECT_EQ(c.type->pascal, c.pascal);
+    EXPECT_EQ(c.type->align, c.size >= 2 ? 2 : 1) << c.pascal;
+  }
+  std::string error;
+  TypeWords bad;
+  add_type_word(bad, "short");
+  add_type_word(bad, "long");
+  EXPECT_FALSE(type_of_words(bad, error));
+  EXPECT_EQ(array_type(words({"int"}), 5, "4")->size, 10);
+  EXPECT_EQ(array_type(words({"int"}), -1, "N-1")->size, -1);
+}
+
+TEST(TypeModel, ByteAndWordAlignment) {
+  const TypeRef c = words({"char"}), i = words({"int"}), l = words({"long"});
+  long size;
+  int align;
+  EXPECT_EQ(lay_out({{"a", c}, {"b", i}, {"d", c}}, 1, false, &size, &align),
+            (Items{"a:1", "b:2", "d:1"}));
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(align, 1);
+  EXPECT_EQ(lay_out({{"a", c}, {"b", i}, {"d", c}}, 2, false, &size, &align),
+            (Items{"a:1", "pad:1", "b:2", "d:1", "pad:1"}));
+  EXPECT_EQ(size, 6);
+  EXPECT_EQ(align, 2);
+  // Arrays of char stay byte-aligned; arrays of int do not.
+  EXPECT_EQ(lay_out({{"a", c}, {"s", array_type(c, 3, "2")},
+                     {"n", array_type(i, 2, "1")}, {"z", l}},
+                    2, false, &size),
+            (Items{"a:1", "s:3", "n:4", "z:4"}));
+  EXPECT_EQ(size, 12);
+  // A union is as large as its largest member, rounded to its alignment.
+  EXPECT_EQ(lay_out({{"a", array_type(c, 3, "2")}, {"b", i}}, 2, true, &size),
+            (Items{"a:3", "b:2", "pad:4"}));
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(lay_out({{"a", array_type(c, 3, "2")}, {"b", i}}, 1, true, &size),
+            (Items{"a:3", "b:2"}));
+  EXPECT_EQ(size, 3);
+  // After a member of unknown size nothing more is padded.
+  EXPECT_EQ(lay_out({{"u", unknown_type("T")}, {"a", c}, {"b", i}}, 2, false,
+                    &size),
+            (Items{"u:-1", "a:1", "b:2"}));
+  EXPECT_EQ(size, -1);
+}
+
+TEST(TypeModel, BitFieldUnits) {
+  long size;
+  EXPECT_EQ(lay_out({{"a", nullptr, 3}, {"b", nullptr, 13}, {"c", nullptr, 1}},
+                    1, false, &size),
+            (Items{"bits{a: bits 0..2, b: bits 3..15}", "bits{c: bit 0}"}));
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(lay_out({{"a", nullptr, 1}, {"", nullptr, 0}, {"b", nullptr, 1},
+                     {"", nullptr, 2}, {"c", nullptr, 1}},
+                    1, false),
+            (Items{"bits{a: bit 0}", "bits{b: bit 0, c: bit 3}"}));
+  // A unit is a word: word-aligned under pack 2.
+  EXPECT_EQ(lay_out({{"x", words({"char"})}, {"a", nullptr, 1}}, 2, false, &size),
+            (Items{"x:1", "pad:1", "bits{a: bit 0}"}));
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(lay_out({{"x", words({"char"})}, {"a", nullptr, 1}}, 1, false, &size),
+            (Items{"x:1", "bits{a: bit 0}"}));
+  EXPECT_EQ(size, 3);
+  // In a union every bit-field has a unit of its own.
+  EXPECT_EQ(lay_out({{"a", nullptr, 3}, {"b", nullptr, 5}}, 1, true, &size),
+            (Items{"bits{a: bits 0..2}", "bits{b: bits 0..4}"}));
+  EXPECT_EQ(size, 2);
+}
+
+TEST(TypeModel, FillerNames) {
+  for (const char* name : {"_pad1", "_bits2", "__PAD10", "_Bits7"})
+    EXPECT_TRUE(is_filler_name(name)) << name;
+  for (const char* name : {"pad1", "_pad", "_padx", "_bits", "_pads1", "x_pad1"})
+    EXPECT_FALSE(is_filler_name(name)) << name;
+}
+
+}  // namespace

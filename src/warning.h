@@ -1,0 +1,25 @@
+// Copyright 2026 The tovimar Authors.
+// Warnings about the header, handed out as soon as they are found.
+
+#ifndef TOVIMAR_WARNING_H_
+#define TOVIMAR_WARNING_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+/// One warning about the header: where it is and what it says.
+struct Warning {
+  long line;         ///< 1-based line number in `file`
+  std::string text;  ///< what is wrong and what was done about it
+  std::string file;  ///< an included file's name; empty for cfgdef.h
+};
+
+/// Receives each warning as soon as it is found, in input order.
+using WarningSink = std::function<void(const Warning&)>;
+
+/// Quotes input text for a warning, showing bytes that are not printable
+/// as \xNN escapes and cutting very long text, so a warning is one line.
+std::string quoted(std::string_view text);
+
+#endif  // TOVIMAR_WARNING_H_

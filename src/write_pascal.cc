@@ -1,0 +1,84 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "write_pascal.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kNameColumns = 20;
+
+void tabs(int depth, std::string& out) { out.append(size_t(depth), '\t'); }
+
+// The name padded to 20 columns and " : ".
+void name_part(const std::string& name, std::string& out) {
+  out += name;
+  if (name.size() < kNameColumns) out.append(kNameColumns - name.size(), ' ');
+  out += " : ";
+}
+
+void bytes_type(long bytes, std::string& out) {
+  if (bytes == 1) {
+    out += "byte";
+    return;
+  }
+  out += "array [0..";
+  out += std::to_string(bytes - 1);
+  out += "] of byte";
+}
+
+}  // namespace
+
+void write_type(const Type& type, int depth, std::string& out) {
+  switch (type.kind) {
+    case TypeKind::kArray:
+      out += "array [0..";
+      out += type.bound;
+      out += "] of ";
+      write_type(*type.element, depth, out);
+      return;
+    case TypeKind::kRecord: {
+      out += type.is_union ? "record case integer of\r\n" : "record\r\n";
+      int variant = 0;
+      for (const RecordItem& item : type.items)
+        write_item(item, depth + 1, type.is_union ? variant++ : -1, out);
+      tabs(depth, out);
+      out += "end";
+      return;
+    }
+    case TypeKind::kOpaque:
+      bytes_type(type.size, out);
+      return;
+    default:
+      out += type.pascal;
+      return;
+  }
+}
+
+void write_item(const RecordItem& item, int depth, int variant,
+                std::string& out) {
+  tabs(depth, out);
+  if (variant >= 0) {
+    out += std::to_string(variant);
+    out += ": (";
+  }
+  name_part(item.name, out);
+  switch (item.kind) {
+    case RecordItem::kField:
+      write_type(*item.type, depth, out);
+      break;
+    case RecordItem::kBits:
+      out += "word";
+      break;
+    case RecordItem::kPad:
+      bytes_type(item.bytes, out);
+      break;
+  }
+  out += variant >= 0 ? ");" : ";";
+  if (item.kind == RecordItem::kBits && !item.comment.empty()) {
+    out += " { ";
+    out += item.comment;
+    out += " }";
+  }
+  out += "\r\n";
+}
