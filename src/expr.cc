@@ -215,7 +215,7 @@ bool Parser::primary(int& out) {
 bool Parser::unary(int& out) {
   const Token* t = peek();
   if (!t) return fail("expression ends too early");
-  if (t->kind == TokenKind::kIdent && t->text == "sizeof") {
+  if (t->word == Word::kSizeof) {
     ExprNode n;
     n.first = pos++;
     const Token* open = peek();

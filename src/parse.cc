@@ -14,24 +14,6 @@ constexpr int kMaxRecordDepth = 100;
 constexpr int kMaxDeclaratorDepth = 64;
 constexpr int kMaxHeadGap = 16;
 
-bool is_far_word(std::string_view w) {
-  return w == "far" || w == "_far" || w == "__far" || w == "huge" ||
-         w == "_huge" || w == "__huge";
-}
-
-// Words that change nothing about a member's size: qualifiers, storage
-// classes, near (the default) and calling conventions.
-bool is_dropped_word(std::string_view w) {
-  static constexpr std::string_view kWords[] = {
-      "const",   "volatile", "register", "auto",    "static",  "extern",
-      "near",    "_near",    "__near",   "cdecl",   "_cdecl",  "__cdecl",
-      "pascal",  "_pascal",  "__pascal", "interrupt", "_interrupt",
-      "__const", "__volatile", "__volatile__", "__const__", "inline"};
-  for (std::string_view k : kWords)
-    if (k == w) return true;
-  return false;
-}
-
 // The tokens as the header spells them, for warnings.
 std::string spelled(const std::vector<Token>& tokens) {
   std::string s;
@@ -53,20 +35,22 @@ std::string lower(std::string_view s) {
 
 const Token* DeclParser::peek(size_t k) {
   if (list_) return list_pos_ + k < list_end_ ? &(*list_)[list_pos_ + k] : nullptr;
-  while (ahead_.size() <= k) {
-    Token t;
-    if (!pp.next(t)) return nullptr;
-    ahead_.push_back(std::move(t));
+  // Lookahead never goes beyond a few tokens; the ring holds far more.
+  while (ring_count_ <= k) {
+    if (ring_count_ + 1 >= kRing) return nullptr;
+    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing])) return nullptr;
+    ++ring_count_;
   }
-  return &ahead_[k];
+  return &ring_[(ring_head_ + k) % kRing];
 }
 
-Token DeclParser::take() {
+const Token& DeclParser::take() {
   ++taken_;
   if (list_) return (*list_)[list_pos_++];
-  if (ahead_.empty()) peek();
-  Token t = std::move(ahead_.front());
-  ahead_.pop_front();
+  if (ring_count_ == 0) peek();
+  const Token& t = ring_[ring_head_];
+  ring_head_ = (ring_head_ + 1) % kRing;
+  --ring_count_;
   return t;
 }
 
@@ -143,7 +127,7 @@ bool DeclParser::head_follows() {
   }
   if (gap == kMaxHeadGap) return false;
   for (int i = 0; i < gap; ++i) {
-    Token stray = take();
+    const Token stray = take();
     pp.warn_at(stray, "unexpected " + quoted(stray.text) +
                     " between 'struct _cfg' and '{'; ignored");
   }
@@ -152,7 +136,7 @@ bool DeclParser::head_follows() {
 
 TypeRef DeclParser::parse_record(bool file_scope, Specifiers& spec) {
   const Token keyword = take();
-  const bool is_union = keyword.text == "union";
+  const bool is_union = keyword.word == Word::kUnion;
   std::string tag;
   if (const Token* t = peek(); t && t->kind == TokenKind::kIdent)
     tag = take().text;
@@ -218,35 +202,36 @@ bool DeclParser::parse_specifiers(Specifiers& spec, bool file_scope) {
     const Token* t = peek();
     if (!t || t->kind != TokenKind::kIdent) break;
     const std::string& w = t->text;
-    if (w == "typedef") {
+    const Word word = t->word;
+    if (word == Word::kTypedef) {
       spec.is_typedef = true;
       take();
       continue;
     }
-    if (is_dropped_word(w)) {
+    if (word == Word::kDropped) {
       take();
       continue;
     }
-    if (is_far_word(w)) {
+    if (word == Word::kFar) {
       spec.far = true;
       take();
       continue;
     }
-    if (is_type_keyword(w)) {
+    if (word == Word::kTypeWord) {
       if (spec.type) return two_types();
       add_type_word(words, w);
       have_words = true;
       take();
       continue;
     }
-    if (w == "struct" || w == "union") {
+    if (word == Word::kStruct || word == Word::kUnion) {
       if (spec.type || have_words) return two_types();
       spec.type = parse_record(file_scope, spec);
       if (spec.head) return true;
       if (!spec.type) return false;
       continue;
     }
-    if (w == "enum") {
+    if (word == Word::kEnum) {
       if (spec.type || have_words) return two_types();
       const Token keyword = take();
       std::string tag;
@@ -258,8 +243,8 @@ bool DeclParser::parse_specifiers(Specifiers& spec, bool file_scope) {
     }
     if (spec.type || have_words) break;  // the declarator's name
     // The table's names keep their Pascal types even when typedefed.
-    if (TypeRef table = table_type(w)) {
-      spec.type = table;
+    if (word == Word::kTable) {
+      spec.type = table_type(w);
       take();
       continue;
     }
@@ -314,9 +299,9 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     }
     tokens.push_back(take());
   }
-  const std::string who = "member " + quoted(member);
+  const auto who = [&member] { return "member " + quoted(member); };
   if (tokens.empty()) {
-    warn(open, who + " has an empty array count; nothing written");
+    warn(open, who() + " has an empty array count; nothing written");
     bad = true;
     return true;
   }
@@ -329,10 +314,10 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   if (!parse_expression(tokens, expr, error, &sizeof_type)) {
     const std::string text = quoted(spelled(tokens));
     if (error.find("not a valid C integer literal") != std::string::npos)
-      warn(open, who + ": array count " + text +
+      warn(open, who() + ": array count " + text +
                      " is not a valid C integer literal; nothing written");
     else
-      warn(open, who + ": array count " + text +
+      warn(open, who() + ": array count " + text +
                      " is not a C constant expression (" + error +
                      "); nothing written");
     bad = true;
@@ -341,7 +326,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   const ExprNode& root = expr.nodes[size_t(expr.root)];
   if (root.known) {
     if (!root.value.is_unsigned && root.value.value <= 0) {
-      warn(open, who + (root.value.value == 0 ? " has a zero array count"
+      warn(open, who() + (root.value.value == 0 ? " has a zero array count"
                                               : " has a negative array count") +
                      "; nothing written");
       bad = true;
@@ -353,7 +338,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   use_file_ = open.file;
   std::string text;
   PascalShape shape;
-  member_ = lower(member);
+  if (!pp.lower_case_names.empty()) member_ = lower(member);
   const MacroName name = [this](const Macro& m) {
     // A field of that name hides the constant: the count is written out.
     const std::string low = lower(m.name);
@@ -361,7 +346,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     return macro_name(m);
   };
   if (!write_pascal_expression(expr, tokens, name, text, shape)) {
-    warn(open, who + ": array count " + quoted(spelled(tokens)) +
+    warn(open, who() + ": array count " + quoted(spelled(tokens)) +
                    " cannot be written in Pascal; nothing written");
     bad = true;
     return true;
@@ -396,12 +381,12 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
       take();
       continue;
     }
-    if (t->kind == TokenKind::kIdent && is_far_word(t->text)) {
+    if (t->word == Word::kFar) {
       pending_far = true;
       take();
       continue;
     }
-    if (t->kind == TokenKind::kIdent && is_dropped_word(t->text)) {
+    if (t->word == Word::kDropped) {
       take();
       continue;
     }
@@ -413,8 +398,9 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
     const Token* n = peek(1);
     const bool nested =
         n && (is(*n, "*") || is(*n, "(") ||
-              (n->kind == TokenKind::kIdent && !typedefs.count(n->text) &&
-               !is_type_keyword(n->text) && !table_type(n->text)));
+              (n->kind == TokenKind::kIdent && n->word == Word::kNone &&
+               !typedefs.count(n->text)) ||
+              n->word == Word::kFar || n->word == Word::kDropped);
     if (nested) {
       const Token open = take();
       if (!parse_declarator(inner, false, depth + 1, member)) return false;
@@ -600,8 +586,9 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
                             const Token& first, const Declarator& d,
                             const TypeRef& type, bool is_bit_field,
                             int width) {
-  const std::string who = "member " + quoted(d.name);
-  const std::string mismatch =
+  // Warning texts are made only when a warning is given.
+  const auto who = [&d] { return "member " + quoted(d.name); };
+  const char* const mismatch =
       "; nothing written, and the record no longer matches the C layout "
       "from here on";
   if (d.bad_count) return;
@@ -624,40 +611,42 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   while (e->kind == TypeKind::kArray) e = e->element.get();
   switch (e->kind) {
     case TypeKind::kFunction:
-      warn(first, who + " is a function, which a structure cannot hold; "
+      warn(first, who() + " is a function, which a structure cannot hold; "
                         "nothing written");
       return;
     case TypeKind::kVoid:
-      warn(first, who + " has type void; nothing written");
+      warn(first, who() + " has type void; nothing written");
       return;
     case TypeKind::kUnknown:
       if (e->pascal.empty()) {
-        warn(first, who + ": " + quoted(e->c_name) +
+        warn(first, who() + ": " + quoted(e->c_name) +
                         " is not defined before it, so its size is not known" +
                         mismatch);
         layout.offsets_known = false;
         return;
       }
-      warn(first, who + ": type " + quoted(e->pascal) +
+      warn(first, who() + ": type " + quoted(e->pascal) +
                       " is not known here, nor is its size; written as " +
                       quoted(e->pascal) + ", which is right only if Pascal's " +
                       e->pascal + " has the C size");
       break;
     case TypeKind::kPointer:
-      warn(first, e->far ? who + " is a far pointer: written as longint, 4 "
+      warn(first, e->far ? who() + " is a far pointer: written as longint, 4 "
                                  "bytes"
-                         : who + " is a pointer: written as word, the 2 bytes "
+                         : who() + " is a pointer: written as word, the 2 bytes "
                                  "of a near pointer (small memory model)");
       break;
     case TypeKind::kOpaque:
-      warn(first, who + ": " + e->c_name + " (" + std::to_string(e->size) +
+      warn(first, who() + ": " + e->c_name + " (" + std::to_string(e->size) +
                       " bytes) has no Pascal type; written as bytes");
       break;
     default:
       break;
   }
-  if (std::string low = lower(d.name); pp.lower_case_names.count(low))
-    hidden_.insert(std::move(low));
+  if (!pp.lower_case_names.empty()) {
+    if (std::string low = lower(d.name); pp.lower_case_names.count(low))
+      hidden_.insert(std::move(low));
+  }
   layout_field(layout, pascal_name(first, d.name), type, sink);
 }
 

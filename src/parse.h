@@ -76,7 +76,7 @@ struct DeclParser {
 
  private:
   const Token* peek(size_t k = 0);
-  Token take();
+  const Token& take();
   bool at(std::string_view text, size_t k = 0);
   void warn(const Token& at, std::string text);
 
@@ -100,7 +100,10 @@ struct DeclParser {
                      size_t last);
   bool collect_until(std::vector<Token>& out, std::string_view close);
 
-  std::deque<Token> ahead_;
+  // Tokens read ahead, in a ring whose slots keep their buffers.
+  static constexpr size_t kRing = 64;
+  Token ring_[kRing];
+  size_t ring_head_ = 0, ring_count_ = 0;
   // While a sizeof(type) is read, tokens come from this list instead.
   const std::vector<Token>* list_ = nullptr;
   size_t list_pos_ = 0, list_end_ = 0;

@@ -76,6 +76,9 @@ void Preprocessor::warn_at(const Token& token, std::string text) {
 }
 
 const Macro* Preprocessor::find(const std::string& name) const {
+  // Most identifiers are no macro: most are turned away without a hash.
+  if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])])
+    return nullptr;
   auto it = macros.find(name);
   return it == macros.end() ? nullptr : it->second;
 }
@@ -387,6 +390,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     const Macro* def = &definitions.back();
     macros[def->name] = def;
     ever_defined.insert(def->name);
+    first_bytes[static_cast<unsigned char>(def->name[0])] = true;
     std::string lower = def->name;
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');

@@ -92,6 +92,7 @@ struct Preprocessor {
   std::deque<Macro> definitions;                 ///< every #define ever
   std::unordered_map<std::string, const Macro*> macros;  ///< defined now
   std::unordered_set<std::string> ever_defined;
+  bool first_bytes[256] = {};  ///< first bytes of every macro name defined
   std::unordered_set<std::string> lower_case_names;  ///< of every #define
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;

@@ -2,6 +2,9 @@
 
 #include "tokenize.h"
 
+#include <array>
+#include <vector>
+
 #include "char_class.h"
 
 namespace {
@@ -11,8 +14,53 @@ constexpr std::string_view kPuncts2[] = {
     "##", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
     "||", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|="};
 constexpr std::string_view kPuncts1 = "{}[]()<>;:,.?!~+-*/%^&|=#";
+constexpr std::string_view kMultiStart = ".<>#-+*/%=!&|^";
+
+struct Keyword {
+  std::string_view text;
+  Word word;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"typedef", Word::kTypedef},     {"struct", Word::kStruct},
+    {"union", Word::kUnion},         {"enum", Word::kEnum},
+    {"signed", Word::kTypeWord},     {"unsigned", Word::kTypeWord},
+    {"char", Word::kTypeWord},       {"short", Word::kTypeWord},
+    {"int", Word::kTypeWord},        {"long", Word::kTypeWord},
+    {"float", Word::kTypeWord},      {"double", Word::kTypeWord},
+    {"void", Word::kTypeWord},       {"sizeof", Word::kSizeof},
+    {"word", Word::kTable},          {"byte", Word::kTable},
+    {"ulong", Word::kTable},         {"znnp", Word::kTable},
+    {"far", Word::kFar},             {"_far", Word::kFar},
+    {"__far", Word::kFar},           {"huge", Word::kFar},
+    {"_huge", Word::kFar},           {"__huge", Word::kFar},
+    {"const", Word::kDropped},       {"volatile", Word::kDropped},
+    {"register", Word::kDropped},    {"auto", Word::kDropped},
+    {"static", Word::kDropped},      {"extern", Word::kDropped},
+    {"near", Word::kDropped},        {"_near", Word::kDropped},
+    {"__near", Word::kDropped},      {"cdecl", Word::kDropped},
+    {"_cdecl", Word::kDropped},      {"__cdecl", Word::kDropped},
+    {"pascal", Word::kDropped},      {"_pascal", Word::kDropped},
+    {"__pascal", Word::kDropped},    {"interrupt", Word::kDropped},
+    {"_interrupt", Word::kDropped},  {"__const", Word::kDropped},
+    {"__volatile", Word::kDropped},  {"__volatile__", Word::kDropped},
+    {"__const__", Word::kDropped},   {"inline", Word::kDropped},
+};
 
 }  // namespace
+
+Word classify_word(std::string_view text) {
+  if (text.size() < 3 || text.size() > 12) return Word::kNone;
+  // The keywords by length, found once.
+  static const auto by_length = [] {
+    std::array<std::vector<Keyword>, 13> table;
+    for (const Keyword& k : kKeywords) table[k.text.size()].push_back(k);
+    return table;
+  }();
+  for (const Keyword& k : by_length[text.size()])
+    if (k.text[0] == text[0] && k.text == text) return k.word;
+  return Word::kNone;
+}
 
 void start_lexer(Lexer& lexer, const LogicalLine& line) {
   lexer.line = &line;
@@ -64,11 +112,14 @@ bool lex_token(Lexer& lx, Token& t) {
     t.kind = TokenKind::kPunct;
     const std::string_view rest = s.substr(i);
     size_t len = 0;
-    for (std::string_view p : kPuncts3)
-      if (rest.substr(0, 3) == p) len = 3;
-    if (len == 0)
-      for (std::string_view p : kPuncts2)
-        if (rest.substr(0, 2) == p) len = 2;
+    // Only these bytes start a punctuator of two or three.
+    if (rest.size() > 1 && kMultiStart.find(c) != std::string_view::npos) {
+      for (std::string_view p : kPuncts3)
+        if (rest.substr(0, 3) == p) len = 3;
+      if (len == 0)
+        for (std::string_view p : kPuncts2)
+          if (rest.substr(0, 2) == p) len = 2;
+    }
     if (len == 0) {
       len = 1;
       if (kPuncts1.find(c) == std::string_view::npos) t.kind = TokenKind::kOther;
@@ -76,6 +127,7 @@ bool lex_token(Lexer& lx, Token& t) {
     i += len;
   }
   t.text.assign(s.data() + start, i - start);
+  t.word = t.kind == TokenKind::kIdent ? classify_word(t.text) : Word::kNone;
   lx.pos = i;
   return true;
 }

@@ -22,9 +22,28 @@ enum class TokenKind : uint8_t {
 
 struct Macro;
 
+/// What an identifier means to the declaration reader, found once when it
+/// is read.
+enum class Word : uint8_t {
+  kNone,      ///< an ordinary name
+  kTypedef,
+  kStruct,
+  kUnion,
+  kEnum,
+  kTypeWord,  ///< signed unsigned char short int long float double void
+  kDropped,   ///< qualifiers, storage classes, near, calling conventions
+  kFar,       ///< far, huge and their underscored spellings
+  kTable,     ///< word byte ulong znnp: names of the Pascal side's table
+  kSizeof,
+};
+
+/// Classifies an identifier.
+Word classify_word(std::string_view text);
+
 /// One token with where it came from.
 struct Token {
   TokenKind kind = TokenKind::kOther;
+  Word word = Word::kNone;       ///< for an identifier, what it means
   bool space_before = false;     ///< white space stood before it
   uint32_t file = 0;             ///< file it was read from, 0 for cfgdef.h
   uint32_t instance = 0;         ///< macro expansion it came from, or 0
@@ -35,8 +54,12 @@ struct Token {
 
 /// Returns true when `t` is the punctuator or identifier `text`.
 inline bool is(const Token& t, std::string_view text) {
-  return (t.kind == TokenKind::kPunct || t.kind == TokenKind::kIdent) &&
-         t.text == text;
+  // Compared by hand: most tokens differ in length or first byte.
+  if (t.text.size() != text.size() || t.text[0] != text[0]) return false;
+  if (t.kind != TokenKind::kPunct && t.kind != TokenKind::kIdent) return false;
+  for (size_t i = 1; i < text.size(); ++i)
+    if (t.text[i] != text[i]) return false;
+  return true;
 }
 
 /// Reads the tokens of one logical line in turn.

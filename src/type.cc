@@ -21,8 +21,8 @@ constexpr long kLongLongSize = 8;
 // Alignment under word alignment: every type of 2 bytes and more is even.
 int natural_align(long size) { return size >= 2 ? 2 : 1; }
 
-TypeRef scalar(std::string_view pascal, std::string_view c_name, long size,
-               bool bit_field_ok = false) {
+TypeRef make_scalar(std::string_view pascal, std::string_view c_name,
+                    long size, bool bit_field_ok) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kScalar;
   t->pascal = std::string(pascal);
@@ -32,6 +32,14 @@ TypeRef scalar(std::string_view pascal, std::string_view c_name, long size,
   t->bit_field_ok = bit_field_ok;
   return t;
 }
+
+// Scalar types are made once and shared: members are many, types few.
+// Each call site keeps its own, so a type is found without a search.
+#define SCALAR(pascal, c_name, size, bit_field_ok)                        \
+  [] {                                                                    \
+    static const TypeRef t = make_scalar(pascal, c_name, size, bit_field_ok); \
+    return t;                                                             \
+  }()
 
 }  // namespace
 
@@ -79,24 +87,24 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
       error = "float with other type words";
       return nullptr;
     }
-    return scalar("single", "float", kFloatSize);
+    return SCALAR("single", "float", kFloatSize, false);
   }
   if (t.double_) {
     if (t.char_ || t.short_ || t.long_ > 1 || sign || t.int_) {
       error = "double with other type words";
       return nullptr;
     }
-    if (t.long_) return scalar("extended", "long double", kLongDoubleSize);
-    return scalar("double", "double", kDoubleSize);
+    if (t.long_) return SCALAR("extended", "long double", kLongDoubleSize, false);
+    return SCALAR("double", "double", kDoubleSize, false);
   }
   if (t.char_) {
     if (kinds > 1 || t.int_) {
       error = "char with other type words";
       return nullptr;
     }
-    if (t.signed_) return scalar("shortint", "signed char", kCharSize);
-    if (t.unsigned_) return scalar("byte", "unsigned char", kCharSize);
-    return scalar("char", "char", kCharSize);
+    if (t.signed_) return SCALAR("shortint", "signed char", kCharSize, false);
+    if (t.unsigned_) return SCALAR("byte", "unsigned char", kCharSize, false);
+    return SCALAR("char", "char", kCharSize, false);
   }
   if (t.short_ && t.long_) {
     error = "short with long";
@@ -112,31 +120,40 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
     return o;
   }
   if (t.long_)
-    return scalar("longint", t.unsigned_ ? "unsigned long" : "long", kLongSize);
+    return t.unsigned_ ? SCALAR("longint", "unsigned long", kLongSize, false)
+                       : SCALAR("longint", "long", kLongSize, false);
   if (t.unsigned_)
-    return scalar("word", t.short_ ? "unsigned short" : "unsigned", kIntSize,
-                  true);
-  return scalar("integer", t.short_ ? "short" : "int", kIntSize, true);
+    return t.short_ ? SCALAR("word", "unsigned short", kIntSize, true)
+                    : SCALAR("word", "unsigned", kIntSize, true);
+  return t.short_ ? SCALAR("integer", "short", kIntSize, true)
+                  : SCALAR("integer", "int", kIntSize, true);
 }
 
 TypeRef table_type(std::string_view name) {
   // The table of the Pascal side; ulong maps to the signed longint, as
   // Turbo Pascal has no unsigned 32-bit type.
-  if (name == "int") return scalar("integer", "int", kIntSize, true);
-  if (name == "word") return scalar("word", "word", kIntSize, true);
-  if (name == "byte") return scalar("byte", "byte", kCharSize);
-  if (name == "char") return scalar("char", "char", kCharSize);
-  if (name == "ulong") return scalar("longint", "ulong", kLongSize);
-  if (name == "long") return scalar("longint", "long", kLongSize);
-  if (name == "znnp") return scalar("znnp", "znnp", 4 * kIntSize);
+  if (name == "int") return SCALAR("integer", "int", kIntSize, true);
+  if (name == "word") return SCALAR("word", "word", kIntSize, true);
+  if (name == "byte") return SCALAR("byte", "byte", kCharSize, false);
+  if (name == "char") return SCALAR("char", "char", kCharSize, false);
+  if (name == "ulong") return SCALAR("longint", "ulong", kLongSize, false);
+  if (name == "long") return SCALAR("longint", "long", kLongSize, false);
+  if (name == "znnp") return SCALAR("znnp", "znnp", 4 * kIntSize, false);
   return nullptr;
 }
 
 TypeRef enum_type(const std::string& c_name) {
-  return scalar("integer", c_name, kEnumSize);
+  // Enums are rarely named in warnings: one type for all of them.
+  (void)c_name;
+  return SCALAR("integer", "enum", kEnumSize, false);
 }
 
 TypeRef pointer_type(bool far) {
+  static const TypeRef kNear = make_pointer(false), kFar = make_pointer(true);
+  return far ? kFar : kNear;
+}
+
+TypeRef make_pointer(bool far) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kPointer;
   t->far = far;
@@ -175,7 +192,7 @@ TypeRef array_type(const TypeRef& element, long count, std::string bound) {
   t->element = element;
   t->count = count;
   t->bound = std::move(bound);
-  t->c_name = element->c_name + "[]";
+  t->c_name = "array";
   t->align = element->align;
   if (count >= 0 && element->size >= 0) t->size = count * element->size;
   return t;
@@ -312,9 +329,9 @@ TypeRef record_type(const RecordLayout& l, std::vector<RecordItem> items,
 }
 
 bool is_filler_name(std::string_view name) {
+  if (name.empty() || name[0] != '_') return false;
   size_t i = 0;
   while (i < name.size() && name[i] == '_') ++i;
-  if (i == 0) return false;
   auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
   std::string rest;
   for (size_t j = i; j < name.size(); ++j) rest += lower(name[j]);

@@ -84,6 +84,9 @@ TypeRef enum_type(const std::string& c_name);
 /// A pointer: near 2 bytes written as word, far 4 bytes written as longint.
 TypeRef pointer_type(bool far);
 
+/// Makes a pointer type (pointer_type shares the two it makes).
+TypeRef make_pointer(bool far);
+
 /// A type named by the header that the converter does not know.
 TypeRef unknown_type(const std::string& name);
 
