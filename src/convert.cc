@@ -2,6 +2,7 @@
 
 #include "convert.h"
 
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -34,11 +35,13 @@ namespace {
 
 constexpr size_t kFlushSize = 1 << 15;
 
-}  // namespace
-
-ConvertResult convert_header(std::istream& in, std::ostream& out,
-                             const WarningSink& warn,
-                             const IncludeOpener& open_include) {
+// Reads the header up to the end of struct _cfg, handing each laid-out
+// field of the record to `sink`; `on_head` is called once the head is
+// found, before any field.
+ConvertResult read_record(std::istream& in, const WarningSink& warn,
+                          const IncludeOpener& open_include,
+                          const std::function<void()>& on_head,
+                          const ItemSink& sink, RecordLayout& layout) {
   ConvertResult result;
   Preprocessor pp(in, open_include, warn);
   DeclParser parser(pp);
@@ -49,13 +52,44 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   }
   result.head_found = true;
   pp.in_body = true;
+  on_head();
+  layout.pack = pp.pack;
+  const bool closed = parser.parse_members(layout, sink);
+  layout_finish(layout, sink);
+  if (!closed)
+    pp.warn_at(0, pp.lines_read,
+               "end of input before the closing '}' of struct _cfg; unit "
+               "completed");
+  result.const_section = parser.const_section();
+  result.lines_read = pp.lines_read;
+  return result;
+}
 
+// Appends the fields of `item`, nested ones too, under `prefix`.
+void collect_offsets(const RecordItem& item, const std::string& prefix,
+                     long base, std::vector<FieldOffset>& out) {
+  const long at = base < 0 || item.offset < 0 ? -1 : base + item.offset;
+  const std::string path = prefix + item.name;
+  out.push_back({path, at});
+  if (item.kind != RecordItem::kField) return;
+  const Type* t = item.type.get();
+  std::string inner = path;
+  while (t->kind == TypeKind::kArray) {
+    t = t->element.get();
+    inner += "[0]";
+  }
+  if (t->kind != TypeKind::kRecord) return;
+  for (const RecordItem& sub : t->items) collect_offsets(sub, inner + ".", at, out);
+}
+
+}  // namespace
+
+ConvertResult convert_header(std::istream& in, std::ostream& out,
+                             const WarningSink& warn,
+                             const IncludeOpener& open_include) {
   std::string text;
   text.reserve(kFlushSize * 2);
-  text += kUnitHead;
   RecordLayout layout;
-  layout.pack = pp.pack;
-  long last_line = pp.lines_read;
   const ItemSink sink = [&](RecordItem&& item) {
     write_item(item, 1, -1, text);
     if (text.size() >= kFlushSize) {
@@ -63,18 +97,24 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
       text.clear();
     }
   };
-  const bool closed = parser.parse_members(layout, sink);
-  layout_finish(layout, sink);
-  last_line = pp.lines_read;
-  if (!closed)
-    pp.warn_at(0, last_line,
-               "end of input before the closing '}' of struct _cfg; unit "
-               "completed");
+  ConvertResult result = read_record(
+      in, warn, open_include, [&] { text += kUnitHead; }, sink, layout);
+  if (!result.head_found) return result;
   text += kUnitTail;
   out.write(text.data(), std::streamsize(text.size()));
-  result.const_section = parser.const_section();
-  result.lines_read = pp.lines_read;
   return result;
+}
+
+std::vector<FieldOffset> layout_of(std::string_view header, long* size) {
+  std::istringstream in{std::string(header)};
+  std::vector<FieldOffset> fields;
+  RecordLayout layout;
+  const ItemSink sink = [&](RecordItem&& item) {
+    collect_offsets(item, "", 0, fields);
+  };
+  read_record(in, nullptr, nullptr, [] {}, sink, layout);
+  if (size) *size = layout.offsets_known ? layout.size : -1;
+  return fields;
 }
 
 std::string convert_string(std::string_view header,

@@ -44,6 +44,17 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include = nullptr);
 
+/// One field of the record as the unit lays it out.
+struct FieldOffset {
+  std::string path;  ///< Pascal path: "port", "inl.a", "links[0].zone"
+  long offset;       ///< bytes from the record's start, -1 when not known
+};
+
+/// Lays out struct _cfg of `header` as the unit does and returns every
+/// field, nested ones included (the first element of an array of records),
+/// with its offset; `size` gets the record's size (-1 when not known).
+std::vector<FieldOffset> layout_of(std::string_view header, long* size);
+
 /// Converts a header held in memory, its includes taken from `includes`
 /// by name; returns the whole unit, const section in place (empty when no
 /// head is found), and appends the warnings to `warnings` when given.

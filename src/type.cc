@@ -214,6 +214,7 @@ void emit_pad(RecordLayout& l, long bytes, const ItemSink& sink) {
   pad.kind = RecordItem::kPad;
   pad.name = "_pad" + std::to_string(++l.pads_made);
   pad.bytes = bytes;
+  pad.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
   sink(std::move(pad));
 }
 
@@ -232,6 +233,7 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
   bits.kind = RecordItem::kBits;
   bits.name = "_bits" + std::to_string(++l.bits_made);
   bits.comment = l.unit_comment;
+  bits.offset = l.offsets_known ? l.offset : -1;
   sink(std::move(bits));
   l.unit_open = false;
   l.unit_bits = 0;
@@ -252,6 +254,7 @@ void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
   field.kind = RecordItem::kField;
   field.name = std::move(name);
   field.type = type;
+  field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
   sink(std::move(field));
   if (type->size < 0) {
     l.offsets_known = false;
@@ -296,6 +299,7 @@ void layout_bit_field(RecordLayout& l, const std::string& name, int width,
     bits.kind = RecordItem::kBits;
     bits.name = "_bits" + std::to_string(++l.bits_made);
     bits.comment = l.unit_comment;
+    bits.offset = 0;
     sink(std::move(bits));
     l.unit_open = false;
     l.unit_bits = 0;

@@ -35,6 +35,7 @@ struct RecordItem {
   TypeRef type;         ///< for a field
   long bytes = 0;       ///< for padding
   std::string comment;  ///< for a bit-field unit: its bit-fields
+  long offset = -1;     ///< byte offset in its record, -1 when not known
 };
 
 /// A C type with its size and Pascal form.
@@ -119,6 +120,7 @@ struct RecordLayout {
   bool unit_open = false;     ///< a bit-field unit is being filled
   int unit_bits = 0;          ///< bits used in the open unit
   std::string unit_comment;   ///< the bit-fields in the open unit
+  long unit_offset = 0;       ///< where the open unit starts
   int bits_made = 0;          ///< bit-field units named so far
   int pads_made = 0;          ///< padding fields named so far
 };

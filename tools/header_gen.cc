@@ -17,103 +17,259 @@ struct Rng {
   }
   uint32_t below(uint32_t n) { return next() % n; }
   bool chance(uint32_t percent) { return below(100) < percent; }
+  template <typename T, size_t N>
+  const T& pick(const T (&items)[N]) {
+    return items[below(uint32_t(N))];
+  }
 };
 
-const char* const kTypes[] = {"int", "word", "byte", "char",
-                              "ulong", "long", "znnp"};
-constexpr int kTypeCount = 7;
+const char* const kTableTypes[] = {"int", "word", "byte", "char",
+                                   "ulong", "long", "znnp"};
+
+const char* const kWords[] = {"port", "baud", "name", "path", "flags",
+                              "delay", "count", "zone", "mode", "spare"};
+
+// What every varied header declares before the structure: the table's
+// types as the C side defines them, macros for counts, typedefs and tags.
+const char kPreamble[] =
+    "typedef unsigned int word;\n"
+    "typedef unsigned char byte;\n"
+    "typedef unsigned long ulong;\n"
+    "typedef struct { word zone, net, node, point; } znnp;\n"
+    "\n"
+    "#define NAMELEN 36\n"
+    "#define PWLEN 010\n"
+    "#define AREAS 0x40\n"
+    "#define MENUS (AREAS / 16 + 1)\n"
+    "#define RING (sizeof(znnp) * 2)\n"
+    "#define LEVEL 2\n"
+    "\n"
+    "typedef char path_t[66];\n"
+    "typedef int boolean;\n"
+    "typedef unsigned char uchar;\n"
+    "typedef struct { word zone; char point; } addr_t;\n"
+    "typedef enum { OFF, ON } toggle;\n"
+    "enum mode { MODE_A, MODE_B, MODE_C };\n"
+    "struct link { word zone; byte flag; };\n"
+    "\n"
+    "/* Statistics: not part of the record. */\n"
+    "struct _status { int ignored; char also[10]; };\n"
+    "\n"
+    "#if 0\n"
+    "struct _cfg { int retired; };\n"
+    "#endif\n"
+    "\n";
+
+const char* const kCTypes[] = {
+    "int",           "word",          "byte",           "char",
+    "ulong",         "long",          "znnp",           "unsigned char",
+    "signed char",   "unsigned",      "unsigned int",   "short",
+    "unsigned short", "short int",    "long int",       "unsigned long",
+    "float",         "double",        "boolean",        "uchar",
+    "toggle",        "enum mode",     "const int",      "volatile word",
+    "long long",     "char unsigned", "addr_t",         "struct link",
+};
+
+const char* const kCounts[] = {
+    "NAMELEN",     "PWLEN+1",        "MENUS",      "010 + 1",
+    "(3 << 2) | 1", "40 / 4 % 7 + 1", "0x1F & 7 ^ 2", "~-5",
+    "RING",        "sizeof(addr_t)", "2 * (1 + 2)", "64 >> 3",
+    "0x10",        "012",            "7u",          "NAMELEN - PWLEN",
+};
 
 // Names that the unit must write with a leading '_'; each is used at most
 // once in a header, since C member names are unique.
 const char* const kReservedNames[] = {"type", "end", "file", "set",
                                       "label", "object", "string", "unit"};
 
-const char* const kWords[] = {"port", "baud", "name", "path", "flags",
-                              "delay", "count", "zone", "mode", "spare"};
-
-std::string count_text(Rng& rng, unsigned value) {
-  switch (rng.below(6)) {
-    case 0: {
-      static const char kHex[] = "0123456789abcdef";
-      std::string hex;
-      for (unsigned v = value; v; v >>= 4) hex.insert(hex.begin(), kHex[v & 15]);
-      return "0x" + hex;
-    }
-    case 1: {
-      std::string oct;
-      for (unsigned v = value; v; v >>= 3) oct.insert(oct.begin(), char('0' + (v & 7)));
-      return "0" + oct;
-    }
-    case 2:
-      return std::to_string(value) + "u";
-    default:
-      return std::to_string(value);
-  }
-}
-
-// One declarator: a name with zero, one or two bracketed counts.
-std::string declarator(Rng& rng, const std::string& name, bool varied) {
-  std::string d = name;
-  const uint32_t roll = rng.below(100);
-  if (roll < 30) {
-    d += "[" + (varied ? count_text(rng, 1 + rng.below(40))
-                       : std::to_string(1 + rng.below(80))) + "]";
-  } else if (varied && roll < 45) {
-    d += "[" + count_text(rng, 1 + rng.below(6)) + "][" +
-         count_text(rng, 1 + rng.below(12)) + "]";
-  }
-  return d;
-}
-
-void write_varied(Rng& rng, long members, std::ostream& out,
-                  std::vector<HeaderField>* fields) {
-  size_t reserved_used = 0;
+struct Writer {
+  Rng rng;
+  const HeaderOptions& options;
+  std::ostream& out;
+  std::vector<HeaderField>* fields;
   long index = 0;
-  auto new_name = [&]() {
-    HeaderField f;
+  size_t reserved_used = 0;
+
+  std::string new_name() {
     if (reserved_used < sizeof kReservedNames / sizeof *kReservedNames &&
-        rng.chance(5)) {
-      f.c_name = kReservedNames[reserved_used++];
-      f.pascal_name = "_" + f.c_name;
-    } else {
-      f.c_name = std::string(kWords[rng.below(10)]) + "_" +
-                 std::to_string(index);
-      f.pascal_name = f.c_name;
+        rng.chance(3))
+      return kReservedNames[reserved_used++];
+    return std::string(kWords[rng.below(10)]) + "_" + std::to_string(index++);
+  }
+  static std::string pascal_of(const std::string& name) {
+    for (const char* r : kReservedNames)
+      if (name == r) return "_" + name;
+    return name;
+  }
+  void field(const std::string& c, const std::string& pas, bool bits = false) {
+    if (fields) fields->push_back({c, pas, bits});
+  }
+  // A field of `type`, and its nested fields when it is a record.
+  void typed_field(const std::string& type, const std::string& name,
+                   const std::string& suffix) {
+    const std::string c = name, pas = pascal_of(name);
+    field(c, pas);
+    std::string elem;  // the first element, in every dimension
+    for (char ch : suffix)
+      if (ch == '[') elem += "[0]";
+    if (type == "addr_t") {
+      field(c + elem + ".zone", pas + elem + ".zone");
+      field(c + elem + ".point", pas + elem + ".point");
+    } else if (type == "struct link") {
+      field(c + elem + ".zone", pas + elem + ".zone");
+      field(c + elem + ".flag", pas + elem + ".flag");
     }
-    ++index;
-    if (fields) fields->push_back(f);
-    return f.c_name;
-  };
-  while (index < members) {
-    if (rng.chance(10)) out << "  /* section " << index << " */\n";
-    if (rng.chance(5)) out << "\n";
-    if (rng.chance(3)) out << "  /* retired:\n     int old_" << index
-                           << ";\n  */\n";
-    const char* type = kTypes[rng.below(kTypeCount)];
-    const long on_line =
-        std::min<long>(members - index, rng.chance(25) ? 2 + rng.below(3) : 1);
-    out << (rng.chance(20) ? "\t" : "  ") << type
-        << (rng.chance(30) ? "   " : " ");
-    for (long k = 0; k < on_line; ++k) {
-      if (k) out << (rng.chance(50) ? ", " : ",");
-      out << declarator(rng, new_name(), true);
+  }
+
+  std::string count() {
+    if (rng.chance(40)) return std::to_string(1 + rng.below(40));
+    return rng.pick(kCounts);
+  }
+
+  void simple_declaration() {
+    const std::string type = rng.pick(kCTypes);
+    const long n = rng.chance(20) ? 2 + rng.below(2) : 1;
+    out << (rng.chance(20) ? "\t" : "  ") << type << " ";
+    for (long k = 0; k < n; ++k) {
+      if (k) out << (rng.chance(30) ? ",\n      " : ", ");
+      const std::string name = new_name();
+      std::string suffix;
+      if (rng.chance(35)) {
+        suffix = "[" + count() + "]";
+        if (rng.chance(20)) suffix += "[" + std::to_string(1 + rng.below(4)) + "]";
+      }
+      out << name << suffix;
+      typed_field(type, name, suffix);
     }
-    out << (rng.chance(10) ? " ;" : ";");
-    switch (rng.below(4)) {
+    out << ";";
+    switch (rng.below(5)) {
       case 0: out << "   /* note " << index << " */"; break;
       case 1: out << "  // note"; break;
       default: break;
     }
     out << "\n";
   }
-}
+
+  void nested_record() {
+    const std::string name = new_name(), pas = pascal_of(name);
+    switch (rng.below(3)) {
+      case 0:
+        out << "  struct {\n    char c;\n    int i;\n    char tail[3];\n  } "
+            << name << ";\n";
+        field(name, pas);
+        for (const char* f : {"c", "i", "tail"})
+          field(name + "." + f, pas + "." + f);
+        break;
+      case 1:
+        out << "  union {\n    long l;\n    char c[3];\n    int i;\n  } " << name
+            << ";\n";
+        field(name, pas);
+        for (const char* f : {"l", "c", "i"}) field(name + "." + f, pas + "." + f);
+        break;
+      default:
+        out << "  struct {\n    byte kind;\n    union { word w; char b[5]; } v;\n"
+               "    struct link links[2];\n  } "
+            << name << ";\n";
+        field(name, pas);
+        for (const char* f : {"kind", "v", "v.w", "v.b", "links", "links[0].zone",
+                              "links[0].flag"})
+          field(name + "." + f, pas + "." + f);
+        break;
+    }
+  }
+
+  void pointers() {
+    const std::string a = new_name(), b = new_name(), c = new_name();
+    out << "  char *" << a << ", *" << b << "[2];\n  int (*" << c
+        << ")(void);\n";
+    field(a, pascal_of(a));
+    field(b, pascal_of(b));
+    field(c, pascal_of(c));
+  }
+
+  void conditionals() {
+    const long n = index++;
+    switch (rng.below(3)) {
+      case 0:
+        out << "#if 0\n  int gone_" << n << ";\n#endif\n";
+        break;
+      case 1: {
+        out << "#ifdef ISDN_" << n << "\n  int isdn_" << n
+            << ";\n#else\n  word modem_" << n << ";\n#endif\n";
+        field("modem_" + std::to_string(n), "modem_" + std::to_string(n));
+        break;
+      }
+      default:
+        out << "#if LEVEL > 1\n  long high_" << n << ";\n#elif LEVEL == 1\n"
+            << "  int one_" << n << ";\n#else\n  char low_" << n << ";\n#endif\n";
+        field("high_" + std::to_string(n), "high_" + std::to_string(n));
+        break;
+    }
+  }
+
+  void comments() {
+    if (rng.chance(50)) {
+      // The C compiler continues a // comment over a backslash-newline.
+      out << "  // spool in C:\\MAIL\\\n  int hidden_" << index++ << ";\n";
+    } else {
+      out << "  /* retired:\n     int old_" << index++ << ";\n  */\n";
+    }
+  }
+
+  void bit_fields() {
+    const char* const types[] = {"int", "unsigned", "word", "unsigned int"};
+    // The DOS compilers give a bit-field unit its whole word; clang shares
+    // it with a char member before or after the run. Word members stand
+    // around each run, where both agree.
+    const std::string before = "before_" + std::to_string(index++);
+    out << "  word " << before << ";\n";
+    field(before, before);
+    const long n = 1 + rng.below(4);
+    for (long k = 0; k < n; ++k) {
+      const std::string type = rng.pick(types);
+      if (rng.chance(10)) {
+        out << "  " << type << " : 0;\n";
+        continue;
+      }
+      if (rng.chance(10)) {
+        out << "  " << type << " : " << (1 + rng.below(3)) << ";\n";
+        continue;
+      }
+      const std::string name = "bit_" + std::to_string(index++);
+      out << "  " << type << " " << name << " : " << (1 + rng.below(12)) << ";\n";
+      field(name, "", true);
+    }
+    const std::string after = "after_" + std::to_string(index++);
+    out << "  int " << after << ";\n";
+    field(after, after);
+  }
+
+  void members() {
+    while (index < options.members) {
+      const uint32_t roll = rng.below(100);
+      if (roll < 55) simple_declaration();
+      else if (roll < 65) nested_record();
+      else if (roll < 70) pointers();
+      else if (roll < 78) conditionals();
+      else if (roll < 84) comments();
+      else if (roll < 92 && options.word_aligned) bit_fields();
+      else if (roll < 96) {
+        const std::string name = new_name();
+        out << "  path_t " << name << ";\n";
+        field(name, pascal_of(name));
+      } else {
+        out << "\n";
+      }
+    }
+  }
+};
 
 void write_plain(Rng& rng, long members, std::ostream& out,
                  std::vector<HeaderField>* fields) {
   for (long i = 0; i < members; ++i) {
     const std::string name = std::string(kWords[i % 10]) + "_" + std::to_string(i);
-    if (fields) fields->push_back({name, name});
-    out << "  " << kTypes[i % kTypeCount] << " " << name;
+    if (fields) fields->push_back({name, name, false});
+    out << "  " << kTableTypes[i % 7] << " " << name;
     if (i % 3 == 2)
       out << "[" << (1 + rng.below(80)) << "];   /* array " << i << " */";
     else
@@ -128,13 +284,30 @@ void generate_header(const HeaderOptions& options, std::ostream& out,
                      std::vector<HeaderField>* fields) {
   Rng rng{options.seed * 0x9e3779b97f4a7c15ull + 1};
   out << "/* Generated configuration header, seed " << options.seed
-      << ". */\n#ifndef CFGDEF_H\n#define CFGDEF_H\n\n"
-         "struct _status\n{\n  int ignored;\n  char also[10];\n};\n\n";
-  const bool brace_on_head = options.varied && rng.chance(50);
-  out << (brace_on_head ? "struct _cfg {\n" : "struct _cfg\n{\n");
-  if (options.varied)
-    write_varied(rng, options.members, out, fields);
-  else
+      << ". */\n#ifndef CFGDEF_H\n#define CFGDEF_H\n\n";
+  if (!options.varied) {
+    out << "struct _status\n{\n  int ignored;\n  char also[10];\n};\n\n"
+           "struct _cfg\n{\n";
     write_plain(rng, options.members, out, fields);
-  out << "};\n\n#endif\n";
+    out << "};\n\n#endif\n";
+    return;
+  }
+  if (options.word_aligned) out << "#pragma pack(2)\n";
+  out << kPreamble;
+  std::string closing = "};\n";
+  switch (rng.below(4)) {
+    case 0: out << "struct _cfg\n{\n"; break;
+    case 1: out << "struct _cfg {\n"; break;
+    case 2:
+      out << "typedef struct _cfg\n/* the record */\n{\n";
+      closing = "} CFG;\n";
+      break;
+    default:
+      out << "  struct _cfg\n  {\n";
+      closing = "  };\n";
+      break;
+  }
+  Writer w{rng, options, out, fields};
+  w.members();
+  out << closing << "\n#endif\n";
 }

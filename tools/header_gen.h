@@ -11,18 +11,22 @@
 /// What kind of header to make.
 struct HeaderOptions {
   unsigned seed = 1;      ///< same seed, same header
-  long members = 40;      ///< number of fields in struct _cfg
-  /// Mixed layout: several declarators on a line, two-dimensional and
-  /// hex/octal counts, reserved-word names, comments of every kind. When
-  /// false: one member a line, every table type in turn, every third an
-  /// array with a trailing comment.
+  long members = 40;      ///< number of member declarations in struct _cfg
+  /// Varied: C type names, typedefs, macro and expression counts, nested
+  /// structures and unions, pointers, conditionals inside and before the
+  /// body, declarations over lines, spliced and multi-line comments,
+  /// reserved-word names. Plain: one member a line, every table type in
+  /// turn, every third an array with a trailing comment.
   bool varied = true;
+  /// Varied only: #pragma pack(2) at the top, and bit-fields.
+  bool word_aligned = false;
 };
 
-/// One field of the generated structure.
+/// One field of the generated structure that both languages must place.
 struct HeaderField {
-  std::string c_name;       ///< the member's name in C
-  std::string pascal_name;  ///< the field's name in the unit
+  std::string c_name;       ///< path in C: "port", "inl.a", "links[0].zone"
+  std::string pascal_name;  ///< the same path in the unit
+  bool bit_field = false;   ///< a bit-field of _cfg itself, in a unit
 };
 
 /// Writes a header to `out`; appends its fields to `fields` when given.
