@@ -2,6 +2,8 @@
 
 #include "convert.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -38,14 +40,48 @@ constexpr size_t kFlushSize = 1 << 15;
 // Reads the header up to the end of struct _cfg, handing each laid-out
 // field of the record to `sink`; `on_head` is called once the head is
 // found, before any field.
+// Warnings come in the order they are found, and a declaration is judged
+// only once the tokens after it are read: a directive read ahead, or the
+// members of a nested block, may be reported before the declaration
+// itself. The warnings of each member declaration are held and handed on
+// sorted by line when the next one starts.
+struct WarningOrder {
+  static constexpr size_t kMaxHeld = 4096;
+  const WarningSink& out;
+  const Preprocessor* pp = nullptr;
+  std::vector<std::pair<long, Warning>> held;
+
+  void add(const Warning& w) {
+    // A warning about an included file keeps its place among the others.
+    const long key = w.file.empty() ? w.line : pp ? pp->lines_read : 0;
+    held.emplace_back(key, w);
+    if (held.size() >= kMaxHeld) flush();
+  }
+  // Hands on the warnings of lines before `line`, in order of lines.
+  void flush(long line = LONG_MAX) {
+    std::stable_sort(held.begin(), held.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t n = 0;
+    while (n < held.size() && (held[n].first < line || held.size() >= kMaxHeld))
+      if (out) out(held[n++].second);
+      else ++n;
+    held.erase(held.begin(), held.begin() + long(n));
+  }
+};
+
 ConvertResult read_record(std::istream& in, const WarningSink& warn,
                           const IncludeOpener& open_include,
                           const std::function<void()>& on_head,
                           const ItemSink& sink, RecordLayout& layout) {
   ConvertResult result;
-  Preprocessor pp(in, open_include, warn);
+  WarningOrder order{warn, nullptr, {}};
+  Preprocessor pp(in, open_include,
+                  [&order](const Warning& w) { order.add(w); });
+  order.pp = &pp;
   DeclParser parser(pp);
+  parser.at_declaration = [&order](long line) { order.flush(line); };
   if (!parser.find_head()) {
+    order.flush();
     result.head_inactive = pp.saw_inactive_head;
     result.lines_read = pp.lines_read;
     return result;
@@ -60,6 +96,7 @@ ConvertResult read_record(std::istream& in, const WarningSink& warn,
     pp.warn_at(0, pp.lines_read,
                "end of input before the closing '}' of struct _cfg; unit "
                "completed");
+  order.flush();
   result.const_section = parser.const_section();
   result.lines_read = pp.lines_read;
   return result;

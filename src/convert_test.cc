@@ -406,6 +406,9 @@ TEST(ConvertHeader, CountsAsCWritesThem) {
   } bad[] = {
       {"char a[];", "3: member 'a' has an empty array count; nothing written"},
       {"char a[0];", "3: member 'a' has a zero array count; nothing written"},
+      {"char a[0u];", "3: member 'a' has a zero array count; nothing written"},
+      {"char a[-1u];",
+       "3: member 'a': array count '-1u' is too large; nothing written"},
       {"char a[2 - 5];",
        "3: member 'a' has a negative array count; nothing written"},
       {"char a[08];",
@@ -690,7 +693,8 @@ TEST(ConvertHeader, PreprocessorWarnings) {
   EXPECT_EQ(open.lines, Lines{"a : integer;"});
   const Converted missing =
       convert("#if 0\nstruct _cfg { int a; };\n");
-  EXPECT_EQ(missing.warnings, Lines{"1: '#if 0' not closed by #endif"});
+  EXPECT_EQ(missing.warnings,
+            Lines{"2: '#if 0' of line 1 not closed by #endif"});
   // Inactive groups define nothing and their errors are not reported.
   const Converted inactive = convert(
       "#if 0\n#define N 3\n#error not this\n#endif\nstruct _cfg { char a[N]; };\n");

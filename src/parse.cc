@@ -171,7 +171,9 @@ TypeRef DeclParser::parse_record(bool file_scope, Specifiers& spec) {
       items.push_back(std::move(item));
     };
     if (!parse_members(layout, sink))
-      warn(keyword, "end of input inside " + quoted(c_name));
+      pp.warn_at(0, pp.lines_read,
+                 "end of input inside " + quoted(c_name) + " of line " +
+                     std::to_string(keyword.line));
     layout_finish(layout, sink);
     --record_depth_;
     TypeRef record = record_type(layout, std::move(items), c_name);
@@ -325,14 +327,21 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   }
   const ExprNode& root = expr.nodes[size_t(expr.root)];
   if (root.known) {
-    if (!root.value.is_unsigned && root.value.value <= 0) {
-      warn(open, who() + (root.value.value == 0 ? " has a zero array count"
-                                              : " has a negative array count") +
+    const CValue v = root.value;
+    if (v.value == 0 || (!v.is_unsigned && v.value < 0)) {
+      warn(open, who() + (v.value == 0 ? " has a zero array count"
+                                       : " has a negative array count") +
                      "; nothing written");
       bad = true;
       return true;
     }
-    d.count = long(root.value.value);
+    if (v.is_unsigned && v.value < 0) {
+      warn(open, who() + ": array count " + quoted(spelled(tokens)) +
+                     " is too large; nothing written");
+      bad = true;
+      return true;
+    }
+    d.count = long(v.value);
   }
   use_line_ = open.line;
   use_file_ = open.file;
@@ -652,9 +661,13 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
 
 void DeclParser::parse_member_declaration(RecordLayout& layout,
                                           const ItemSink& sink) {
-  const Token first = *peek();
+  Token first = *peek();
   Specifiers spec;
-  if (!parse_specifiers(spec, false)) {
+  const bool specified = parse_specifiers(spec, false);
+  // After a nested block, warnings cite the line where it ends, so that
+  // they follow the warnings about its own members.
+  if (spec.defines_record && peek()) first.line = peek()->line;
+  if (!specified) {
     warn(first, "member declaration: " + spec.error + "; nothing written");
     skip_declaration(false);
     return;
@@ -782,6 +795,8 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       take();
       continue;
     }
+    if (record_depth_ == 0 && at_declaration && t->file == 0)
+      at_declaration(t->line);
     const size_t before = taken_;
     parse_member_declaration(layout, sink);
     if (taken_ == before && peek() && !at("}")) take();  // always go on

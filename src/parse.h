@@ -6,7 +6,7 @@
 #ifndef TOVIMAR_PARSE_H_
 #define TOVIMAR_PARSE_H_
 
-#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -69,6 +69,9 @@ struct DeclParser {
   std::string const_section();
 
   Preprocessor& pp;
+  /// Called before each member declaration of struct _cfg itself, with
+  /// the line where it starts.
+  std::function<void(long line)> at_declaration;
   std::unordered_map<std::string, TypeRef> typedefs;
   std::unordered_map<std::string, TypeRef> tags;
   std::map<std::string, PascalConst> consts;

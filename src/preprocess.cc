@@ -187,13 +187,16 @@ bool Preprocessor::next_line() {
     if (f.file == 0) lines_read = f.reader->line_no;
     if (!got) {
       if (conds.size() > f.cond_base) {
+        // Reported at the end of the file, where the #endif is missing.
         const CondGroup& g = conds[f.cond_base];
         const size_t open = conds.size() - f.cond_base;
-        warn_at(g.file, g.line,
-                open == 1 ? "'" + g.condition + "' not closed by #endif"
+        const std::string where = " of line " + std::to_string(g.line);
+        warn_at(f.file, f.reader->line_no,
+                open == 1 ? "'" + g.condition + "'" + where +
+                                " not closed by #endif"
                           : std::to_string(open) +
                                 " conditional groups not closed by #endif, the "
-                                "first '" + g.condition + "'");
+                                "first '" + g.condition + "'" + where);
         conds.resize(f.cond_base);
       }
       files.pop_back();
@@ -232,12 +235,17 @@ bool Preprocessor::next_line() {
   }
 }
 
-void Preprocessor::warn_left_out(CondGroup& g) {
+void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
   if (!in_body || g.undefined_name.empty() || g.warned) return;
   g.warned = true;
-  warn_at(g.file, g.line,
-          "group of '" + g.condition + "' left out because the header never "
-          "defines " + g.undefined_name + "; if the C side is compiled with -D" +
+  // Cited at the directive that leaves the group out.
+  const std::string which =
+      at.line == g.line ? "group of '" + g.condition + "'"
+                        : "group after '#" + std::string(at.text) + "' of '" +
+                              g.condition + "' (line " + std::to_string(g.line) + ")";
+  warn_at(at.file, at.line,
+          which + " left out because the header never defines " +
+              g.undefined_name + "; if the C side is compiled with -D" +
               g.undefined_name + ", the record does not match");
 }
 
@@ -310,7 +318,7 @@ void Preprocessor::do_if(const std::string& kind, std::vector<Token>& tokens,
   }
   g.active = g.taken = value;
   conds.push_back(std::move(g));
-  if (!value) warn_left_out(conds.back());
+  if (!value) warn_left_out(conds.back(), tokens[0]);
 }
 
 void Preprocessor::directive(std::vector<Token>& tokens) {
@@ -356,7 +364,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     if (!g.parent_active) return;
     if (g.taken) {
       g.active = false;
-      warn_left_out(g);
+      warn_left_out(g, tokens[1]);
       return;
     }
     bool value = true;
@@ -366,7 +374,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       if (g.undefined_name.empty()) g.undefined_name = undefined;
     }
     g.active = g.taken = value;
-    if (!value) warn_left_out(g);
+    if (!value) warn_left_out(g, tokens[1]);
     return;
   }
   if (!active()) return;

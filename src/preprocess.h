@@ -116,7 +116,7 @@ struct Preprocessor {
   void expand(const Macro& m, std::vector<const Macro*>& active,
               const Token& at, uint32_t instance, const Macro* tag,
               std::vector<Token>& out, int depth, size_t& budget);
-  void warn_left_out(CondGroup& g);
+  void warn_left_out(CondGroup& g, const Token& at);
   uint32_t file_index(const std::string& name);
   uint32_t current_file() const { return files.empty() ? 0 : files.back()->file; }
 };

@@ -88,8 +88,8 @@ TEST(Preprocessor, ManyOpenGroupsGiveOneWarning) {
   const Preprocessed r = preprocess(text);
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_EQ(r.warnings[0],
-            "1: 1000 conditional groups not closed by #endif, the first "
-            "'#ifdef A0'");
+            "1000: 1000 conditional groups not closed by #endif, the first "
+            "'#ifdef A0' of line 1");
 }
 
 }  // namespace

@@ -257,7 +257,17 @@ std::string check_conversion(std::string_view header) {
   // Ctrl-Z, every carriage return gone.
   std::string text(header.substr(0, header.find('\x1a')));
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  if (std::string fault = check_unit_against_header(unit, text);
+  // A backslash at the end of a line joins it to the next, so a name may
+  // stand whole only once the lines are joined.
+  std::string joined;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    joined += text[i];
+  }
+  if (std::string fault = check_unit_against_header(unit, joined);
       !fault.empty())
     return fault;
   // CR LF line ends read exactly as LF ones.

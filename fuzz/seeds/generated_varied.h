@@ -1,0 +1,95 @@
+/* Generated configuration header, seed 5. */
+#ifndef CFGDEF_H
+#define CFGDEF_H
+
+typedef unsigned int word;
+typedef unsigned char byte;
+typedef unsigned long ulong;
+typedef struct { word zone, net, node, point; } znnp;
+
+#define NAMELEN 36
+#define PWLEN 010
+#define AREAS 0x40
+#define MENUS (AREAS / 16 + 1)
+#define RING (sizeof(znnp) * 2)
+#define LEVEL 2
+
+typedef char path_t[66];
+typedef int boolean;
+typedef unsigned char uchar;
+typedef struct { word zone; char point; } addr_t;
+typedef enum { OFF, ON } toggle;
+enum mode { MODE_A, MODE_B, MODE_C };
+struct link { word zone; byte flag; };
+
+/* Statistics: not part of the record. */
+struct _status { int ignored; char also[10]; };
+
+#if 0
+struct _cfg { int retired; };
+#endif
+
+struct _cfg {
+  // spool in C:\MAIL\
+  int hidden_0;
+  struct {
+    byte kind;
+    union { word w; char b[5]; } v;
+    struct link links[2];
+  } path_1;
+#if 0
+  int gone_2;
+#endif
+  path_t path_3;
+  volatile word count_4[RING];   /* note 5 */
+  char *count_5, *flags_6[2];
+  int (*delay_7)(void);
+	toggle zone_8[0x10], zone_9;
+#ifdef ISDN_10
+  int isdn_10;
+#else
+  word modem_10;
+#endif
+	byte port_11;
+  // spool in C:\MAIL\
+  int hidden_12;
+  union {
+    long l;
+    char c[3];
+    int i;
+  } path_13;
+  byte port_14;   /* note 15 */
+  struct link baud_15;
+  long name_16,
+      baud_17;
+  znnp name_18[4],
+      flags_19[RING];
+
+	long count_20[64 >> 3];
+  znnp spare_21[MENUS];
+  struct {
+    char c;
+    int i;
+    char tail[3];
+  } count_22;
+#if 0
+  int gone_23;
+#endif
+  const int baud_24;
+  const int delay_25[0x10];
+	znnp type;  // note
+  union {
+    long l;
+    char c[3];
+    int i;
+  } count_26;
+#ifdef ISDN_27
+  int isdn_27;
+#else
+  word modem_27;
+#endif
+  short port_28[RING];
+  const int delay_29[34];
+};
+
+#endif
