@@ -210,6 +210,13 @@ TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
       {"50 MB single line", kFile,
        "struct _cfg\n{\nchar " + long_name + "[3];\n};\n", 0,
        unit_with("\t" + long_name + " : array [0..2] of char;\r\n")},
+      // Read in time linear in its length, CRs and all.
+      {"100 MiB line", kFile,
+       "struct _cfg\n{\nint a; /*" + std::string(100 << 20, 'x') +
+           "\r\r*/ int b;\r\n};\n",
+       0,
+       unit_with("\ta                    : integer;\r\n"
+                 "\tb                    : integer;\r\n")},
       {"no line end at the end", kFile, "struct _cfg\n{\nint a;\n};", 0,
        unit_with("\ta                    : integer;\r\n")},
       {"no line end inside the body", kFile, "struct _cfg\n{\nint a;", 0,
