@@ -311,6 +311,7 @@ TEST(ConvertHeader, BitFields) {
                    "bits 4..15 }",
                    "_bits2 : word; { spare: bits 0..1, last: bit 5 }",
                    "after : integer;"}));
+  EXPECT_EQ(got.warnings, Lines{});
   // A field that does not fit starts a new unit; a zero width closes one.
   EXPECT_EQ(body("int a : 10, b : 10; int c : 1; int : 0; int d : 1;").lines,
             (Lines{"_bits1 : word; { a: bits 0..9 }",
@@ -341,6 +342,7 @@ TEST(ConvertHeader, WordAlignment) {
                    "  y : integer;", "end;", "g : char;",
                    "arr : array [0..2] of char;", "after : integer;",
                    "last : char;", "_pad3 : byte;"}));
+  EXPECT_EQ(got.warnings, Lines{});
   // A union's size is rounded up by one more variant.
   EXPECT_EQ(body("union { char c[3]; int i; } u;", "#pragma pack(2)\n").lines,
             (Lines{"u : record case integer of", "  0: (c : array [0..2] of char);",
