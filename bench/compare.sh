@@ -1,64 +1,93 @@
 #!/bin/bash
-# Times tovimar as a whole process against copying the same bytes (cp,
-# cat) and against h2pas, with peak memory, and prints one table.
-# Usage: bench/compare.sh [ROUNDS]   (needs /usr/bin/time and h2pas)
+# Times tovimar as a whole process against the floor of its job (the same
+# reads, writes and replace, no conversion), on plain and varied headers,
+# over an existing unit and with none, with peak memory and two peers
+# (an awk rewrite of the lines and h2pas), and prints the tables.
+# Usage: bench/compare.sh [ROUNDS]   (needs /usr/bin/time, mawk and h2pas)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-15}
-for tool in /usr/bin/time h2pas; do
+for tool in /usr/bin/time mawk h2pas; do
   command -v "$tool" >/dev/null ||
-    { echo "compare.sh: $tool is needed (packages time, fp-utils)" >&2; exit 1; }
+    { echo "compare.sh: $tool is needed (packages time, mawk, fp-utils)" >&2; exit 1; }
 done
 
-build=$root/build
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tovimar gen_header pair_timer >/dev/null
+build=$root/build-bench
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tovimar gen_header pair_timer floor >/dev/null
 tovimar=$build/tovimar
 timer=$build/bench/pair_timer
+floor=$build/bench/floor
 
-work=$(mktemp -d)
+work=$(mktemp -d "$root/build-bench/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-for n in 300 5000 100000 1000000; do
-  mkdir "$work/m$n"
-  "$build/bench/gen_header" "$n" > "$work/m$n/cfgdef.h"
+sizes="300 5000 100000 1000000"
+for kind in plain varied; do
+  for n in $sizes; do
+    dir=$work/$kind$n
+    mkdir "$dir"
+    if [ "$kind" = plain ]; then
+      "$build/bench/gen_header" "$n" > "$dir/cfgdef.h"
+    else
+      "$build/bench/gen_header" "$n" 1 varied > "$dir/cfgdef.h"
+    fi
+    (cd "$dir" && "$tovimar" >/dev/null 2>&1)
+  done
 done
 
-# Peak resident memory in KiB of one run of a command in a directory.
-peak() { (cd "$1" && shift && /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1); }
+echo "machine: $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
+echo "date: $(date -u +%Y-%m-%d)   file system: $(stat -f -c %T "$work")   rounds: $rounds"
+echo
 
-# pair LABEL GOAL DIR A... -- B...: median times of A and B and of A/B.
-printf '| %-40s | %9s | %9s | %7s | %-9s |\n' measure "A ms" "B ms" "A/B" goal
-printf '|%s|%s|%s|%s|%s|\n' ------------------------------------------ \
-  ----------- ----------- --------- -----------
-pair() {
-  local label=$1 goal=$2 dir=$3
-  shift 3
-  read -r a b r < <("$timer" "$rounds" "$dir" "$@")
-  printf '| %-40s | %9.2f | %9.2f | %7.2f | %-9s |\n' "$label" "$a" "$b" "$r" "$goal"
+printf '| %-34s | %9s | %9s | %7s |\n' measure "tovimar ms" "floor ms" "ratio"
+printf '|%s|%s|%s|%s|\n' ------------------------------------ ----------- ----------- ---------
+# row LABEL DIR [--fresh FILE]: tovimar against the floor in DIR.
+row() {
+  local label=$1 dir=$2
+  shift 2
+  local bytes
+  bytes=$(stat -c %s "$dir/cfgdef.pas")
+  read -r a b r < <("$timer" "$@" "$rounds" "$dir" "$tovimar" -- "$floor" "$bytes")
+  printf '| %-34s | %9.2f | %9.2f | %7.2f |\n' "$label" "$a" "$b" "$r"
 }
-pair "tovimar / cp, 1,000,000 members" "<= 3" "$work/m1000000" \
-  "$tovimar" -- cp cfgdef.h copy.h
-pair "  same, both writing a fresh file" "" "$work/m1000000" \
-  sh -c "rm -f cfgdef.pas && exec $tovimar" -- \
-  sh -c "rm -f copy.h && exec cp cfgdef.h copy.h"
-pair "tovimar / cat, 300 members" "<= 1.5" "$work/m300" \
-  "$tovimar" -- cat cfgdef.h
-pair "h2pas / tovimar, 5,000 members" ">= 10" "$work/m5000" \
-  h2pas -o h2pas.pas cfgdef.h -- "$tovimar"
-pair "tovimar 1,000,000 / 100,000 members" "<= 13" "$work" \
-  env -C "$work/m1000000" "$tovimar" -- env -C "$work/m100000" "$tovimar"
+for kind in plain varied; do
+  for n in $sizes; do
+    row "$kind, $n members" "$work/$kind$n"
+    row "$kind, $n members, no old unit" "$work/$kind$n" --fresh cfgdef.pas
+  done
+done
 
 echo
-printf '| %-40s | %12s |\n' "peak memory" "KiB"
-printf '|%s|%s|\n' ------------------------------------------ --------------
-for n in 300 5000 100000 1000000; do
-  printf '| %-40s | %12s |\n' "tovimar, $n members" "$(peak "$work/m$n" "$tovimar")"
+printf '| %-34s | %12s |\n' "peak memory" "KiB"
+printf '|%s|%s|\n' ------------------------------------ --------------
+peak() { (cd "$1" && /usr/bin/time -f %M "$tovimar" 2>&1 >/dev/null | tail -1); }
+for kind in plain varied; do
+  for n in 300 1000000; do
+    printf '| %-34s | %12s |\n' "$kind, $n members" "$(peak "$work/$kind$n")"
+  done
 done
-printf '| %-40s | %12s |\n' "cp, 1,000,000 members" \
-  "$(peak "$work/m1000000" cp cfgdef.h copy.h)"
-printf '| %-40s | %12s |\n' "cat, 300 members" "$(peak "$work/m300" cat cfgdef.h)"
-printf '| %-40s | %12s |\n' "h2pas, 5,000 members" \
-  "$(peak "$work/m5000" h2pas -o h2pas.pas cfgdef.h)"
+
 echo
-echo "Time per member at 1,000,000 against 100,000 is the fourth ratio / 10;"
-echo "memory growth is the 1,000,000-member peak less the 300-member peak."
+printf '| %-34s | %9s | %-28s |\n' "peer, plain header" "ms" "holds the record"
+printf '|%s|%s|%s|\n' ------------------------------------ ----------- ------------------------------
+# peer LABEL DIR COMMAND...: the median time and whether the output of
+# COMMAND (peer.pas in DIR) holds the record with its last field.
+peer() {
+  local label=$1 dir=$2
+  shift 2
+  local last holds ms
+  last=$(grep -o '[a-z]*_[0-9]*' "$dir/cfgdef.h" | tail -1)
+  read -r ms _ _ < <("$timer" "$rounds" "$dir" sh -c "$*" -- true)
+  (cd "$dir" && sh -c "$*" >/dev/null 2>&1) || true
+  if grep -q "_cfg" "$dir/peer.pas" 2>/dev/null && grep -q "$last" "$dir/peer.pas"; then
+    holds=yes
+  else
+    holds="no: record or $last missing"
+  fi
+  printf '| %-34s | %9.2f | %-28s |\n' "$label" "$ms" "$holds"
+}
+for n in 5000 1000000; do
+  peer "mawk rewrite, $n members" "$work/plain$n" \
+    "mawk -f $root/bench/rewrite.awk cfgdef.h > peer.pas"
+  peer "h2pas, $n members" "$work/plain$n" "h2pas -o peer.pas cfgdef.h"
+done

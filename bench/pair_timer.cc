@@ -1,10 +1,12 @@
 // Copyright 2026 The tovimar Authors.
 // pair_timer: times two commands as whole processes, interleaved.
-// Usage: pair_timer ROUNDS DIR COMMAND_A... -- COMMAND_B...
-// Runs A and B in turn ROUNDS times (after one warm-up each) with DIR as
-// the working directory and output thrown away, then prints the median
-// wall time of each in milliseconds and the median of the ratios A/B
-// taken pair by pair, which holds when the machine's speed drifts.
+// Usage: pair_timer [--fresh FILE] ROUNDS DIR COMMAND_A... -- COMMAND_B...
+// Runs A and B in turn ROUNDS times (after one warm-up each), A first in
+// even rounds and B first in odd ones, with DIR as the working directory
+// and output thrown away, then prints the median wall time of each in
+// milliseconds and the median of the ratios A/B taken pair by pair, which
+// holds when the machine's speed drifts. With --fresh, FILE (in DIR) is
+// removed before every run, outside the timing.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,12 +55,20 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* fresh = nullptr;
+  if (argc > 2 && std::strcmp(argv[1], "--fresh") == 0) {
+    fresh = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   int split = 0;
   for (int i = 3; i < argc; ++i)
     if (std::strcmp(argv[i], "--") == 0) split = i;
   if (argc < 6 || split == 0 || split == 3 || split == argc - 1 ||
       atoi(argv[1]) <= 0) {
-    fprintf(stderr, "usage: pair_timer ROUNDS DIR COMMAND_A... -- COMMAND_B...\n");
+    fprintf(stderr,
+            "usage: pair_timer [--fresh FILE] ROUNDS DIR COMMAND_A... -- "
+            "COMMAND_B...\n");
     return 2;
   }
   const int rounds = atoi(argv[1]);
@@ -65,12 +76,23 @@ int main(int argc, char** argv) {
   argv[split] = nullptr;
   char** a = argv + 3;
   char** b = argv + split + 1;
-  run_ms(a, dir);
-  run_ms(b, dir);
+  const std::string fresh_path =
+      fresh ? std::string(dir) + "/" + fresh : std::string();
+  auto timed = [&](char** command) {
+    if (fresh) unlink(fresh_path.c_str());
+    return run_ms(command, dir);
+  };
+  timed(a);
+  timed(b);
   std::vector<double> ta, tb, ratio;
   for (int r = 0; r < rounds; ++r) {
-    ta.push_back(run_ms(a, dir));
-    tb.push_back(run_ms(b, dir));
+    if (r % 2 == 0) {
+      ta.push_back(timed(a));
+      tb.push_back(timed(b));
+    } else {
+      tb.push_back(timed(b));
+      ta.push_back(timed(a));
+    }
     ratio.push_back(ta.back() / tb.back());
   }
   printf("%.3f %.3f %.3f\n", median(ta), median(tb), median(ratio));
