@@ -35,7 +35,7 @@ const size_t kConstOffset = kUnitHead.find("type znnp");
 
 namespace {
 
-constexpr size_t kFlushSize = 1 << 15;
+constexpr size_t kFlushSize = 1 << 18;
 
 // Reads the header up to the end of struct _cfg, handing each laid-out
 // field of the record to `sink`; `on_head` is called once the head is

@@ -3,6 +3,7 @@
 #include "parse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "type_table.h"
@@ -33,7 +34,7 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-const Token* DeclParser::peek(size_t k) {
+const Token* DeclParser::peek_slow(size_t k) {
   if (list_) return list_pos_ + k < list_end_ ? &(*list_)[list_pos_ + k] : nullptr;
   // Lookahead never goes beyond a few tokens; the ring holds far more.
   while (ring_count_ <= k) {
@@ -52,11 +53,6 @@ const Token& DeclParser::take() {
   ring_head_ = (ring_head_ + 1) % kRing;
   --ring_count_;
   return t;
-}
-
-bool DeclParser::at(std::string_view text, size_t k) {
-  const Token* t = peek(k);
-  return t && is(*t, text);
 }
 
 void DeclParser::warn(const Token& at, std::string text) {
@@ -306,6 +302,18 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     warn(open, who() + " has an empty array count; nothing written");
     bad = true;
     return true;
+  }
+  // Most counts are one plain decimal number, written as its value.
+  if (tokens.size() == 1 && tokens[0].kind == TokenKind::kNumber &&
+      tokens[0].instance == 0 && tokens[0].text[0] != '0') {
+    uint64_t v;
+    bool is_unsigned;
+    if (parse_integer_literal(tokens[0].text, v, &is_unsigned) &&
+        v <= uint64_t(INT64_MAX)) {
+      d.count = long(v);
+      d.bound = std::to_string(v - 1);
+      return true;
+    }
   }
   Expr expr;
   std::string error;
@@ -652,7 +660,8 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     default:
       break;
   }
-  if (!pp.lower_case_names.empty()) {
+  // Only a name as long as some macro's can be one, in another case.
+  if (pp.name_lengths >> (d.name.size() < 63 ? d.name.size() : 63) & 1) {
     if (std::string low = lower(d.name); pp.lower_case_names.count(low))
       hidden_.insert(std::move(low));
   }

@@ -78,9 +78,18 @@ struct DeclParser {
   std::unordered_set<std::string> unknown_count_names;  ///< warned about
 
  private:
-  const Token* peek(size_t k = 0);
+  /// The token `k` ahead, or null at the end of the input.
+  const Token* peek(size_t k = 0) {
+    if (!list_ && k < ring_count_) return &ring_[(ring_head_ + k) % kRing];
+    return peek_slow(k);
+  }
+  const Token* peek_slow(size_t k);
   const Token& take();
-  bool at(std::string_view text, size_t k = 0);
+  /// Returns true when the token `k` ahead is `text`.
+  bool at(std::string_view text, size_t k = 0) {
+    const Token* t = peek(k);
+    return t && is(*t, text);
+  }
   void warn(const Token& at, std::string text);
 
   bool parse_specifiers(Specifiers& spec, bool file_scope);

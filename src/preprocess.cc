@@ -403,6 +403,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     lower_case_names.insert(std::move(lower));
+    name_lengths |= uint64_t(1) << (def->name.size() < 63 ? def->name.size() : 63);
     return;
   }
   if (kind == "undef") {

@@ -5,6 +5,7 @@
 #ifndef TOVIMAR_PREPROCESS_H_
 #define TOVIMAR_PREPROCESS_H_
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <istream>
@@ -94,6 +95,7 @@ struct Preprocessor {
   std::unordered_set<std::string> ever_defined;
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
   std::unordered_set<std::string> lower_case_names;  ///< of every #define
+  uint64_t name_lengths = 0;  ///< bit n: a macro name of n bytes (63: longer)
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;
   std::vector<Token> pending;  ///< expanded tokens, next one last

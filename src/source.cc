@@ -36,6 +36,15 @@ void scan(std::string_view s, ScanState& st, std::string& out) {
       i = end + 2;
       continue;
     }
+    if (!st.quote) {
+      // Copy the run up to the next byte that may open a comment or a
+      // literal at once.
+      size_t j = i;
+      while (j < n && s[j] != '/' && s[j] != '"' && s[j] != '\'') ++j;
+      out.append(s.data() + i, j - i);
+      i = j;
+      if (i >= n) return;
+    }
     const char c = s[i];
     if (st.quote) {
       out += c;

@@ -110,19 +110,24 @@ bool lex_token(Lexer& lx, Token& t) {
     t.kind = c == '"' ? TokenKind::kString : TokenKind::kChar;
   } else {
     t.kind = TokenKind::kPunct;
-    const std::string_view rest = s.substr(i);
-    size_t len = 0;
-    // Only these bytes start a punctuator of two or three.
-    if (rest.size() > 1 && kMultiStart.find(c) != std::string_view::npos) {
-      for (std::string_view p : kPuncts3)
-        if (rest.substr(0, 3) == p) len = 3;
-      if (len == 0)
-        for (std::string_view p : kPuncts2)
-          if (rest.substr(0, 2) == p) len = 2;
-    }
-    if (len == 0) {
-      len = 1;
-      if (kPuncts1.find(c) == std::string_view::npos) t.kind = TokenKind::kOther;
+    size_t len = 1;
+    switch (c) {
+      case '{': case '}': case '[': case ']': case '(': case ')':
+      case ';': case ',': case ':': case '?': case '~':
+        break;  // never the start of a longer punctuator
+      default: {
+        const std::string_view rest = s.substr(i);
+        bool found = false;
+        // Only these bytes start a punctuator of two or three.
+        if (rest.size() > 1 && kMultiStart.find(c) != std::string_view::npos) {
+          for (std::string_view p : kPuncts3)
+            if (!found && rest.substr(0, 3) == p) len = 3, found = true;
+          for (std::string_view p : kPuncts2)
+            if (!found && rest.substr(0, 2) == p) len = 2, found = true;
+        }
+        if (!found && kPuncts1.find(c) == std::string_view::npos)
+          t.kind = TokenKind::kOther;
+      }
     }
     i += len;
   }

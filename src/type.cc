@@ -44,21 +44,29 @@ TypeRef make_scalar(std::string_view pascal, std::string_view c_name,
 }  // namespace
 
 bool is_type_keyword(std::string_view w) {
-  return w == "signed" || w == "unsigned" || w == "char" || w == "short" ||
-         w == "int" || w == "long" || w == "float" || w == "double" ||
-         w == "void";
+  switch (w.size()) {
+    case 3: return w == "int";
+    case 4: return w == "char" || w == "long" || w == "void";
+    case 5: return w == "short" || w == "float";
+    case 6: return w == "signed" || w == "double";
+    case 8: return w == "unsigned";
+    default: return false;
+  }
 }
 
 void add_type_word(TypeWords& t, std::string_view w) {
-  if (w == "signed") ++t.signed_;
-  else if (w == "unsigned") ++t.unsigned_;
-  else if (w == "char") ++t.char_;
-  else if (w == "short") ++t.short_;
-  else if (w == "int") ++t.int_;
-  else if (w == "long") ++t.long_;
-  else if (w == "float") ++t.float_;
-  else if (w == "double") ++t.double_;
-  else if (w == "void") ++t.void_;
+  // Told apart by first byte and length: the word is known to be one.
+  if (w.empty() || !is_type_keyword(w)) return;
+  switch (w[0]) {
+    case 's': ++(w.size() == 6 ? t.signed_ : t.short_); break;
+    case 'u': ++t.unsigned_; break;
+    case 'c': ++t.char_; break;
+    case 'i': ++t.int_; break;
+    case 'l': ++t.long_; break;
+    case 'f': ++t.float_; break;
+    case 'd': ++t.double_; break;
+    case 'v': ++t.void_; break;
+  }
 }
 
 TypeRef type_of_words(const TypeWords& t, std::string& error) {
@@ -132,6 +140,7 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
 TypeRef table_type(std::string_view name) {
   // The table of the Pascal side; ulong maps to the signed longint, as
   // Turbo Pascal has no unsigned 32-bit type.
+  if (name.size() < 3 || name.size() > 5) return nullptr;
   if (name == "int") return SCALAR("integer", "int", kIntSize, true);
   if (name == "word") return SCALAR("word", "word", kIntSize, true);
   if (name == "byte") return SCALAR("byte", "byte", kCharSize, false);
