@@ -111,6 +111,10 @@ int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);
   fputs(kBanner, stdout);
   fflush(stdout);
+  // A header may give a warning for every member: they are written in
+  // blocks, not one system call each; exit flushes them.
+  static char error_buffer[1 << 16];
+  setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
   if (argc > 1)
     fprintf(stderr, "%s: warning: arguments are ignored; try '%s --help'\n",
             kProgram, kProgram);

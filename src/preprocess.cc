@@ -56,6 +56,15 @@ Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
 void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
   if (!warn) return;
   // Text quoted from the header never carries control bytes out.
+  bool plain = true;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    plain = plain && u >= 0x20 && u != 0x7f;
+  }
+  if (plain) {
+    warn(Warning{line, std::move(text), file_names[file]});
+    return;
+  }
   std::string shown;
   static const char kHex[] = "0123456789abcdef";
   for (char c : text) {
