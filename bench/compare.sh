@@ -29,7 +29,8 @@ for kind in plain varied; do
     if [ "$kind" = plain ]; then
       "$build/bench/gen_header" "$n" > "$dir/cfgdef.h"
     else
-      "$build/bench/gen_header" "$n" 1 varied > "$dir/cfgdef.h"
+      # Every construct, bit-fields and word alignment included.
+      "$build/bench/gen_header" "$n" 1 aligned > "$dir/cfgdef.h"
     fi
     (cd "$dir" && "$tovimar" >/dev/null 2>&1)
   done

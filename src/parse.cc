@@ -374,8 +374,12 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     d.bound = text + "-1";
   else
     d.bound = "(" + text + ")-1";
+  // Each name is reported once; past a few thousand names, every time,
+  // so that the set of names stays small whatever the input.
   for (const ExprNode& n : expr.nodes)
-    if (n.kind == ExprKind::kName && unknown_count_names.insert(n.op).second)
+    if (n.kind == ExprKind::kName &&
+        (unknown_count_names.size() >= 4096 ||
+         unknown_count_names.insert(n.op).second))
       warn(open, "array count name " + quoted(n.op) +
                      " has no #define: the unit needs a Pascal constant " +
                      n.op + " of the value C gives it");
@@ -670,7 +674,10 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
 
 void DeclParser::parse_member_declaration(RecordLayout& layout,
                                           const ItemSink& sink) {
-  Token first = *peek();
+  // Where the declaration starts, for its warnings: no text is needed.
+  Token first;
+  first.file = peek()->file;
+  first.line = peek()->line;
   Specifiers spec;
   const bool specified = parse_specifiers(spec, false);
   // After a nested block, warnings cite the line where it ends, so that
