@@ -83,34 +83,50 @@ struct DeclParser {
     if (!list_ && k < ring_count_) return &ring_[(ring_head_ + k) % kRing];
     return peek_slow(k);
   }
+  /// Fills the lookahead ring up to `k`; null at the end of the input.
   const Token* peek_slow(size_t k);
+  /// Takes the next token; it stays valid until the ring wraps.
   const Token& take();
   /// Returns true when the token `k` ahead is `text`.
   bool at(std::string_view text, size_t k = 0) {
     const Token* t = peek(k);
     return t && is(*t, text);
   }
+  /// Warns at `at`'s place, unless reading code that is not ours to judge.
   void warn(const Token& at, std::string text);
 
+  /// Reads type specifiers and qualifiers; false with `spec.error` set.
   bool parse_specifiers(Specifiers& spec, bool file_scope);
+  /// Reads "struct"/"union" [tag] [{ members }], or finds the head.
   TypeRef parse_record(bool file_scope, Specifiers& spec);
+  /// After "struct _cfg": true when '{' follows (stray words warned).
   bool head_follows();
+  /// Reads one declarator; false, with a warning, when it is malformed.
   bool parse_declarator(Declarator& d, bool far, int depth,
                         const std::string& member);
+  /// Reads "[count]" into `d`; `bad` when the member cannot be written.
   bool parse_count(Derivation& d, const std::string& member, bool& bad);
+  /// The type a declarator makes of the specifiers' type.
   TypeRef build_type(const TypeRef& base, const Declarator& d);
+  /// Reads one member declaration, laying out each of its declarators.
   void parse_member_declaration(RecordLayout& layout, const ItemSink& sink);
+  /// Lays out one member, or warns why it cannot be.
   void add_member(RecordLayout& layout, const ItemSink& sink,
                   const Token& first, const Declarator& d, const TypeRef& type,
                   bool is_bit_field, int width);
+  /// Skips to the end of a declaration (or to a ',' when asked).
   void skip_declaration(bool stop_at_comma);
+  /// Skips file-scope code up to its ';' or block, never past the head.
   void skip_file_scope();
+  /// Skips a balanced { ... } block.
   void skip_block();
+  /// The field's Pascal name, renamed (with a warning) when it must be.
   std::string pascal_name(const Token& at, const std::string& name);
+  /// The name to write for a macro's whole expansion, making its constant.
   std::string macro_name(const Macro& m);
+  /// The size of the type named by tokens [first, last), or -1.
   long sizeof_tokens(const std::vector<Token>& tokens, size_t first,
                      size_t last);
-  bool collect_until(std::vector<Token>& out, std::string_view close);
 
   // Tokens read ahead, in a ring whose slots keep their buffers.
   static constexpr size_t kRing = 64;

@@ -107,20 +107,29 @@ struct Preprocessor {
   uint32_t next_instance = 1;
 
  private:
+  /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }
+  /// Reads lines, running directives, up to a line of active code.
   bool next_line();
+  /// Runs one directive line.
   void directive(std::vector<Token>& tokens);
+  /// Opens a group for #if, #ifdef or #ifndef.
   void do_if(const std::string& kind, std::vector<Token>& tokens, size_t at);
+  /// The value of an #if or #elif condition.
   bool evaluate(const std::vector<Token>& tokens, size_t at,
                 std::string& undefined_name);
+  /// Opens a quoted include.
   void do_include(std::vector<Token>& tokens, size_t at);
+  /// Runs #pragma once and #pragma pack.
   void do_pragma(std::vector<Token>& tokens, size_t at);
+  /// Appends the expansion of `m` to `out`, tagged as `instance` of `tag`.
   void expand(const Macro& m, std::vector<const Macro*>& active,
               const Token& at, uint32_t instance, const Macro* tag,
               std::vector<Token>& out, int depth, size_t& budget);
+  /// Warns, once a chain, of a group left out for a macro never defined.
   void warn_left_out(CondGroup& g, const Token& at);
+  /// The index of an included file's name.
   uint32_t file_index(const std::string& name);
-  uint32_t current_file() const { return files.empty() ? 0 : files.back()->file; }
 };
 
 #endif  // TOVIMAR_PREPROCESS_H_
