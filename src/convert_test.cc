@@ -472,6 +472,11 @@ TEST(ConvertHeader, MacroCountsBecomeConstants) {
                    "menus : array [0..3] of char;",
                    "b : array [0..3] of char;"}));
   EXPECT_EQ(inline_value.constants, "");
+  // A constant may not hide a type of the unit: such a macro is written
+  // out.
+  const Converted type_name = body("char a[WORD];", "#define WORD 2\n");
+  EXPECT_EQ(type_name.lines, Lines{"a : array [0..1] of char;"});
+  EXPECT_EQ(type_name.constants, "");
   // A macro defined after another it uses still follows it.
   EXPECT_EQ(body("char x[A];", "#define A (B + 1)\n#define B 2\n").constants,
             "const\r\n\tB = 2;\r\n\tA = (B + 1);\r\n\r\n");

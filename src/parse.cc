@@ -532,6 +532,14 @@ std::string DeclParser::pascal_name(const Token& at, const std::string& name) {
 }
 
 std::string DeclParser::macro_name(const Macro& m) {
+  // A constant named like a type the unit uses, or the unit itself, would
+  // hide it: such a macro is written out where it is used.
+  static constexpr std::string_view kUnitNames[] = {
+      "integer", "word",   "byte",     "char", "longint", "shortint",
+      "single",  "double", "extended", "znnp", "_cfg",    "cfgdef"};
+  const std::string low_name = lower(m.name);
+  for (std::string_view n : kUnitNames)
+    if (low_name == n) return std::string();
   if (auto it = consts.find(m.name); it != consts.end())
     return it->second.macro == &m ? m.name : std::string();
   if (in_progress_.count(m.name)) return std::string();
@@ -567,11 +575,6 @@ std::string DeclParser::macro_name(const Macro& m) {
                "macro " + quoted(m.name) +
                    " is a Pascal reserved word: the unit's constant of that "
                    "name does not compile");
-  if (low == "znnp" || low == "_cfg" || low == "cfgdef")
-    pp.warn_at(use_file_, use_line_,
-               "macro " + quoted(m.name) +
-                   " has the name of a type or the unit itself: the unit "
-                   "does not compile");
   for (const auto& [name, other] : consts)
     if (lower(name) == low)
       pp.warn_at(use_file_, use_line_,
