@@ -6,14 +6,12 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 /// Bits of a character's class.
 enum CharClassBits : uint8_t {
   kSpace = 1,       ///< blank, tab, vertical tab, form feed, CR, LF
   kIdentStart = 2,  ///< letter or '_'
   kDigit = 4,       ///< '0' to '9'
-  kBrace = 8,       ///< '{' or '}'
   kLetter = 16,     ///< letter (also kIdentStart)
 };
 
@@ -25,7 +23,6 @@ constexpr std::array<uint8_t, 256> make_char_classes() {
   for (int c = 'A'; c <= 'Z'; ++c) bits[size_t(c)] = kIdentStart | kLetter;
   bits['_'] = kIdentStart;
   for (int c = '0'; c <= '9'; ++c) bits[size_t(c)] = kDigit;
-  bits['{'] = bits['}'] = kBrace;
   return bits;
 }
 
@@ -47,14 +44,6 @@ inline bool is_ident_start(char c) { return char_class(c) & kIdentStart; }
 /// Returns true for a letter, digit or '_'.
 inline bool is_ident_char(char c) {
   return char_class(c) & (kIdentStart | kDigit);
-}
-
-/// Returns `s` without white space at either end.
-inline std::string_view trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && is_space(s[b])) ++b;
-  while (e > b && is_space(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
 #endif  // TOVIMAR_CHAR_CLASS_H_

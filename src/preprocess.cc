@@ -526,14 +526,3 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens, size_t at) {
     warn_at(tokens[0], "'" + text + "' not understood; ignored");
   }
 }
-
-void Preprocessor::finish() {
-  while (!files.empty()) {
-    // Whatever is left unread ends here; groups still open are reported.
-    OpenFile& f = *files.back();
-    if (conds.size() > f.cond_base) {
-      conds.resize(f.cond_base);
-    }
-    files.pop_back();
-  }
-}

@@ -83,9 +83,6 @@ struct Preprocessor {
   /// The macro defined as `name` now, or null.
   const Macro* find(const std::string& name) const;
 
-  /// Ends the run: warns about groups left open.
-  void finish();
-
   IncludeOpener opener;
   WarningSink warn;
   std::vector<std::unique_ptr<OpenFile>> files;  ///< innermost last
