@@ -7,6 +7,6 @@ cmake -S "$root" -B "$root/build-example" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$root/build-example" --target tovimar >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cp "$root/examples/cfgdef.h" "$scratch/"
+cp "$root/examples/cfgdef.h" "$root/examples/mailtypes.h" "$scratch/"
 (cd "$scratch" && "$root/build-example/tovimar")
 cat "$scratch/cfgdef.pas"
