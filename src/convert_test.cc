@@ -161,6 +161,15 @@ TEST(ConvertHeader, MemberLines) {
   for (const auto& c : cases) {
     const Converted got = body(c.member);
     EXPECT_EQ(got.lines, Lines{c.field}) << c.member;
+    // Only the reserved words are renamed, with a warning.
+    const std::string field = c.field;
+    const Lines expected =
+        field[0] == '_'
+            ? Lines{"3: field '" + field.substr(1, field.find(' ') - 1) +
+                    "' is a Pascal reserved word; written as '" +
+                    field.substr(0, field.find(' ')) + "'"}
+            : Lines{};
+    EXPECT_EQ(got.warnings, expected) << c.member;
   }
   // The field line itself: name padded to 20 columns, then " : ".
   EXPECT_EQ(convert_string("struct _cfg\n{\nint port;\n};\n"),
