@@ -43,10 +43,13 @@ int fail(const char* file, const char* reason) {
   return 1;
 }
 
-// Returns true when one of the arguments is `a` or `b`.
-bool has_argument(int argc, char** argv, const char* a, const char* b) {
+// Returns true when one of the arguments is `name` or `other_name`.
+bool has_argument(int argc, char** argv, const char* name,
+                  const char* other_name = nullptr) {
   for (int i = 1; i < argc; ++i)
-    if (strcmp(argv[i], a) == 0 || strcmp(argv[i], b) == 0) return true;
+    if (strcmp(argv[i], name) == 0 ||
+        (other_name && strcmp(argv[i], other_name) == 0))
+      return true;
   return false;
 }
 
@@ -67,7 +70,12 @@ IncludeFile open_include(const std::string& name) {
     return f;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    f.error = strerror(errno);
+    close(fd);
+    return f;
+  }
+  if (!S_ISREG(st.st_mode)) {
     f.error = S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file";
     close(fd);
     return f;
@@ -103,7 +111,7 @@ int insert_constants(Replacement& unit, const std::string& constants) {
 
 int main(int argc, char** argv) {
   if (has_argument(argc, argv, "--help", "-h")) return print_and_exit(kUsage);
-  if (has_argument(argc, argv, "--version", "--version"))
+  if (has_argument(argc, argv, "--version"))
     return print_and_exit(kVersion);
   // A closed standard error or output only loses messages, and a file-size
   // limit must end in a reported write error: neither may kill the run.

@@ -120,6 +120,36 @@ TEST(Tovimar, WarningsGoToStandardErrorAndRunSucceeds) {
             std::string::npos);
 }
 
+// Quoted includes are read beside cfgdef.h; only regular files are: a
+// FIFO would hang the run.
+TEST(Tovimar, IncludesAreReadBesideTheHeader) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                         "#include \"types.h\"\n#include \"sub\"\n"
+                         "#include \"fifo\"\n"
+                         "struct _cfg { flag_t f; char name[LEN]; };\n"));
+  ASSERT_TRUE(write_file(dir.file("types.h"),
+                         "typedef unsigned char flag_t;\n#define LEN 8\n"));
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  RunOptions options;
+  options.timeout = 20;
+  RunResult r = run_program({TOVIMAR_PATH}, dir.path(), options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err,
+            "cfgdef.h:2: warning: cannot read included file 'sub': Is a "
+            "directory; its macros and types are unknown\n"
+            "cfgdef.h:3: warning: cannot read included file 'fifo': not a "
+            "regular file; its macros and types are unknown\n");
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+  EXPECT_NE(unit.find("const\r\n\tLEN = 8;\r\n\r\ntype znnp"),
+            std::string::npos);
+  EXPECT_NE(unit.find("\tf                    : byte;\r\n"
+                      "\tname                 : array [0..LEN-1] of char;\r\n"),
+            std::string::npos);
+}
+
 // Each failure prints the banner and one message, exits 1 and leaves the
 // old unit exactly as it was, with no temporary file beside it.
 TEST(Tovimar, FailuresKeepTheOldUnit) {
