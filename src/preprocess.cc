@@ -165,7 +165,8 @@ bool Preprocessor::next(Token& t) {
     OpenFile& f = *files.back();
     if (f.lexer.line != nullptr && lex_token(f.lexer, t)) {
       t.file = f.file;
-      if (t.kind == TokenKind::kIdent) {
+      if (t.kind == TokenKind::kIdent &&
+          first_bytes[static_cast<unsigned char>(t.text[0])]) {
         const Macro* m = find(t.text);
         if (m && !m->function_like) {
           std::vector<Token> out;

@@ -51,14 +51,18 @@ constexpr Keyword kKeywords[] = {
 
 Word classify_word(std::string_view text) {
   if (text.size() < 3 || text.size() > 12) return Word::kNone;
-  // The keywords by length, found once.
-  static const auto by_length = [] {
-    std::array<std::vector<Keyword>, 13> table;
-    for (const Keyword& k : kKeywords) table[k.text.size()].push_back(k);
-    return table;
+  // The keywords by length and first byte, found once: most names are
+  // turned away by an empty slot.
+  static const auto table = [] {
+    std::array<std::array<std::vector<Keyword>, 128>, 13> t;
+    for (const Keyword& k : kKeywords)
+      t[k.text.size()][static_cast<unsigned char>(k.text[0])].push_back(k);
+    return t;
   }();
-  for (const Keyword& k : by_length[text.size()])
-    if (k.text[0] == text[0] && k.text == text) return k.word;
+  const unsigned char first = static_cast<unsigned char>(text[0]);
+  if (first >= 128) return Word::kNone;
+  for (const Keyword& k : table[text.size()][first])
+    if (k.text == text) return k.word;
   return Word::kNone;
 }
 

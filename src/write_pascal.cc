@@ -8,13 +8,23 @@ namespace {
 
 constexpr size_t kNameColumns = 20;
 
-void tabs(int depth, std::string& out) { out.append(size_t(depth), '\t'); }
+constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-// The name padded to 20 columns and " : ".
+void tabs(int depth, std::string& out) {
+  for (size_t left = size_t(depth); left > 0;) {
+    const size_t n = left < sizeof kTabs - 1 ? left : sizeof kTabs - 1;
+    out.append(kTabs, n);
+    left -= n;
+  }
+}
+
+// The name padded to 20 columns and " : ", appended at once.
 void name_part(const std::string& name, std::string& out) {
+  static constexpr char kPadding[] = "                     : ";
   out += name;
-  if (name.size() < kNameColumns) out.append(kNameColumns - name.size(), ' ');
-  out += " : ";
+  const size_t pad = name.size() < kNameColumns ? kNameColumns - name.size() : 0;
+  // kPadding holds 20 blanks, then " : ".
+  out.append(kPadding + (kNameColumns - pad), pad + 3);
 }
 
 void bytes_type(long bytes, std::string& out) {
