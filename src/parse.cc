@@ -130,7 +130,7 @@ bool DeclParser::head_follows() {
   return true;
 }
 
-TypeRef DeclParser::parse_record(bool file_scope, Specifiers& spec) {
+TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
   const Token keyword = take();
   const bool is_union = keyword.word == Word::kUnion;
   std::string tag;
@@ -138,14 +138,14 @@ TypeRef DeclParser::parse_record(bool file_scope, Specifiers& spec) {
     tag = take().text;
   if (!is_union && tag == "_cfg" && file_scope && record_depth_ == 0 &&
       head_follows()) {
-    spec.head = true;
+    prefix.head = true;
     return nullptr;
   }
   const std::string c_name =
       keyword.text + (tag.empty() ? std::string() : " " + tag);
   if (at("{")) {
-    spec.defines_record = true;
-    spec.tagged = !tag.empty();
+    prefix.defines_record = true;
+    prefix.tagged = !tag.empty();
     if (record_depth_ >= kMaxRecordDepth) {
       warn(keyword, "structures nested more than " +
                         std::to_string(kMaxRecordDepth) +
@@ -177,7 +177,7 @@ TypeRef DeclParser::parse_record(bool file_scope, Specifiers& spec) {
     return record;
   }
   if (tag.empty()) {
-    spec.error = "'" + keyword.text + "' without a tag or a body";
+    prefix.error = "'" + keyword.text + "' without a tag or a body";
     return nullptr;
   }
   if (auto it = tags.find(tag); it != tags.end()) return it->second;
@@ -189,11 +189,11 @@ TypeRef DeclParser::parse_record(bool file_scope, Specifiers& spec) {
   return t;
 }
 
-bool DeclParser::parse_specifiers(Specifiers& spec, bool file_scope) {
+bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
   TypeWords words;
   bool have_words = false;
   auto two_types = [&] {
-    spec.error = "two types in one declaration";
+    prefix.error = "two types in one declaration";
     return false;
   };
   for (;;) {
@@ -202,7 +202,7 @@ bool DeclParser::parse_specifiers(Specifiers& spec, bool file_scope) {
     const std::string& w = t->text;
     const Word word = t->word;
     if (word == Word::kTypedef) {
-      spec.is_typedef = true;
+      prefix.is_typedef = true;
       take();
       continue;
     }
@@ -211,54 +211,54 @@ bool DeclParser::parse_specifiers(Specifiers& spec, bool file_scope) {
       continue;
     }
     if (word == Word::kFar) {
-      spec.far = true;
+      prefix.far = true;
       take();
       continue;
     }
     if (word == Word::kTypeWord) {
-      if (spec.type) return two_types();
+      if (prefix.type) return two_types();
       add_type_word(words, w);
       have_words = true;
       take();
       continue;
     }
     if (word == Word::kStruct || word == Word::kUnion) {
-      if (spec.type || have_words) return two_types();
-      spec.type = parse_record(file_scope, spec);
-      if (spec.head) return true;
-      if (!spec.type) return false;
+      if (prefix.type || have_words) return two_types();
+      prefix.type = parse_record(file_scope, prefix);
+      if (prefix.head) return true;
+      if (!prefix.type) return false;
       continue;
     }
     if (word == Word::kEnum) {
-      if (spec.type || have_words) return two_types();
+      if (prefix.type || have_words) return two_types();
       const Token keyword = take();
       std::string tag;
       if (const Token* n = peek(); n && n->kind == TokenKind::kIdent)
         tag = take().text;
       if (at("{")) skip_block();
-      spec.type = enum_type(tag.empty() ? "enum" : "enum " + tag);
+      prefix.type = enum_type(tag.empty() ? "enum" : "enum " + tag);
       continue;
     }
-    if (spec.type || have_words) break;  // the declarator's name
+    if (prefix.type || have_words) break;  // the declarator's name
     // The table's names keep their Pascal types even when typedefed.
     if (word == Word::kTable) {
-      spec.type = table_type(w);
+      prefix.type = table_type(w);
       take();
       continue;
     }
     if (auto it = typedefs.find(w); it != typedefs.end()) {
-      spec.type = it->second;
+      prefix.type = it->second;
       take();
       continue;
     }
     if (const Macro* m = pp.find(w); m && m->function_like) {
-      spec.error = "function-like macro '" + w + "' is not expanded";
+      prefix.error = "function-like macro '" + w + "' is not expanded";
       return false;
     }
     // An unknown name is a type when a declarator follows it.
     const Token* n = peek(1);
     if (n && (n->kind == TokenKind::kIdent || is(*n, "*") || is(*n, "("))) {
-      spec.type = unknown_type(w);
+      prefix.type = unknown_type(w);
       take();
       continue;
     }
@@ -266,9 +266,9 @@ bool DeclParser::parse_specifiers(Specifiers& spec, bool file_scope) {
   }
   if (have_words) {
     std::string error;
-    spec.type = type_of_words(words, error);
-    if (!spec.type) {
-      spec.error = error;
+    prefix.type = type_of_words(words, error);
+    if (!prefix.type) {
+      prefix.error = error;
       return false;
     }
   }
@@ -499,12 +499,12 @@ long DeclParser::sizeof_tokens(const std::vector<Token>& tokens, size_t first,
   list_pos_ = first;
   list_end_ = last;
   long size = -1;
-  Specifiers spec;
-  if (parse_specifiers(spec, false) && spec.type && !spec.head) {
+  DeclPrefix prefix;
+  if (parse_prefix(prefix, false) && prefix.type && !prefix.head) {
     Declarator d;
-    if (parse_declarator(d, spec.far, 0, "sizeof") && d.name.empty() &&
+    if (parse_declarator(d, prefix.far, 0, "sizeof") && d.name.empty() &&
         !d.bad_count && list_pos_ == list_end_) {
-      const TypeRef t = build_type(spec.type, d);
+      const TypeRef t = build_type(prefix.type, d);
       if (t->kind != TypeKind::kUnknown && t->kind != TypeKind::kFunction &&
           t->kind != TypeKind::kVoid)
         size = t->size;
@@ -681,17 +681,17 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
   Token first;
   first.file = peek()->file;
   first.line = peek()->line;
-  Specifiers spec;
-  const bool specified = parse_specifiers(spec, false);
+  DeclPrefix prefix;
+  const bool prefix_read = parse_prefix(prefix, false);
   // After a nested block, warnings cite the line where it ends, so that
   // they follow the warnings about its own members.
-  if (spec.defines_record && peek()) first.line = peek()->line;
-  if (!specified) {
-    warn(first, "member declaration: " + spec.error + "; nothing written");
+  if (prefix.defines_record && peek()) first.line = peek()->line;
+  if (!prefix_read) {
+    warn(first, "member declaration: " + prefix.error + "; nothing written");
     skip_declaration(false);
     return;
   }
-  if (!spec.type) {
+  if (!prefix.type) {
     const Token* t = peek();
     if (t && t->kind == TokenKind::kIdent && (at(";", 1) || at("}", 1) || !peek(1)))
       warn(first, "declaration of one word is not translated; nothing written");
@@ -709,31 +709,31 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     skip_declaration(false);
     return;
   }
-  if (spec.is_typedef) {
+  if (prefix.is_typedef) {
     warn(first, "typedef inside the structure is not C; nothing written");
     skip_declaration(false);
     return;
   }
   if (at(";") || at("}")) {
-    if (spec.defines_record && !spec.tagged)
-      warn(first, "a " + spec.type->c_name +
+    if (prefix.defines_record && !prefix.tagged)
+      warn(first, "a " + prefix.type->c_name +
                       " without a member name has room in C but no field in "
                       "the unit; the record no longer matches the C layout "
                       "from here on");
-    else if (spec.defines_record)
-      warn(first, quoted(spec.type->c_name) +
+    else if (prefix.defines_record)
+      warn(first, quoted(prefix.type->c_name) +
                       " defined inside the structure declares no member; "
                       "nothing written");
     else
       warn(first, "declaration of one word is not translated; nothing written");
     if (at(";")) take();
-    if (spec.defines_record && !spec.tagged) layout.offsets_known = false;
+    if (prefix.defines_record && !prefix.tagged) layout.offsets_known = false;
     return;
   }
   for (bool first_declarator = true;; first_declarator = false) {
     Declarator d;
     if (!peek()) return;
-    bool ok = parse_declarator(d, first_declarator && spec.far, 0, "");
+    bool ok = parse_declarator(d, first_declarator && prefix.far, 0, "");
     if (ok && d.name.empty() && !at(":")) {
       const Token* t = peek();
       warn(first, t && is(*t, ",") && !first_declarator
@@ -779,7 +779,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
       }
     }
     if (!d.bad_count || is_bit_field) {
-      const TypeRef type = build_type(spec.type, d);
+      const TypeRef type = build_type(prefix.type, d);
       add_member(layout, sink, first, d, type, is_bit_field, width);
     }
     if (at(",")) {
@@ -830,20 +830,20 @@ bool DeclParser::find_head() {
       continue;
     }
     const size_t before = taken_;
-    Specifiers spec;
+    DeclPrefix prefix;
     quiet_ = true;
-    const bool ok = parse_specifiers(spec, true);
+    const bool ok = parse_prefix(prefix, true);
     quiet_ = false;
-    if (spec.head) {
+    if (prefix.head) {
       take();  // the '{'
       return true;
     }
-    if (!ok || !spec.type) {
+    if (!ok || !prefix.type) {
       skip_file_scope();
       if (taken_ == before && peek()) take();
       continue;
     }
-    quiet_ = !spec.is_typedef;
+    quiet_ = !prefix.is_typedef;
     for (bool first = true;; first = false) {
       if (at(";")) {
         take();
@@ -853,12 +853,12 @@ bool DeclParser::find_head() {
       if (!start) break;
       const Token start_token = *start;
       Declarator d;
-      if (!parse_declarator(d, first && spec.far, 0, "")) {
+      if (!parse_declarator(d, first && prefix.far, 0, "")) {
         skip_file_scope();
         break;
       }
-      if (spec.is_typedef && !d.name.empty() && !d.bad_count) {
-        const TypeRef type = build_type(spec.type, d);
+      if (prefix.is_typedef && !d.name.empty() && !d.bad_count) {
+        const TypeRef type = build_type(prefix.type, d);
         const TypeRef table = table_type(d.name);
         if (table && type->size >= 0 && type->size != table->size)
           pp.warn_at(start_token,

@@ -24,8 +24,8 @@ struct PascalConst {
   std::vector<std::string> needs;   ///< constants its value names
 };
 
-/// What the specifiers of one declaration say.
-struct Specifiers {
+/// What the words before the declarators of one declaration say.
+struct DeclPrefix {
   TypeRef type;                 ///< null when no type was named
   bool is_typedef = false;
   bool far = false;             ///< far or huge stood among them
@@ -95,10 +95,10 @@ struct DeclParser {
   /// Warns at `at`'s place, unless reading code that is not ours to judge.
   void warn(const Token& at, std::string text);
 
-  /// Reads type specifiers and qualifiers; false with `spec.error` set.
-  bool parse_specifiers(Specifiers& spec, bool file_scope);
+  /// Reads the type words and qualifiers; false with `prefix.error` set.
+  bool parse_prefix(DeclPrefix& prefix, bool file_scope);
   /// Reads "struct"/"union" [tag] [{ members }], or finds the head.
-  TypeRef parse_record(bool file_scope, Specifiers& spec);
+  TypeRef parse_record(bool file_scope, DeclPrefix& prefix);
   /// After "struct _cfg": true when '{' follows (stray words warned).
   bool head_follows();
   /// Reads one declarator; false, with a warning, when it is malformed.
@@ -106,7 +106,7 @@ struct DeclParser {
                         const std::string& member);
   /// Reads "[count]" into `d`; `bad` when the member cannot be written.
   bool parse_count(Derivation& d, const std::string& member, bool& bad);
-  /// The type a declarator makes of the specifiers' type.
+  /// The type a declarator makes of the prefix's type.
   TypeRef build_type(const TypeRef& base, const Declarator& d);
   /// Reads one member declaration, laying out each of its declarators.
   void parse_member_declaration(RecordLayout& layout, const ItemSink& sink);

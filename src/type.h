@@ -54,7 +54,7 @@ struct Type {
   std::vector<RecordItem> items;  ///< a record's fields, laid out
 };
 
-/// The type-specifier words of one declaration, counted.
+/// The C type words of one declaration, counted.
 struct TypeWords {
   int signed_ = 0, unsigned_ = 0, char_ = 0, short_ = 0, int_ = 0, long_ = 0;
   int float_ = 0, double_ = 0, void_ = 0;
@@ -65,7 +65,7 @@ struct TypeWords {
   }
 };
 
-/// Returns true when `word` is one of C's type-specifier keywords.
+/// Returns true when `word` is one of C's type keywords.
 bool is_type_keyword(std::string_view word);
 
 /// Counts `word` into `words`.
