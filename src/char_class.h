@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 /// Bits of a character's class.
 enum CharClassBits : uint8_t {
@@ -44,6 +46,18 @@ inline bool is_ident_start(char c) { return char_class(c) & kIdentStart; }
 /// Returns true for a letter, digit or '_'.
 inline bool is_ident_char(char c) {
   return char_class(c) & (kIdentStart | kDigit);
+}
+
+/// Returns `c` in lower case when it is an ASCII capital.
+inline char to_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+/// Returns `s` with its ASCII capitals in lower case.
+inline std::string lower_case(std::string_view s) {
+  std::string l(s);
+  for (char& c : l) c = to_lower(c);
+  return l;
 }
 
 #endif  // TOVIMAR_CHAR_CLASS_H_

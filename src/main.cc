@@ -91,12 +91,7 @@ int insert_constants(Replacement& unit, const std::string& constants) {
   if (int err = begin_replacement(kUnitFile, with)) return err;
   std::string head(kUnitHead.substr(0, kConstOffset));
   head += constants;
-  int err = 0;
-  for (size_t done = 0; done < head.size() && err == 0;) {
-    const ssize_t put = write(with.fd, head.data() + done, head.size() - done);
-    if (put < 0 && errno != EINTR) err = errno;
-    if (put > 0) done += size_t(put);
-  }
+  int err = write_all(with.fd, head.data(), head.size());
   if (err == 0) err = copy_file_tail(unit.fd, long(kConstOffset), with.fd);
   if (err != 0) {
     abort_replacement(with);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "char_class.h"
 #include "type_table.h"
 #include "warning.h"
 
@@ -23,13 +24,6 @@ std::string spelled(const std::vector<Token>& tokens) {
     s += tokens[i].text;
   }
   return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string l(s);
-  for (char& c : l)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return l;
 }
 
 }  // namespace
@@ -231,12 +225,10 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
     }
     if (word == Word::kEnum) {
       if (prefix.type || have_words) return two_types();
-      const Token keyword = take();
-      std::string tag;
-      if (const Token* n = peek(); n && n->kind == TokenKind::kIdent)
-        tag = take().text;
+      take();  // "enum", then its tag and body: every enum is two bytes
+      if (const Token* n = peek(); n && n->kind == TokenKind::kIdent) take();
       if (at("{")) skip_block();
-      prefix.type = enum_type(tag.empty() ? "enum" : "enum " + tag);
+      prefix.type = enum_type();
       continue;
     }
     if (prefix.type || have_words) break;  // the declarator's name
@@ -317,11 +309,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   }
   Expr expr;
   std::string error;
-  const SizeofType sizeof_type = [this](const std::vector<Token>& list,
-                                        size_t first, size_t last) {
-    return sizeof_tokens(list, first, last);
-  };
-  if (!parse_expression(tokens, expr, error, &sizeof_type)) {
+  if (!parse_expression(tokens, expr, error, &sizeof_type_)) {
     const std::string text = quoted(spelled(tokens));
     if (error.find("not a valid C integer literal") != std::string::npos)
       warn(open, who() + ": array count " + text +
@@ -355,10 +343,10 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   use_file_ = open.file;
   std::string text;
   PascalShape shape;
-  if (!pp.lower_case_names.empty()) member_ = lower(member);
+  if (!pp.lower_case_names.empty()) member_ = lower_case(member);
   const MacroName name = [this](const Macro& m) {
     // A field of that name hides the constant: the count is written out.
-    const std::string low = lower(m.name);
+    const std::string low = lower_case(m.name);
     if (low == member_ || hidden_.count(low)) return std::string();
     return macro_name(m);
   };
@@ -537,7 +525,7 @@ std::string DeclParser::macro_name(const Macro& m) {
   static constexpr std::string_view kUnitNames[] = {
       "integer", "word",   "byte",     "char", "longint", "shortint",
       "single",  "double", "extended", "znnp", "_cfg",    "cfgdef"};
-  const std::string low_name = lower(m.name);
+  const std::string low_name = lower_case(m.name);
   for (std::string_view n : kUnitNames)
     if (low_name == n) return std::string();
   if (auto it = consts.find(m.name); it != consts.end())
@@ -553,30 +541,26 @@ std::string DeclParser::macro_name(const Macro& m) {
   if (!body.empty()) {
     Expr expr;
     std::string error;
-    const SizeofType sizeof_type = [this](const std::vector<Token>& list,
-                                          size_t first, size_t last) {
-      return sizeof_tokens(list, first, last);
-    };
     PascalShape shape;
     const MacroName inner = [this, &c](const Macro& im) {
       std::string n = macro_name(im);
       if (!n.empty()) c.needs.push_back(n);
       return n;
     };
-    ok = parse_expression(body, expr, error, &sizeof_type) &&
+    ok = parse_expression(body, expr, error, &sizeof_type_) &&
          write_pascal_expression(expr, body, inner, text, shape);
   }
   in_progress_.erase(m.name);
   if (!ok) return std::string();
   c.text = std::move(text);
-  const std::string low = lower(m.name);
+  const std::string& low = low_name;
   if (is_pascal_reserved_word(m.name))
     pp.warn_at(use_file_, use_line_,
                "macro " + quoted(m.name) +
                    " is a Pascal reserved word: the unit's constant of that "
                    "name does not compile");
   for (const auto& [name, other] : consts)
-    if (lower(name) == low)
+    if (lower_case(name) == low)
       pp.warn_at(use_file_, use_line_,
                  "macros " + quoted(name) + " and " + quoted(m.name) +
                      " differ only in case: Pascal takes them for one "
@@ -669,7 +653,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   }
   // Only a name as long as some macro's can be one, in another case.
   if (pp.name_lengths >> (d.name.size() < 63 ? d.name.size() : 63) & 1) {
-    if (std::string low = lower(d.name); pp.lower_case_names.count(low))
+    if (std::string low = lower_case(d.name); pp.lower_case_names.count(low))
       hidden_.insert(std::move(low));
   }
   layout_field(layout, pascal_name(first, d.name), type, sink);

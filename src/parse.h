@@ -53,6 +53,8 @@ struct Declarator {
 /// The declaration reader: typedefs, tags and constants over the run.
 struct DeclParser {
   explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
+  DeclParser(const DeclParser&) = delete;
+  DeclParser& operator=(const DeclParser&) = delete;
 
   /// Reads file-scope declarations, keeping typedefs and tags, until the
   /// head of struct _cfg; returns true with its '{' taken, false at the
@@ -135,6 +137,11 @@ struct DeclParser {
   // While a sizeof(type) is read, tokens come from this list instead.
   const std::vector<Token>* list_ = nullptr;
   size_t list_pos_ = 0, list_end_ = 0;
+  // sizeof(type) in counts, answered by this parser's typedefs and tags.
+  const SizeofType sizeof_type_ = [this](const std::vector<Token>& list,
+                                         size_t first, size_t last) {
+    return sizeof_tokens(list, first, last);
+  };
   int record_depth_ = 0;
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
   bool quiet_ = false;     // file-scope code that is not ours to judge

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "char_class.h"
 #include "expr.h"
 
 namespace {
@@ -66,17 +67,7 @@ void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
     return;
   }
   std::string shown;
-  static const char kHex[] = "0123456789abcdef";
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) {
-      shown += "\\x";
-      shown += kHex[u >> 4];
-      shown += kHex[u & 15];
-    } else {
-      shown += c;
-    }
-  }
+  append_escaped(shown, text, true);
   warn(Warning{line, std::move(shown), file_names[file]});
 }
 
@@ -409,10 +400,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     macros[def->name] = def;
     ever_defined.insert(def->name);
     first_bytes[static_cast<unsigned char>(def->name[0])] = true;
-    std::string lower = def->name;
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    lower_case_names.insert(std::move(lower));
+    lower_case_names.insert(lower_case(def->name));
     name_lengths |= uint64_t(1) << (def->name.size() < 63 ? def->name.size() : 63);
     return;
   }

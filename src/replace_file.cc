@@ -140,6 +140,18 @@ void abort_replacement(Replacement& r) {
   r.temp_path.clear();
 }
 
+int write_all(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t put = write(fd, data + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += size_t(put);
+  }
+  return 0;
+}
+
 int copy_file_tail(int from_fd, long offset, int to_fd) {
   char buffer[1 << 16];
   off_t at = offset;
@@ -151,13 +163,6 @@ int copy_file_tail(int from_fd, long offset, int to_fd) {
     }
     if (got == 0) return 0;
     at += got;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(to_fd, buffer + done, size_t(got - done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      done += put;
-    }
+    if (int err = write_all(to_fd, buffer, size_t(got))) return err;
   }
 }

@@ -29,6 +29,10 @@ int commit_replacement(Replacement& r);
 /// Closes and removes the temporary file; the target is left as it was.
 void abort_replacement(Replacement& r);
 
+/// Writes all `size` bytes at `data` to `fd`. Returns 0, or the errno of
+/// the failure.
+int write_all(int fd, const char* data, size_t size);
+
 /// Appends the bytes of `from_fd` from `offset` to its end to `to_fd`.
 /// Returns 0, or the errno of the failure.
 int copy_file_tail(int from_fd, long offset, int to_fd);

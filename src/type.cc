@@ -151,16 +151,12 @@ TypeRef table_type(std::string_view name) {
   return nullptr;
 }
 
-TypeRef enum_type(const std::string& c_name) {
+TypeRef enum_type() {
   // Enums are rarely named in warnings: one type for all of them.
-  (void)c_name;
   return SCALAR("integer", "enum", kEnumSize, false);
 }
 
-TypeRef pointer_type(bool far) {
-  static const TypeRef kNear = make_pointer(false), kFar = make_pointer(true);
-  return far ? kFar : kNear;
-}
+namespace {
 
 TypeRef make_pointer(bool far) {
   auto t = std::make_shared<Type>();
@@ -171,6 +167,13 @@ TypeRef make_pointer(bool far) {
   t->size = far ? kFarPointerSize : kNearPointerSize;
   t->align = 2;
   return t;
+}
+
+}  // namespace
+
+TypeRef pointer_type(bool far) {
+  static const TypeRef kNear = make_pointer(false), kFar = make_pointer(true);
+  return far ? kFar : kNear;
 }
 
 TypeRef unknown_type(const std::string& name) {
@@ -345,9 +348,7 @@ bool is_filler_name(std::string_view name) {
   if (name.empty() || name[0] != '_') return false;
   size_t i = 0;
   while (i < name.size() && name[i] == '_') ++i;
-  auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-  std::string rest;
-  for (size_t j = i; j < name.size(); ++j) rest += lower(name[j]);
+  const std::string rest = lower_case(name.substr(i));
   for (std::string_view prefix : {"pad", "bits"}) {
     if (rest.size() > prefix.size() && rest.compare(0, prefix.size(), prefix) == 0) {
       bool digits = true;

@@ -80,13 +80,10 @@ TypeRef type_of_words(const TypeWords& words, std::string& error);
 TypeRef table_type(std::string_view name);
 
 /// An enum: two bytes, written as integer.
-TypeRef enum_type(const std::string& c_name);
+TypeRef enum_type();
 
 /// A pointer: near 2 bytes written as word, far 4 bytes written as longint.
 TypeRef pointer_type(bool far);
-
-/// Makes a pointer type (pointer_type shares the two it makes).
-TypeRef make_pointer(bool far);
 
 /// A type named by the header that the converter does not know.
 TypeRef unknown_type(const std::string& name);
@@ -120,7 +117,6 @@ struct RecordLayout {
   bool unit_open = false;     ///< a bit-field unit is being filled
   int unit_bits = 0;          ///< bits used in the open unit
   std::string unit_comment;   ///< the bit-fields in the open unit
-  long unit_offset = 0;       ///< where the open unit starts
   int bits_made = 0;          ///< bit-field units named so far
   int pads_made = 0;          ///< padding fields named so far
 };

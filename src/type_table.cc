@@ -37,12 +37,10 @@ constexpr std::string_view kReservedWords[] = {
     "xor",
 };
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 bool equal_ignoring_case(std::string_view a, std::string_view lower_b) {
   if (a.size() != lower_b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower_b[i]) return false;
+    if (to_lower(a[i]) != lower_b[i]) return false;
   return true;
 }
 

@@ -70,7 +70,7 @@ TEST(TypeModel, SizesOfTheSixteenBitCompiler) {
       {words({"float"}), 4, "single"},
       {words({"double"}), 8, "double"},
       {words({"long", "double"}), 10, "extended"},
-      {enum_type("enum e"), 2, "integer"},
+      {enum_type(), 2, "integer"},
       {pointer_type(false), 2, "word"},
       {pointer_type(true), 4, "longint"},
       {table_type("znnp"), 8, "znnp"},

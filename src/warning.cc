@@ -8,21 +8,24 @@ constexpr size_t kQuoteLimit = 60;
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
+void append_escaped(std::string& out, std::string_view text, bool keep_high) {
   static const char kHex[] = "0123456789abcdef";
-  std::string q = "'";
-  const bool cut = text.size() > kQuoteLimit;
-  if (cut) text = text.substr(0, kQuoteLimit);
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u < 0x7f) {
-      q += c;
+    if (u >= 0x20 && (u < 0x7f || (keep_high && u > 0x7f))) {
+      out += c;
     } else {
-      q += "\\x";
-      q += kHex[u >> 4];
-      q += kHex[u & 15];
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
     }
   }
+}
+
+std::string quoted(std::string_view text) {
+  std::string q = "'";
+  const bool cut = text.size() > kQuoteLimit;
+  append_escaped(q, cut ? text.substr(0, kQuoteLimit) : text, false);
   if (cut) q += "...";
   return q + "'";
 }

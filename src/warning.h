@@ -18,6 +18,10 @@ struct Warning {
 /// Receives each warning as soon as it is found, in input order.
 using WarningSink = std::function<void(const Warning&)>;
 
+/// Appends `text` to `out`, each control byte (and, unless `keep_high`,
+/// each byte from 0x7f up) written as a \xNN escape.
+void append_escaped(std::string& out, std::string_view text, bool keep_high);
+
 /// Quotes input text for a warning, showing bytes that are not printable
 /// as \xNN escapes and cutting very long text, so a warning is one line.
 std::string quoted(std::string_view text);
