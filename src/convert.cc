@@ -71,6 +71,7 @@ struct WarningOrder {
 
 ConvertResult read_record(std::istream& in, const WarningSink& warn,
                           const IncludeOpener& open_include,
+                          const std::vector<MacroOption>& macros,
                           const std::function<void()>& on_head,
                           const ItemSink& sink, RecordLayout& layout) {
   ConvertResult result;
@@ -78,6 +79,7 @@ ConvertResult read_record(std::istream& in, const WarningSink& warn,
   Preprocessor pp(in, open_include,
                   [&order](const Warning& w) { order.add(w); });
   order.pp = &pp;
+  pp.predefine(macros);
   DeclParser parser(pp);
   parser.at_declaration = [&order](long line) { order.flush(line); };
   if (!parser.find_head()) {
@@ -123,7 +125,8 @@ void collect_offsets(const RecordItem& item, const std::string& prefix,
 
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
-                             const IncludeOpener& open_include) {
+                             const IncludeOpener& open_include,
+                             const std::vector<MacroOption>& macros) {
   std::string text;
   text.reserve(kFlushSize * 2);
   RecordLayout layout;
@@ -135,7 +138,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
     }
   };
   ConvertResult result = read_record(
-      in, warn, open_include, [&] { text += kUnitHead; }, sink, layout);
+      in, warn, open_include, macros, [&] { text += kUnitHead; }, sink, layout);
   if (!result.head_found) return result;
   text += kUnitTail;
   out.write(text.data(), std::streamsize(text.size()));
@@ -149,7 +152,7 @@ std::vector<FieldOffset> layout_of(std::string_view header, long* size) {
   const ItemSink sink = [&](RecordItem&& item) {
     collect_offsets(item, "", 0, fields);
   };
-  read_record(in, nullptr, nullptr, [] {}, sink, layout);
+  read_record(in, nullptr, nullptr, {}, [] {}, sink, layout);
   if (size) *size = layout.offsets_known ? layout.size : -1;
   return fields;
 }

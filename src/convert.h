@@ -37,12 +37,14 @@ struct ConvertResult {
 /// Reads the header from `in`, finds struct _cfg and writes the whole unit
 /// to `out`, all but the const section, which is returned (the counts that
 /// need it are read after the head is written). Writes nothing when no
-/// head is found. Quoted includes are opened with `open_include`.
+/// head is found. Quoted includes are opened with `open_include`; the
+/// command line's -D and -U, `macros`, are run before the header is read.
 /// Warnings go to `warn`. Holds the macro table, typedefs and the nested
 /// block being read, never the whole record.
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
-                             const IncludeOpener& open_include = nullptr);
+                             const IncludeOpener& open_include = nullptr,
+                             const std::vector<MacroOption>& macros = {});
 
 /// One field of the record as the unit lays it out.
 struct FieldOffset {

@@ -639,11 +639,12 @@ TEST(ConvertHeader, ConditionalsInTheBody) {
                               "plain : integer;", "one : integer;"}));
   EXPECT_EQ(got.warnings,
             (Lines{"8: group of '#ifdef ISDN' left out because the header never "
-                   "defines ISDN; if the C side is compiled with -DISDN, the "
-                   "record does not match",
+                   "defines ISDN; if the C side is compiled with -DISDN, give "
+                   "tovimar -DISDN too, or the record does not match",
                    "23: group of '#if defined(ISDN) || !defined LEVEL' left out "
                    "because the header never defines ISDN; if the C side is "
-                   "compiled with -DISDN, the record does not match"}));
+                   "compiled with -DISDN, give tovimar -DISDN too, or the "
+                   "record does not match"}));
 }
 
 TEST(ConvertHeader, SplicedLinesAndComments) {

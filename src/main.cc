@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 
+#include "command_line.h"
 #include "convert.h"
 #include "fd_stream.h"
 #include "replace_file.h"
@@ -28,36 +29,30 @@ constexpr char kUnitFile[] = "cfgdef.pas";
 // The console is DOS text too: every line feed goes out as CR LF.
 constexpr char kBanner[] = "\r\nTovimar v1\r\n\r\n";
 
-constexpr char kUsage[] =
-    "usage: tovimar\n"
-    "Reads the C header cfgdef.h in the current directory, finds struct _cfg\n"
-    "and writes the Turbo Pascal unit cfgdef.pas beside it. It takes no other\n"
-    "arguments and reads no settings. See tovimar(1) for the whole story.\n"
-    "  -h, --help     print this text and exit\n"
-    "  --version      print the version and exit\n";
-
 constexpr char kVersion[] = "tovimar " TOVIMAR_VERSION "\n";
+
+// The exit statuses that a makefile acts on.
+constexpr int kUnitWritten = 0;
+constexpr int kNothingWritten = 1;
+constexpr int kUnitDoesNotMatch = 2;  // written, for inspection only
 
 int fail(const char* file, const char* reason) {
   fprintf(stderr, "%s: %s: %s\n", kProgram, file, reason);
-  return 1;
+  return kNothingWritten;
 }
 
-// Returns true when one of the arguments is `name` or `other_name`.
-bool has_argument(int argc, char** argv, const char* name,
-                  const char* other_name = nullptr) {
-  for (int i = 1; i < argc; ++i)
-    if (strcmp(argv[i], name) == 0 ||
-        (other_name && strcmp(argv[i], other_name) == 0))
-      return true;
-  return false;
+// A command line that is refused reads and writes nothing, and prints no
+// banner: one line that says why.
+int refuse(const std::string& why) {
+  fprintf(stderr, "%s: %s; try '%s --help'\n", kProgram, why.c_str(), kProgram);
+  return kNothingWritten;
 }
 
 // Prints `text` on standard output; a help or version request touches no
 // file and prints no banner.
 int print_and_exit(const char* text) {
   fputs(text, stdout);
-  return fflush(stdout) == 0 ? 0 : 1;
+  return fflush(stdout) == 0 ? kUnitWritten : kNothingWritten;
 }
 
 // Opens a quoted include beside cfgdef.h (the current directory). Only a
@@ -105,9 +100,11 @@ int insert_constants(Replacement& unit, const std::string& constants) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (has_argument(argc, argv, "--help", "-h")) return print_and_exit(kUsage);
-  if (has_argument(argc, argv, "--version"))
-    return print_and_exit(kVersion);
+  const CommandLine command_line = parse_command_line(argc, argv);
+  if (!command_line.error.empty()) return refuse(command_line.error);
+  if (command_line.action == Action::kHelp)
+    return print_and_exit(usage_text().c_str());
+  if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
   // A closed standard error or output only loses messages, and a file-size
   // limit must end in a reported write error: neither may kill the run.
   signal(SIGPIPE, SIG_IGN);
@@ -118,7 +115,7 @@ int main(int argc, char** argv) {
   // blocks, not one system call each; exit flushes them.
   static char error_buffer[1 << 16];
   setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
-  if (argc > 1)
+  if (!command_line.operands.empty())
     fprintf(stderr, "%s: warning: arguments are ignored; try '%s --help'\n",
             kProgram, kProgram);
 
@@ -133,14 +130,16 @@ int main(int argc, char** argv) {
   std::istream in(&in_buf);
   FdWriteBuf out_buf(unit.fd);
   std::ostream out(&out_buf);
+  bool layout_broken = false;
   const ConvertResult result = convert_header(
       in, out,
-      [](const Warning& w) {
+      [&layout_broken](const Warning& w) {
         fprintf(stderr, "%s:%ld: warning: %s\n",
                 w.file.empty() ? kHeaderFile : w.file.c_str(), w.line,
                 w.text.c_str());
+        layout_broken = layout_broken || breaks_layout(w.text);
       },
-      open_include);
+      open_include, command_line.macros);
   out.flush();
   close(in_fd);
 
@@ -168,5 +167,5 @@ int main(int argc, char** argv) {
     }
   }
   if (int err = commit_replacement(unit)) return fail(kUnitFile, strerror(err));
-  return 0;
+  return layout_broken ? kUnitDoesNotMatch : kUnitWritten;
 }

@@ -3,6 +3,7 @@
 #include "preprocess.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "char_class.h"
 #include "expr.h"
@@ -145,6 +146,28 @@ void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
   }
 }
 
+void Preprocessor::predefine(const std::vector<MacroOption>& options) {
+  if (options.empty()) return;
+  const uint32_t file = file_index("<command line>");
+  for (const MacroOption& m : options) {
+    if (!m.define) undefined_by_option.insert(m.name);
+    std::istringstream text(m.define ? "#define " + m.name + " " + m.value + "\n"
+                                     : "#undef " + m.name + "\n");
+    SourceReader reader(text);
+    LogicalLine line;
+    if (!read_logical_line(reader, line)) continue;
+    for (auto& w : reader.warnings) warn_at(file, w.first, std::move(w.second));
+    Lexer lx;
+    start_lexer(lx, line);
+    std::vector<Token> tokens;
+    for (Token t; lex_token(lx, t);) {
+      t.file = file;
+      tokens.push_back(std::move(t));
+    }
+    directive(tokens);
+  }
+}
+
 bool Preprocessor::next(Token& t) {
   for (;;) {
     if (!pending.empty()) {
@@ -247,13 +270,14 @@ void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
   warn_at(at.file, at.line,
           which + " left out because the header never defines " +
               g.undefined_name + "; if the C side is compiled with -D" +
-              g.undefined_name + ", the record does not match");
+              g.undefined_name + ", give tovimar -D" + g.undefined_name +
+              " too, or the record does not match");
 }
 
 bool Preprocessor::evaluate(const std::vector<Token>& tokens, size_t at,
                             std::string& undefined_name) {
   auto note_undefined = [&](const std::string& name) {
-    if (undefined_name.empty() && !ever_defined.count(name))
+    if (undefined_name.empty() && never_decided(name))
       undefined_name = name;
   };
   std::vector<Token> expanded;
@@ -312,7 +336,7 @@ void Preprocessor::do_if(const std::string& kind, std::vector<Token>& tokens,
   } else if (at < tokens.size() && tokens[at].kind == TokenKind::kIdent) {
     const std::string& name = tokens[at].text;
     const bool defined = find(name) != nullptr;
-    if (!defined && !ever_defined.count(name)) g.undefined_name = name;
+    if (!defined && never_decided(name)) g.undefined_name = name;
     value = kind == "ifdef" ? defined : !defined;
   } else {
     warn_at(tokens[0], "'" + g.condition + "' needs a macro name; group left out");

@@ -28,6 +28,13 @@ struct Macro {
   long line = 0;               ///< where it was defined
 };
 
+/// A -D or -U of the command line.
+struct MacroOption {
+  bool define = true;  ///< -D; false for -U
+  std::string name;    ///< "NAME", or "NAME(ARGS)" for a function-like macro
+  std::string value;   ///< the replacement text of -D
+};
+
 /// An included file as opened for reading.
 struct IncludeFile {
   std::unique_ptr<std::istream> stream;  ///< null when it cannot be read
@@ -66,6 +73,12 @@ struct CondGroup {
 struct Preprocessor {
   Preprocessor(std::istream& header, IncludeOpener opener, WarningSink warn);
 
+  /// Runs the -D and -U options, in order, before the header is read: each
+  /// as a #define or #undef line of its own, in a file named
+  /// "<command line>" for warnings. A name given to -U counts as decided:
+  /// a group it leaves out gets no warning.
+  void predefine(const std::vector<MacroOption>& options);
+
   /// Reads the next token of active code, macros expanded. Returns false at
   /// the end of the input.
   bool next(Token& token);
@@ -90,6 +103,7 @@ struct Preprocessor {
   std::deque<Macro> definitions;                 ///< every #define ever
   std::unordered_map<std::string, const Macro*> macros;  ///< defined now
   std::unordered_set<std::string> ever_defined;
+  std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
   std::unordered_set<std::string> lower_case_names;  ///< of every #define
   uint64_t name_lengths = 0;  ///< bit n: a macro name of n bytes (63: longer)
@@ -104,6 +118,11 @@ struct Preprocessor {
   uint32_t next_instance = 1;
 
  private:
+  /// True when neither the header nor the command line ever decided on
+  /// macro `name`.
+  bool never_decided(const std::string& name) const {
+    return !ever_defined.count(name) && !undefined_by_option.count(name);
+  }
   /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }
   /// Reads lines, running directives, up to a line of active code.

@@ -6,7 +6,35 @@ namespace {
 
 constexpr size_t kQuoteLimit = 60;
 
+bool starts_with(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() &&
+         text.substr(text.size() - tail.size()) == tail;
+}
+
 }  // namespace
+
+bool breaks_layout(std::string_view text) {
+  // #error and #warning end in the header's own words.
+  if (starts_with(text, "#error ") || starts_with(text, "#warning "))
+    return false;
+  if (text.find("the record no longer matches the C layout") !=
+      std::string_view::npos)
+    return true;
+  // A structure defined inside _cfg with no member name takes no room in
+  // C either; every other member left out had room there.
+  if (ends_with(text, "nothing written"))
+    return !ends_with(text, "declares no member; nothing written");
+  // The declarators after the fault are lost.
+  if (ends_with(text, "the rest of the declaration is skipped")) return true;
+  // A typedef of a table name whose C size is not the Pascal type's.
+  if (ends_with(text, "; the record does not match")) return true;
+  // Tokens of the header were dropped: whatever they declared is missing.
+  return ends_with(text, "expansion cut") || ends_with(text, "too large; cut");
+}
 
 void append_escaped(std::string& out, std::string_view text, bool keep_high) {
   static const char kHex[] = "0123456789abcdef";

@@ -18,6 +18,12 @@ struct Warning {
 /// Receives each warning as soon as it is found, in input order.
 using WarningSink = std::function<void(const Warning&)>;
 
+/// True when `text`, a warning's text, says that the unit's record no
+/// longer has the C layout from some field on: a member left out, or one
+/// whose size or place is not known. The unit is then still written, but
+/// a build must not go on with it.
+bool breaks_layout(std::string_view text);
+
 /// Appends `text` to `out`, each control byte (and, unless `keep_high`,
 /// each byte from 0x7f up) written as a \xNN escape.
 void append_escaped(std::string& out, std::string_view text, bool keep_high);

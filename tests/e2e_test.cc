@@ -57,7 +57,7 @@ TEST(Tovimar, ArgumentsAreIgnoredAndOldUnitReplaced) {
   ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
   ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
   chmod(dir.file("cfgdef.pas").c_str(), 0640);
-  RunResult r = run_tovimar(dir, {"other.h", "-x"});
+  RunResult r = run_tovimar(dir, {"other.h", "-"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kBanner);
   EXPECT_EQ(r.err,
@@ -77,10 +77,10 @@ TEST(Tovimar, HelpAndVersionTouchNoFile) {
     std::vector<std::string> args;
     const char* starts_with;
   } cases[] = {
-      {{"--help"}, "usage: tovimar\n"},
-      {{"-h"}, "usage: tovimar\n"},
-      {{"other.h", "--help"}, "usage: tovimar\n"},
-      {{"--version"}, "tovimar 1.0.0\n"},
+      {{"--help"}, "usage: tovimar "},
+      {{"-h"}, "usage: tovimar "},
+      {{"other.h", "-DX", "--help"}, "usage: tovimar "},
+      {{"--version"}, "tovimar " TOVIMAR_VERSION "\n"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -189,6 +189,129 @@ TEST(Tovimar, FailuresKeepTheOldUnit) {
     ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit)) << c.what;
     EXPECT_EQ(unit, old_unit) << c.what;
     EXPECT_EQ(list_dir(dir.path()), before) << c.what;
+  }
+}
+
+// A command line that is refused prints one line, exits 1 and reads and
+// writes nothing: no banner, the old unit as it was.
+TEST(Tovimar, RefusedCommandLineTouchesNoFile) {
+  struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--verison"}, "unknown option '--verison'"},
+      {{"-DISDN", "-x", "--help"}, "unknown option '-x'"},
+      {{"-D"}, "option '-D' needs an argument: NAME[=VALUE]"},
+      {{"-D", "2NAME"}, "option '-D': '2NAME' is not NAME or NAME=VALUE"},
+      {{"--version=1"}, "option '--version' takes no argument"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "hand-edited unit\n"));
+    RunResult r = run_tovimar(dir, c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(r.err, std::string("tovimar: ") + c.message +
+                         "; try 'tovimar --help'\n");
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+    EXPECT_EQ(unit, "hand-edited unit\n") << c.message;
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}));
+  }
+}
+
+// -D and -U reach the header as the C compiler's do, in order; a macro
+// from -D that a count names becomes a constant like the header's own.
+TEST(Tovimar, MacrosFromTheCommandLine) {
+  const char header[] =
+      "struct _cfg {\n"
+      "#ifdef ISDN\n  int isdn_card;\n#endif\n"
+      "  char name[LEN];\n"
+      "};\n";
+  struct {
+    std::vector<std::string> args;
+    const char* fields;
+    const char* constants;
+    const char* err;
+  } cases[] = {
+      {{},
+       "\tname                 : array [0..LEN-1] of char;\r\n",
+       "",
+       "cfgdef.h:2: warning: group of '#ifdef ISDN' left out because the "
+       "header never defines ISDN; if the C side is compiled with -DISDN, give "
+       "tovimar -DISDN too, or the record does not match\n"
+       "cfgdef.h:5: warning: array count name 'LEN' has no #define: the unit "
+       "needs a Pascal constant LEN of the value C gives it\n"},
+      {{"-DISDN", "-D", "LEN=8"},
+       "\tisdn_card            : integer;\r\n"
+       "\tname                 : array [0..LEN-1] of char;\r\n",
+       "const\r\n\tLEN = 8;\r\n\r\n",
+       ""},
+      // -U decides: no warning for the group it leaves out. A later -D
+      // wins over an earlier -U and the other way round.
+      {{"-UISDN", "-DLEN=2*4", "-DISDN", "-UISDN"},
+       "\tname                 : array [0..LEN-1] of char;\r\n",
+       "const\r\n\tLEN = 2*4;\r\n\r\n",
+       ""},
+      // An option's text is read as C, and its faults are cited as coming
+      // from the command line.
+      {{"-DLEN=3 /* three", "-DISDN"},
+       "\tisdn_card            : integer;\r\n"
+       "\tname                 : array [0..LEN-1] of char;\r\n",
+       "const\r\n\tLEN = 3;\r\n\r\n",
+       "<command line>:1: warning: comment not closed before the end of the "
+       "file\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), header));
+    RunResult r = run_tovimar(dir, c.args);
+    const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.exit_code, 0) << shown;
+    EXPECT_EQ(r.err, c.err) << shown;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+    EXPECT_EQ(unit, std::string("unit cfgdef;\r\n\r\ninterface\r\n\r\n") +
+                        c.constants +
+                        "type znnp = record\r\nzone, net : word;\r\n"
+                        "node, point : word;\r\nend;\r\n\r\n"
+                        "type _cfg = record\r\n" + c.fields +
+                        "end;\r\n\r\nimplementation\r\n\r\nend.\r\n")
+        << shown;
+  }
+}
+
+// The exit status tells a makefile whether the unit can be used: 2 when a
+// warning says the record no longer matches the C layout, the unit still
+// written for inspection; 0 for every other warning.
+TEST(Tovimar, ExitStatusSaysWhetherTheRecordMatches) {
+  struct {
+    const char* body;
+    int exit_code;
+  } cases[] = {
+      {"int a;", 0},
+      {"char *p; int type;", 0},
+      {"Int n;", 0},
+      {"struct nodef s; int after;", 2},
+      {"int a[0]; int after;", 2},
+      {"struct { int a; }; int after;", 2},
+      {"long b : 3; int after;", 2},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                           std::string("struct _cfg {\n") + c.body + "\n};\n"));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
+    RunResult r = run_tovimar(dir);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.body << "\n" << r.err;
+    EXPECT_EQ(r.err.empty(), std::string(c.body) == "int a;") << c.body;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+    EXPECT_EQ(unit.rfind("unit cfgdef;\r\n", 0), 0u) << c.body;
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}));
   }
 }
 

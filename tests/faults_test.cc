@@ -202,9 +202,10 @@ TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
        "tovimar: cfgdef.pas: Is a directory\n"},
       {"empty", kFile, "", 1, no_head},
       {"binary garbage", kFile, garbage(1 << 20, 7), 1, no_head},
+      // Members lost to bytes that are not C: written, with status 2.
       {"garbage in the body", kFile,
-       "struct _cfg\n{\n" + garbage(1 << 20, 11) + "\n};\n", 0, ""},
-      {"NUL bytes", kFile, "struct _cfg\n{\nint a\0b;\n\0\nint c;\n};\n"s, 0,
+       "struct _cfg\n{\n" + garbage(1 << 20, 11) + "\n};\n", 2, ""},
+      {"NUL bytes", kFile, "struct _cfg\n{\nint a\0b;\n\0\nint c;\n};\n"s, 2,
        unit_with("\ta                    : integer;\r\n"
                  "\tc                    : integer;\r\n")},
       {"50 MB single line", kFile,
@@ -246,7 +247,7 @@ TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
                                      : "/cfgdef.pas"),
                           unit))
         << c.what;
-    if (c.exit_code == 0) {
+    if (c.exit_code != 1) {
       EXPECT_EQ(check_unit(unit), "") << c.what;
       if (!c.unit_or_message.empty()) {
         EXPECT_TRUE(unit == c.unit_or_message) << c.what;

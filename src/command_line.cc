@@ -1,0 +1,178 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "command_line.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "char_class.h"
+#include "warning.h"
+
+namespace {
+
+// Applies an option to the command line being read; returns why its
+// argument is refused, or an empty text.
+using ApplyOption = std::string (*)(CommandLine& cl, const std::string& arg);
+
+// One option: its spellings, its argument and its line in the help text.
+struct OptionSpec {
+  char short_name;       // '\0' when it has none
+  const char* long_name;  // without the "--"; nullptr when it has none
+  const char* argument;   // the argument's name in the help; nullptr: none
+  const char* help;
+  ApplyOption apply;
+};
+
+// The length of the C identifier at the start of `text`.
+size_t identifier_length(std::string_view text) {
+  if (text.empty() || !is_ident_start(text[0])) return 0;
+  size_t n = 1;
+  while (n < text.size() && is_ident_char(text[n])) ++n;
+  return n;
+}
+
+// A macro's text from the command line goes into a #define line of its
+// own: a line break or other control byte would end or split that line.
+bool has_control_byte(std::string_view text) {
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t') || u == 0x7f) return true;
+  }
+  return false;
+}
+
+// -D NAME, -D NAME=VALUE, and -D 'NAME(ARGS)=VALUE' for a function-like
+// macro, as a C compiler takes them; NAME alone is defined as 1.
+std::string define_macro(CommandLine& cl, const std::string& arg) {
+  const size_t eq = arg.find('=');
+  std::string name = arg.substr(0, eq);
+  const size_t ident = identifier_length(name);
+  const bool function_like = ident > 0 && ident < name.size() &&
+                             name[ident] == '(' && name.back() == ')';
+  if (ident == 0 || (ident < name.size() && !function_like))
+    return "option '-D': " + quoted(arg) + " is not NAME or NAME=VALUE";
+  MacroOption m;
+  m.name = std::move(name);
+  m.value = eq == std::string::npos ? "1" : arg.substr(eq + 1);
+  if (has_control_byte(arg))
+    return "option '-D': " + quoted(arg) + " holds a control byte";
+  cl.macros.push_back(std::move(m));
+  return std::string();
+}
+
+// -U NAME: NAME is not defined, whatever came before.
+std::string undefine_macro(CommandLine& cl, const std::string& arg) {
+  if (arg.empty() || identifier_length(arg) != arg.size())
+    return "option '-U': " + quoted(arg) + " is not a macro name";
+  MacroOption m;
+  m.define = false;
+  m.name = arg;
+  cl.macros.push_back(std::move(m));
+  return std::string();
+}
+
+std::string ask_for_help(CommandLine& cl, const std::string&) {
+  cl.action = Action::kHelp;
+  return std::string();
+}
+
+std::string ask_for_version(CommandLine& cl, const std::string&) {
+  if (cl.action == Action::kConvert) cl.action = Action::kVersion;
+  return std::string();
+}
+
+const OptionSpec kOptions[] = {
+    {'D', nullptr, "NAME[=VALUE]",
+     "define macro NAME (as 1 without a VALUE), as the C side's -D", define_macro},
+    {'U', nullptr, "NAME", "leave macro NAME undefined, as the C side's -U",
+     undefine_macro},
+    {'h', "help", nullptr, "print this text and exit", ask_for_help},
+    {'\0', "version", nullptr, "print the version and exit", ask_for_version},
+};
+
+const OptionSpec* find_short(char name) {
+  for (const OptionSpec& o : kOptions)
+    if (o.short_name != '\0' && o.short_name == name) return &o;
+  return nullptr;
+}
+
+const OptionSpec* find_long(std::string_view name) {
+  for (const OptionSpec& o : kOptions)
+    if (o.long_name && name == o.long_name) return &o;
+  return nullptr;
+}
+
+// How an option is written in messages: "-D" or "--help".
+std::string spelling(const OptionSpec& o) {
+  return o.long_name ? std::string("--") + o.long_name
+                     : std::string("-") + o.short_name;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  CommandLine cl;
+  bool options_ended = false;
+  for (int i = 1; i < argc && cl.error.empty(); ++i) {
+    const std::string arg = argv[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      cl.operands.push_back(arg);  // "-" alone is an operand too
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const bool is_long = arg[1] == '-';
+    const size_t eq = is_long ? arg.find('=') : std::string::npos;
+    const OptionSpec* o = is_long ? find_long(std::string_view(arg).substr(2, eq - 2))
+                          : arg.size() >= 2 ? find_short(arg[1])
+                                            : nullptr;
+    // A short option without an argument stands alone: "-hx" is refused.
+    if (!o || (!is_long && !o->argument && arg.size() > 2)) {
+      cl.error = "unknown option " + quoted(arg.substr(0, eq));
+      break;
+    }
+    std::string value;
+    if (!o->argument) {
+      if (eq != std::string::npos) {
+        cl.error = "option '" + spelling(*o) + "' takes no argument";
+        break;
+      }
+    } else if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (!is_long && arg.size() > 2) {
+      value = arg.substr(2);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      cl.error = "option '" + spelling(*o) + "' needs an argument: " + o->argument;
+      break;
+    }
+    cl.error = o->apply(cl, value);
+  }
+  return cl;
+}
+
+std::string usage_text() {
+  std::string text =
+      "usage: tovimar [-D NAME[=VALUE]]... [-U NAME]...\n"
+      "Reads the C header cfgdef.h in the current directory, finds struct _cfg\n"
+      "and writes the Turbo Pascal unit cfgdef.pas beside it. See tovimar(1).\n";
+  constexpr size_t kHelpColumn = 19;
+  for (const OptionSpec& o : kOptions) {
+    std::string line = "  ";
+    if (o.short_name != '\0') line += std::string("-") + o.short_name;
+    if (o.short_name != '\0' && o.long_name) line += ", ";
+    if (o.long_name) line += std::string("--") + o.long_name;
+    if (o.argument) line += std::string(o.long_name ? "=" : " ") + o.argument;
+    line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
+    text += line + o.help + "\n";
+  }
+  text += "  --               end the options\n";
+  text +=
+      "Exit status: 0 when the unit is written; 2 when it is written but a\n"
+      "warning says its record no longer matches the C layout from some field\n"
+      "on; 1 when nothing is written and the old unit is left as it was.\n";
+  return text;
+}

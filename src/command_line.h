@@ -1,0 +1,36 @@
+// Copyright 2026 The tovimar Authors.
+// The command line: which options there are, what each takes, and what a
+// given command line asks the program to do.
+
+#ifndef TOVIMAR_COMMAND_LINE_H_
+#define TOVIMAR_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+#include "preprocess.h"
+
+/// What the program is asked to do.
+enum class Action { kConvert, kHelp, kVersion };
+
+/// A command line as read.
+struct CommandLine {
+  Action action = Action::kConvert;
+  std::vector<MacroOption> macros;    ///< -D and -U, in the order given
+  std::vector<std::string> operands;  ///< arguments that are not options
+  /// Why the command line is refused, as "unknown option '--x'"; empty when
+  /// it is accepted.
+  std::string error;
+};
+
+/// Reads the arguments argv[1] to argv[argc - 1]. Options and operands may
+/// come in any order; "--" ends the options. An option with an argument
+/// takes it from the rest of its word or the next one: "-D NAME",
+/// "-DNAME", and for a long option "--name=VALUE" or "--name VALUE". The
+/// first fault stops the reading and is named in `error`.
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+/// The text that --help prints: usage, every option and the exit statuses.
+std::string usage_text();
+
+#endif  // TOVIMAR_COMMAND_LINE_H_

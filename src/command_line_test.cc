@@ -1,0 +1,108 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "tovimar");
+  return parse_command_line(int(args.size()), args.data());
+}
+
+// The macros as "-DNAME=VALUE" and "-UNAME", in order.
+std::vector<std::string> macros_of(const CommandLine& cl) {
+  std::vector<std::string> out;
+  for (const MacroOption& m : cl.macros)
+    out.push_back(m.define ? "-D" + m.name + "=" + m.value : "-U" + m.name);
+  return out;
+}
+
+TEST(CommandLine, DefinesAndUndefinesInOrder) {
+  struct {
+    std::vector<const char*> args;
+    std::vector<std::string> macros;
+    std::vector<std::string> operands;
+  } cases[] = {
+      {{}, {}, {}},
+      {{"-D", "ISDN"}, {"-DISDN=1"}, {}},
+      {{"-DISDN"}, {"-DISDN=1"}, {}},
+      {{"-D", "LEVEL=2"}, {"-DLEVEL=2"}, {}},
+      {{"-DLEVEL=2"}, {"-DLEVEL=2"}, {}},
+      {{"-DEMPTY="}, {"-DEMPTY="}, {}},
+      {{"-DSUM=A + B=C"}, {"-DSUM=A + B=C"}, {}},
+      {{"-DF(x)=x"}, {"-DF(x)=x"}, {}},
+      {{"-U", "ISDN"}, {"-UISDN"}, {}},
+      {{"-DA", "-UA", "-D", "A=3"}, {"-DA=1", "-UA", "-DA=3"}, {}},
+      // Operands stay where they are and are kept apart from the options.
+      {{"x.h", "-DA", "-"}, {"-DA=1"}, {"x.h", "-"}},
+      // "--" ends the options: what follows is an operand.
+      {{"-DA", "--", "-DB", "--help"}, {"-DA=1"}, {"-DB", "--help"}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse(c.args);
+    const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(cl.error, "") << shown;
+    EXPECT_EQ(cl.action, Action::kConvert) << shown;
+    EXPECT_EQ(macros_of(cl), c.macros) << shown;
+    EXPECT_EQ(cl.operands, c.operands) << shown;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_EQ(parse({"--help"}).action, Action::kHelp);
+  EXPECT_EQ(parse({"-h"}).action, Action::kHelp);
+  EXPECT_EQ(parse({"x.h", "--help"}).action, Action::kHelp);
+  EXPECT_EQ(parse({"--version"}).action, Action::kVersion);
+  EXPECT_EQ(parse({"--version", "--help"}).action, Action::kHelp);
+  EXPECT_EQ(parse({"--help", "--version"}).action, Action::kHelp);
+}
+
+TEST(CommandLine, FaultsAreNamed) {
+  struct {
+    std::vector<const char*> args;
+    const char* error;
+  } cases[] = {
+      {{"--verison"}, "unknown option '--verison'"},
+      {{"--verison=2"}, "unknown option '--verison'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-hx"}, "unknown option '-hx'"},
+      {{"---"}, "unknown option '---'"},
+      {{"-\x01"}, "unknown option '-\\x01'"},
+      // The first fault is the one named, even before --help.
+      {{"-q", "--help"}, "unknown option '-q'"},
+      {{"--help=yes"}, "option '--help' takes no argument"},
+      {{"-D"}, "option '-D' needs an argument: NAME[=VALUE]"},
+      {{"-DA", "-U"}, "option '-U' needs an argument: NAME"},
+      {{"-D", "3X"}, "option '-D': '3X' is not NAME or NAME=VALUE"},
+      {{"-D=1"}, "option '-D': '=1' is not NAME or NAME=VALUE"},
+      {{"-DA-B=1"}, "option '-D': 'A-B=1' is not NAME or NAME=VALUE"},
+      {{"-DF(x=1"}, "option '-D': 'F(x=1' is not NAME or NAME=VALUE"},
+      {{"-DA=1\n#define B 2"},
+       "option '-D': 'A=1\\x0a#define B 2' holds a control byte"},
+      {{"-UA=1"}, "option '-U': 'A=1' is not a macro name"},
+      {{"-U", ""}, "option '-U': '' is not a macro name"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
+}
+
+// The help text names every option and the three exit statuses, in lines
+// that fit a terminal.
+TEST(CommandLine, UsageNamesOptionsAndExitStatus) {
+  const std::string text = usage_text();
+  for (const char* part : {"\n  -D NAME[=VALUE]  ", "\n  -U NAME          ",
+                           "\n  -h, --help       ", "\n  --version        ",
+                           "\n  --               ", "Exit status: 0 ", "; 2 ",
+                           "; 1 "})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "warning.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert.h"
+
+namespace {
+
+std::string nested(const std::string& open, int depth, const std::string& inner,
+                   const std::string& close) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+// Macros M0 to M`n`, each the one before it twice, or once when `chain`.
+std::string macro_ladder(int n, bool chain) {
+  std::string s = "#define M0 x\n";
+  for (int i = 1; i <= n; ++i) {
+    const std::string prev = "M" + std::to_string(i - 1);
+    s += "#define M" + std::to_string(i) + " " + prev + (chain ? "" : " " + prev) + "\n";
+  }
+  return s;
+}
+
+// Every warning that says the record lost the C layout from some field on
+// is recognised, and no other. The headers give the warnings themselves,
+// so a changed text shows here.
+TEST(Warning, BreaksLayoutOnlyWhenAFieldIsMisplaced) {
+  struct {
+    std::string before;  // file scope, before struct _cfg
+    std::string body;    // the members
+    bool breaks;
+  } cases[] = {
+      // A member left out, or of a size not known: later fields move.
+      {"", "struct nodef x;", true},
+      {"", "int a[0];", true},
+      {"", "int a[];", true},
+      {"", "int a[-1];", true},
+      {"", "int a[08];", true},
+      {"", "int a[1 +];", true},
+      {"", "int a[0xFFFFFFFFFFFFFFFFu];", true},
+      {"", "int a[3;", true},
+      {"", "int f(void);", true},
+      {"", "void v;", true},
+      {"", "long b : 3;", true},
+      {"", "int b : 17;", true},
+      {"", "int b : +;", true},
+      {"", "int b : N;", true},
+      {"", "typedef int t;", true},
+      {"", "flags;", true},
+      {"", "[3] x;", true},
+      {"", "@ x;", true},
+      {"", "int a, ;", true},
+      {"", "int (a;", true},
+      {"", "int a b, c;", true},
+      {"", "struct { int a; };", true},
+      {"", nested("struct { ", 101, "int a;", " } s;"), true},
+      {"", "int " + nested("(", 70, "a", ")") + ";", true},
+      {"typedef long word;\n", "word w;", true},
+      {macro_ladder(21, false), "char c[M21];", true},
+      {macro_ladder(202, true), "int M202;", true},
+      // The unit is right, or right under an assumption it names.
+      {"", "char *p;", false},
+      {"", "char far *p;", false},
+      {"", "Int n;", false},
+      {"", "long long t;", false},
+      {"", "int type;", false},
+      {"", "int a }; int after;", false},
+      {"", "char s[MAXLEN];", false},
+      {"", "struct inner { int a; };", false},
+      {"", "#ifdef ISDN\nint i;\n#endif", false},
+      {"", "#error the record no longer matches; nothing written", false},
+      {"", "#warning nothing written", false},
+      {"#pragma pack(4)\n", "int a;", false},
+      {"#include \"gone.h\"\n", "int a;", false},
+      {"#define Type 3\n", "char a[Type];", false},
+      {"", "int a; // C:\\\nint b;", false},
+      {"", "int a;", false},  // end of input before the closing '}'
+  };
+  for (const auto& c : cases) {
+    const bool closed = c.body != "int a;" || !c.before.empty();
+    const std::string header =
+        c.before + "struct _cfg {\n" + c.body + "\n" + (closed ? "};\n" : "");
+    std::vector<Warning> warnings;
+    convert_string(header, &warnings);
+    const std::string shown = c.body.substr(0, 40);
+    std::string all;
+    bool any_breaks = false;
+    for (const Warning& w : warnings) {
+      all += w.text + "\n";
+      any_breaks = any_breaks || breaks_layout(w.text);
+    }
+    ASSERT_FALSE(warnings.empty()) << shown;
+    // The first warning is the one the case is about; what follows from it
+    // may add others.
+    EXPECT_EQ(breaks_layout(warnings[0].text), c.breaks) << shown << "\n" << all;
+    EXPECT_EQ(any_breaks, c.breaks) << shown << "\n" << all;
+  }
+}
+
+}  // namespace
