@@ -1,60 +1,21 @@
-/*
- * cfgdef.h - configuration record of a small FidoNet-style point mailer.
- *
- * The record is written to disk by the C side as one binary block and
- * read back by the Pascal tools, so every field must keep its place.
- */
+/* Node configuration, shared with the mailer. */
+#include "mailtypes.h"
 
-#ifndef CFGDEF_H
-#define CFGDEF_H
-
-#include "mailtypes.h"   /* word, byte, ulong and the address znnp */
-
-/* Statistics kept in a separate file; not part of the record. */
-struct _stats
-{
-  ulong calls_in;
-  ulong calls_out;
-  long  bytes_sent;
-};
+#define MAXAKA   4
+#define NAMELEN  36
 
 struct _cfg
 {
-  /* Identity */
-  char  sysop[36];              /* the operator's name */
-  char  system[60];
-  char  location[40];
-  znnp  aka[8];                 /* our addresses, aka[0] is the main one */
-  znnp  boss;                   /* the node we poll */
-  char  password[9];
-
-  /* Modem */
-  int   port;                   /* 1 = COM1 */
-  ulong baud;
-  char  init[2][50];            // two init strings, tried in turn
-  char  dial[40];
-  word  answer_delay;
-  byte  use_fossil;
-
-  /* Timing, in seconds */
-  word  connect_timeout, idle_timeout;
-  int   retry_count;
-  int   retry_delay;
-  long  time_offset;            /* difference to UTC */
-
-  /* Paths */
-  char  inbound[80];
-  char  outbound[80];
-  char  netmail[80];
-  char  logfile[80];
-
-  // Event schedule: 7 days, 24 hours
-  byte  poll_hours[7][24];
-  byte  loglevel;
-  byte  flags;
-
-  /* Reserved for later versions: keeps the record at a fixed size. */
-  char  spare[128];
+  int   port;                 /* COM port */
+  char  sysop[NAMELEN];
+  znnp  aka[MAXAKA];
+  word  delay, retries;
+  unsigned char flags;
+  unsigned long baud;
+  char  *greeting;
+#ifdef ISDN
+  int   isdn_card;
+#endif
+  struct { byte hour, minute; } events[7];
+  unsigned ready : 1, lines : 3;
 };
-
-#endif /* CFGDEF_H */

@@ -1,13 +1,10 @@
-/*
- * mailtypes.h - the mailer's basic types, shared by all its headers.
- */
+/* mailtypes.h - the mailer's basic types, shared by all its headers. */
 
 #ifndef MAILTYPES_H
 #define MAILTYPES_H
 
 typedef unsigned int  word;
 typedef unsigned char byte;
-typedef unsigned long ulong;
 
 /* A FidoNet address: zone:net/node.point */
 typedef struct

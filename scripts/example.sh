@@ -1,12 +1,20 @@
 #!/bin/sh
-# Builds tovimar and runs it on the bundled example header in a scratch
-# copy, then shows the unit it wrote. Nothing tracked is written.
+# Builds tovimar and runs it on the bundled example, examples/cfgdef.h with
+# its include, in a scratch copy, then shows the unit it wrote. Nothing
+# tracked is written; the program is built in build-example.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build-example" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$root/build-example" --target tovimar >/dev/null
+build=$root/build-example
+echo "== configuring $build"
+cmake -S "$root" -B "$build" -DBUILD_TESTING=OFF >/dev/null
+echo "== building tovimar"
+cmake --build "$build" -j"$(nproc)" --target tovimar
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$root/examples/cfgdef.h" "$root/examples/mailtypes.h" "$scratch/"
-(cd "$scratch" && "$root/build-example/tovimar")
-cat "$scratch/cfgdef.pas"
+echo "== running tovimar on a copy of examples/cfgdef.h"
+status=0
+(cd "$scratch" && "$build/tovimar") || status=$?
+echo "== exit status $status; the unit cfgdef.pas (CR LF line ends shown as LF):"
+[ ! -f "$scratch/cfgdef.pas" ] || tr -d '\r' < "$scratch/cfgdef.pas"
+exit "$status"

@@ -14,4 +14,4 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 "$root/build-fuzz/fuzz/convert_fuzzer" -max_total_time="$seconds" \
   -print_final_stats=1 "$corpus" "$root/fuzz/seeds" "$root/fuzz/regressions" \
-  "$root/tests/fixtures/basic" "$root/examples"
+  "$root/tests/fixtures/basic" "$root/tests/fixtures/mailer" "$root/examples"

@@ -14,7 +14,7 @@ TEST(FuzzCorpus, EverySeedAndRegressionHolds) {
   int files = 0;
   for (const std::string dir :
        {FUZZ_DIR "/seeds", FUZZ_DIR "/regressions", FIXTURE_DIR "/basic",
-        EXAMPLES_DIR}) {
+        FIXTURE_DIR "/mailer", EXAMPLES_DIR}) {
     for (const std::string& name : list_dir(dir)) {
       std::string header;
       ASSERT_TRUE(read_file(dir + "/" + name, header)) << name;

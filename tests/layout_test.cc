@@ -225,12 +225,12 @@ TEST_P(LayoutTest, GeneratedHeaderMatchesC) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LayoutTest, testing::Range(1, kSeeds + 1));
 
-// The bundled example and its include: the fields are the ones the unit
+// A mailer's header and its include: the fields are the ones the unit
 // declares.
-TEST(Layout, ExampleHeaderMatchesC) {
+TEST(Layout, MailerHeaderMatchesC) {
   std::string header, types, unit;
-  ASSERT_TRUE(read_file(std::string(EXAMPLES_DIR) + "/cfgdef.h", header));
-  ASSERT_TRUE(read_file(std::string(EXAMPLES_DIR) + "/mailtypes.h", types));
+  ASSERT_TRUE(read_file(std::string(MAILER_DIR) + "/cfgdef.h", header));
+  ASSERT_TRUE(read_file(std::string(MAILER_DIR) + "/mailtypes.h", types));
   const std::string dir = make_temp_dir();
   ASSERT_TRUE(write_file(dir + "/cfgdef.h", header));
   ASSERT_TRUE(write_file(dir + "/mailtypes.h", types));
@@ -246,7 +246,7 @@ TEST(Layout, ExampleHeaderMatchesC) {
     fields.push_back({name, name, false});
   }
   ASSERT_GT(fields.size(), 20u);
-  expect_same_layout("examples/cfgdef.h", header, fields, Target::kAvr,
+  expect_same_layout("fixtures/mailer/cfgdef.h", header, fields, Target::kAvr,
                      {{"mailtypes.h", types}});
 }
 
