@@ -32,7 +32,7 @@ constexpr char kBanner[] = "\r\nTovimar v1\r\n\r\n";
 constexpr char kVersion[] = "tovimar " TOVIMAR_VERSION "\n";
 
 // The exit statuses that a makefile acts on.
-constexpr int kUnitWritten = 0;
+constexpr int kSuccess = 0;  // the unit written, or help or version shown
 constexpr int kNothingWritten = 1;
 constexpr int kUnitDoesNotMatch = 2;  // written, for inspection only
 
@@ -52,7 +52,7 @@ int refuse(const std::string& why) {
 // file and prints no banner.
 int print_and_exit(const char* text) {
   fputs(text, stdout);
-  return fflush(stdout) == 0 ? kUnitWritten : kNothingWritten;
+  return fflush(stdout) == 0 ? kSuccess : kNothingWritten;
 }
 
 // Opens a quoted include beside cfgdef.h (the current directory). Only a
@@ -167,5 +167,5 @@ int main(int argc, char** argv) {
     }
   }
   if (int err = commit_replacement(unit)) return fail(kUnitFile, strerror(err));
-  return layout_broken ? kUnitDoesNotMatch : kUnitWritten;
+  return layout_broken ? kUnitDoesNotMatch : kSuccess;
 }
