@@ -51,11 +51,5 @@ done
 for kind in plain varied; do
   echo
   echo "$kind, $members members: largest inclusive counts"
-  callgrind_annotate --inclusive=yes "$work/$kind-$members/callgrind.out" 2>/dev/null |
-    grep -E '^ *[0-9,]+ \( *[0-9.]+%\)' | grep -vE 'PROGRAM TOTALS|\(below main\)' |
-    head -n "$top" |
-    # Without the file, the binary and the parameter list of each function.
-    perl -pe 's/ \[[^]]*\]$//; s/^ *//; s/\?\?\?://;
-              s/(\((?:[^()]++|(?1))*\))(?: const)?(?: \[clone [^]]*\])?(\x27\d+)?$/$2/' |
-    cut -c1-120
+  "$root/bench/top_functions.sh" "$work/$kind-$members/callgrind.out" "$top"
 done

@@ -2,7 +2,8 @@
 // same_output: runs two tovimar binaries over the same headers and reports
 // every header on which they differ in the unit they write, in what they
 // print (the banner on standard output, the warnings on standard error),
-// in their exit status or in the files they leave beside the header.
+// in their exit status or in the files (and modes) they leave beside the
+// header.
 //
 // Usage: same_output [--generated N] [--cut N] [--jobs N] [--show N]
 //                    [--keep DIR] TOVIMAR_A TOVIMAR_B [INPUT...]
@@ -73,7 +74,7 @@ struct Outcome {
   std::string status;  // "exit 0", "signal 9"
   std::string out, err, unit;
   bool has_unit = false;
-  std::string files;   // names left in the directory, one a line
+  std::string files;   // names and modes left in the directory, one a line
 };
 
 struct Difference {
@@ -236,7 +237,15 @@ Outcome run(const std::string& binary, const std::string& box) {
   read_file(out_path, o.out);
   read_file(err_path, o.err);
   o.has_unit = read_file(dir + "/cfgdef.pas", o.unit);
-  for (const std::string& name : list_dir(dir)) o.files += name + "\n";
+  // The names and modes left: a leftover temporary file or a unit that
+  // lost its permissions is a change too.
+  for (const std::string& name : list_dir(dir)) {
+    struct stat st;
+    char mode[16] = "?";
+    if (stat((dir + "/" + name).c_str(), &st) == 0)
+      snprintf(mode, sizeof mode, " %04o", unsigned(st.st_mode & 07777));
+    o.files += name + mode + "\n";
+  }
   return o;
 }
 

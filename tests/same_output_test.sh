@@ -1,7 +1,8 @@
 #!/bin/sh
 # The output comparison finds what a change alters: it reports nothing for
 # one binary against itself, and each kind of difference (a unit byte, a
-# warning, the exit status, a file left behind) for a wrapper that makes it.
+# warning, the exit status, a file left behind, a mode) for a wrapper that
+# makes it.
 # Usage: same_output_test.sh SAME_OUTPUT TOVIMAR INPUT...
 set -u
 same_output=$1
@@ -37,4 +38,5 @@ check warning 1 'standard error differs' \
   'grep -q "#if" cfgdef.h && echo "cfgdef.h:1: warning: extra" >&2' "$@"
 check status 1 'status differs: A exit 0, B exit 3' 'exit 3' "$@"
 check leftover 1 'the files left differs' ': > cfgdef.tmp' "$@"
+check mode 1 'B "cfgdef.pas 0600"' '[ -f cfgdef.pas ] && chmod 600 cfgdef.pas' "$@"
 exit $failed
