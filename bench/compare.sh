@@ -2,7 +2,8 @@
 # Times tovimar as a whole process against the floor of its job (the same
 # reads, writes and replace, no conversion), on plain and varied headers,
 # over an existing unit and with none, with peak memory and two peers
-# (an awk rewrite of the lines and h2pas), and prints the tables.
+# (an awk rewrite of the lines and h2pas), and prints the tables, then the
+# instructions per member of bench/instructions.sh when valgrind is there.
 # Usage: bench/compare.sh [ROUNDS]   (needs /usr/bin/time, mawk and h2pas)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -92,3 +93,12 @@ for n in 5000 1000000; do
     "mawk -f $root/bench/rewrite.awk cfgdef.h > peer.pas"
   peer "h2pas, $n members" "$work/plain$n" "h2pas -o peer.pas cfgdef.h"
 done
+
+echo
+# Instructions per member: counted by callgrind, stable where wall times
+# are not.
+if command -v valgrind >/dev/null; then
+  "$root/bench/instructions.sh" "$tovimar"
+else
+  echo "instructions per member: not counted (bench/instructions.sh needs valgrind)"
+fi
