@@ -13,9 +13,8 @@ for tool in /usr/bin/time mawk h2pas; do
     { echo "compare.sh: $tool is needed (packages time, mawk, fp-utils)" >&2; exit 1; }
 done
 
-build=$root/build-bench
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tovimar gen_header pair_timer floor >/dev/null
+. "$root/bench/build_bench.sh"
+build_bench tovimar gen_header pair_timer floor
 tovimar=$build/tovimar
 timer=$build/bench/pair_timer
 floor=$build/bench/floor

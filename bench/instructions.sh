@@ -14,12 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 members=${2:-100000}
 top=${3:-15}
-command -v valgrind >/dev/null ||
-  { echo "instructions.sh: valgrind is needed (package valgrind)" >&2; exit 1; }
-
-build=$root/build-bench
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tovimar gen_header >/dev/null
+. "$root/bench/build_bench.sh"
+need_tool instructions.sh valgrind valgrind
+build_bench tovimar gen_header
 tovimar=$(realpath "${1:-$build/tovimar}")
 
 work=$(mktemp -d "$build/instructions.XXXXXX")

@@ -25,7 +25,6 @@
 // --keep, the scratch directories of those differences are kept in DIR.
 // Exits 0 when nothing differs, 1 when something does, 2 on bad usage.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -39,7 +38,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -48,6 +46,7 @@
 #include <vector>
 
 #include "header_gen.h"
+#include "run_program.h"
 
 namespace {
 
@@ -82,44 +81,9 @@ struct Difference {
   std::string report;
 };
 
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
-}
-
-bool write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), std::streamsize(text.size()));
-  out.close();
-  return bool(out);
-}
-
-std::vector<std::string> list_dir(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool is_dir(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void remove_tree(const std::string& path) {
-  if (unlink(path.c_str()) == 0) return;
-  for (const std::string& name : list_dir(path)) remove_tree(path + "/" + name);
-  rmdir(path.c_str());
 }
 
 // Adds the inputs found at `path` to `inputs`.

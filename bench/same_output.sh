@@ -23,9 +23,8 @@ done
 [ ${#sides[@]} -le 2 ] ||
   { echo "usage: bench/same_output.sh [OLD [NEW]] [-- OPTIONS...]" >&2; exit 2; }
 
-build=$root/build-bench
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tovimar same_output >/dev/null
+. "$root/bench/build_bench.sh"
+build_bench tovimar same_output
 
 # binary_of SIDE: the path of the tovimar that SIDE names.
 binary_of() {

@@ -13,14 +13,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${2:-201}
-for tool in strace valgrind; do
-  command -v "$tool" >/dev/null ||
-    { echo "startup.sh: $tool is needed (package $tool)" >&2; exit 1; }
-done
-
-build=$root/build-bench
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tovimar gen_header pair_timer floor >/dev/null
+. "$root/bench/build_bench.sh"
+need_tool startup.sh strace strace
+need_tool startup.sh valgrind valgrind
+build_bench tovimar gen_header pair_timer floor
 tovimar=$(realpath "${1:-$build/tovimar}")
 floor=$build/bench/floor
 
