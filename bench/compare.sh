@@ -40,8 +40,8 @@ echo "machine: $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 
 echo "date: $(date -u +%Y-%m-%d)   file system: $(stat -f -c %T "$work")   rounds: $rounds"
 echo
 
-printf '| %-34s | %9s | %9s | %7s |\n' measure "tovimar ms" "floor ms" "ratio"
-printf '|%s|%s|%s|%s|\n' ------------------------------------ ----------- ----------- ---------
+printf '| %-36s | %9s | %9s | %7s |\n' measure "tovimar ms" "floor ms" "ratio"
+printf '|%s|%s|%s|%s|\n' -------------------------------------- ----------- ----------- ---------
 # row LABEL DIR [--fresh FILE]: tovimar against the floor in DIR.
 row() {
   local label=$1 dir=$2
@@ -49,7 +49,7 @@ row() {
   local bytes
   bytes=$(stat -c %s "$dir/cfgdef.pas")
   read -r a b r < <("$timer" "$@" "$rounds" "$dir" "$tovimar" -- "$floor" "$bytes")
-  printf '| %-34s | %9.2f | %9.2f | %7.2f |\n' "$label" "$a" "$b" "$r"
+  printf '| %-36s | %9.2f | %9.2f | %7.2f |\n' "$label" "$a" "$b" "$r"
 }
 for kind in plain varied; do
   for n in $sizes; do
@@ -59,18 +59,18 @@ for kind in plain varied; do
 done
 
 echo
-printf '| %-34s | %12s |\n' "peak memory" "KiB"
-printf '|%s|%s|\n' ------------------------------------ --------------
+printf '| %-36s | %12s |\n' "peak memory" "KiB"
+printf '|%s|%s|\n' -------------------------------------- --------------
 peak() { (cd "$1" && /usr/bin/time -f %M "$tovimar" 2>&1 >/dev/null | tail -1); }
 for kind in plain varied; do
   for n in 300 1000000; do
-    printf '| %-34s | %12s |\n' "$kind, $n members" "$(peak "$work/$kind$n")"
+    printf '| %-36s | %12s |\n' "$kind, $n members" "$(peak "$work/$kind$n")"
   done
 done
 
 echo
-printf '| %-34s | %9s | %-28s |\n' "peer, plain header" "ms" "holds the record"
-printf '|%s|%s|%s|\n' ------------------------------------ ----------- ------------------------------
+printf '| %-36s | %9s | %-28s |\n' "peer, plain header" "ms" "holds the record"
+printf '|%s|%s|%s|\n' -------------------------------------- ----------- ------------------------------
 # peer LABEL DIR COMMAND...: the median time and whether the output of
 # COMMAND (peer.pas in DIR) holds the record with its last field.
 peer() {
@@ -85,7 +85,7 @@ peer() {
   else
     holds="no: record or $last missing"
   fi
-  printf '| %-34s | %9.2f | %-28s |\n' "$label" "$ms" "$holds"
+  printf '| %-36s | %9.2f | %-28s |\n' "$label" "$ms" "$holds"
 }
 for n in 5000 1000000; do
   peer "mawk rewrite, $n members" "$work/plain$n" \

@@ -22,7 +22,8 @@
 // a time (default: one per processor), with a CPU limit that ends a run
 // which hangs. Prints one summary line and the first --show differences
 // (default 5), each with a command that reproduces its input; with
-// --keep, the scratch directories of those differences are kept in DIR.
+// --keep, the scratch directories of the first 100 differences found are
+// kept in DIR.
 // Exits 0 when nothing differs, 1 when something does, 2 on bad usage.
 
 #include <fcntl.h>
@@ -52,6 +53,7 @@ namespace {
 
 constexpr rlim_t kCpuSeconds = 20;             // a run longer than this hangs
 constexpr rlim_t kFileBytes = 256ul << 20;     // a unit larger than this runs away
+constexpr size_t kMostKept = 100;              // scratch dirs kept with --keep
 const char kOldUnit[] = "old unit, to be replaced\r\n";
 
 // The kinds of generated header, in the order the seeds take them.
@@ -64,7 +66,7 @@ struct Input {
   bool generated = false;
   HeaderOptions options;
   Kind kind = Kind::kPlain;
-  long cut = -1;        // keep this many bytes of the generated header
+  long cut = -1;        // when not -1, keep cut % (size + 1) bytes of it
   bool old_unit = false;
 };
 
@@ -76,9 +78,10 @@ struct Outcome {
   std::string files;   // names and modes left in the directory, one a line
 };
 
+// An input on which the two differ, and what differs.
 struct Difference {
-  size_t index;
-  std::string report;
+  size_t index;        // in the list of inputs
+  std::string report;  // one line for each part that differs
 };
 
 bool is_dir(const std::string& path) {
@@ -146,11 +149,7 @@ std::string reproduction(const Input& in) {
   }
   std::string cmd = "gen_header " + std::to_string(in.options.members) + " " +
                     std::to_string(in.options.seed) + kind_word(in.kind);
-  if (in.cut >= 0) {
-    std::ostringstream text;
-    generate_header(in.options, text, nullptr);
-    cmd += " | head -c " + std::to_string(size_t(in.cut) % (text.str().size() + 1));
-  }
+  if (in.cut >= 0) cmd += " | head -c " + std::to_string(generate(in).size());
   return cmd + " > cfgdef.h";
 }
 
@@ -366,6 +365,7 @@ int main(int argc, char** argv) {
   std::atomic<long> failures{0};
   std::mutex lock;
   std::vector<Difference> differences;
+  std::map<std::string, long> statuses;  // how A's runs ended
   auto worker = [&](long job) {
     const std::string box = scratch + "/" + std::to_string(job);
     mkdir(box.c_str(), 0755);
@@ -384,16 +384,19 @@ int main(int argc, char** argv) {
         outcome[side] = run(side == 0 ? opt.a : opt.b, side_box[side]);
       }
       std::string report = compare(outcome[0], outcome[1]);
-      if (!report.empty()) {
+      bool keep = false;
+      {
         std::lock_guard<std::mutex> hold(lock);
-        differences.push_back({i, report});
-        if (!opt.keep.empty() && long(differences.size()) <= opt.show) {
-          const std::string kept = opt.keep + "/" + std::to_string(i);
-          remove_tree(kept);
-          mkdir(kept.c_str(), 0755);
-          rename(side_box[0].c_str(), (kept + "/a").c_str());
-          rename(side_box[1].c_str(), (kept + "/b").c_str());
-        }
+        ++statuses[outcome[0].status];
+        if (!report.empty()) differences.push_back({i, report});
+        keep = !report.empty() && !opt.keep.empty() && differences.size() <= kMostKept;
+      }
+      if (keep) {
+        const std::string kept = opt.keep + "/" + std::to_string(i);
+        remove_tree(kept);
+        mkdir(kept.c_str(), 0755);
+        rename(side_box[0].c_str(), (kept + "/a").c_str());
+        rename(side_box[1].c_str(), (kept + "/b").c_str());
       }
       remove_tree(side_box[0]);
       remove_tree(side_box[1]);
@@ -410,14 +413,16 @@ int main(int argc, char** argv) {
   printf("same_output: %zu inputs compared (%zu from files, %ld generated, %ld cut short): "
          "%zu differ\n",
          inputs.size(), from_files, opt.generated, opt.cut, differences.size());
-  printf("  A %s\n  B %s\n", opt.a.c_str(), opt.b.c_str());
+  printf("  A %s\n  B %s\n  A ended with", opt.a.c_str(), opt.b.c_str());
+  for (const auto& [status, count] : statuses) printf(" %s: %ld;", status.c_str(), count);
+  printf("\n");
   for (size_t k = 0; k < differences.size() && long(k) < opt.show; ++k) {
     const Input& in = inputs[differences[k].index];
     printf("\n%s%s\n%s  reproduce: %s%s\n", in.label.c_str(),
            in.old_unit ? " (over an old unit)" : "", differences[k].report.c_str(),
            reproduction(in).c_str(),
            in.old_unit ? "; printf 'old unit, to be replaced\\r\\n' > cfgdef.pas" : "");
-    if (!opt.keep.empty())
+    if (!opt.keep.empty() && is_dir(opt.keep + "/" + std::to_string(differences[k].index)))
       printf("  kept: %s/%zu/a and b (run/, stdout, stderr of each)\n",
              opt.keep.c_str(), differences[k].index);
   }

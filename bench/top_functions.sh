@@ -6,7 +6,7 @@
 set -euo pipefail
 callgrind_annotate --inclusive=yes "$1" 2>/dev/null |
   grep -E '^ *[0-9,]+ \( *[0-9.]+%\)' | grep -vE 'PROGRAM TOTALS|\(below main\)' |
-  head -n "${2:-15}" |
+  awk -v top="${2:-15}" 'NR <= top' |  # reads to the end: no SIGPIPE upstream
   perl -pe 's/ \[[^]]*\]$//; s/^ *//; s/\?\?\?://;
             s/(\((?:[^()]++|(?1))*\))(?: const)?(?: \[clone [^]]*\])?(\x27\d+)?$/$2/' |
   cut -c1-120
