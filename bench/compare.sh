@@ -2,7 +2,8 @@
 # Times tovimar as a whole process against the floor of its job (the same
 # reads, writes and replace, no conversion), on plain and varied headers,
 # over an existing unit and with none, with peak memory and two peers
-# (an awk rewrite of the lines and h2pas), and prints the tables.
+# (an awk rewrite of the lines and h2pas), and prints the tables, then the
+# instructions per member of bench/instructions.sh when valgrind is there.
 # Usage: bench/compare.sh [ROUNDS]   (needs /usr/bin/time, mawk and h2pas)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,9 +13,8 @@ for tool in /usr/bin/time mawk h2pas; do
     { echo "compare.sh: $tool is needed (packages time, mawk, fp-utils)" >&2; exit 1; }
 done
 
-build=$root/build-bench
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tovimar gen_header pair_timer floor >/dev/null
+. "$root/bench/build_bench.sh"
+build_bench tovimar gen_header pair_timer floor
 tovimar=$build/tovimar
 timer=$build/bench/pair_timer
 floor=$build/bench/floor
@@ -40,8 +40,8 @@ echo "machine: $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 
 echo "date: $(date -u +%Y-%m-%d)   file system: $(stat -f -c %T "$work")   rounds: $rounds"
 echo
 
-printf '| %-34s | %9s | %9s | %7s |\n' measure "tovimar ms" "floor ms" "ratio"
-printf '|%s|%s|%s|%s|\n' ------------------------------------ ----------- ----------- ---------
+printf '| %-36s | %9s | %9s | %7s |\n' measure "tovimar ms" "floor ms" "ratio"
+printf '|%s|%s|%s|%s|\n' -------------------------------------- ----------- ----------- ---------
 # row LABEL DIR [--fresh FILE]: tovimar against the floor in DIR.
 row() {
   local label=$1 dir=$2
@@ -49,7 +49,7 @@ row() {
   local bytes
   bytes=$(stat -c %s "$dir/cfgdef.pas")
   read -r a b r < <("$timer" "$@" "$rounds" "$dir" "$tovimar" -- "$floor" "$bytes")
-  printf '| %-34s | %9.2f | %9.2f | %7.2f |\n' "$label" "$a" "$b" "$r"
+  printf '| %-36s | %9.2f | %9.2f | %7.2f |\n' "$label" "$a" "$b" "$r"
 }
 for kind in plain varied; do
   for n in $sizes; do
@@ -59,18 +59,18 @@ for kind in plain varied; do
 done
 
 echo
-printf '| %-34s | %12s |\n' "peak memory" "KiB"
-printf '|%s|%s|\n' ------------------------------------ --------------
+printf '| %-36s | %12s |\n' "peak memory" "KiB"
+printf '|%s|%s|\n' -------------------------------------- --------------
 peak() { (cd "$1" && /usr/bin/time -f %M "$tovimar" 2>&1 >/dev/null | tail -1); }
 for kind in plain varied; do
   for n in 300 1000000; do
-    printf '| %-34s | %12s |\n' "$kind, $n members" "$(peak "$work/$kind$n")"
+    printf '| %-36s | %12s |\n' "$kind, $n members" "$(peak "$work/$kind$n")"
   done
 done
 
 echo
-printf '| %-34s | %9s | %-28s |\n' "peer, plain header" "ms" "holds the record"
-printf '|%s|%s|%s|\n' ------------------------------------ ----------- ------------------------------
+printf '| %-36s | %9s | %-28s |\n' "peer, plain header" "ms" "holds the record"
+printf '|%s|%s|%s|\n' -------------------------------------- ----------- ------------------------------
 # peer LABEL DIR COMMAND...: the median time and whether the output of
 # COMMAND (peer.pas in DIR) holds the record with its last field.
 peer() {
@@ -85,10 +85,19 @@ peer() {
   else
     holds="no: record or $last missing"
   fi
-  printf '| %-34s | %9.2f | %-28s |\n' "$label" "$ms" "$holds"
+  printf '| %-36s | %9.2f | %-28s |\n' "$label" "$ms" "$holds"
 }
 for n in 5000 1000000; do
   peer "mawk rewrite, $n members" "$work/plain$n" \
     "mawk -f $root/bench/rewrite.awk cfgdef.h > peer.pas"
   peer "h2pas, $n members" "$work/plain$n" "h2pas -o peer.pas cfgdef.h"
 done
+
+echo
+# Instructions per member: counted by callgrind, stable where wall times
+# are not.
+if command -v valgrind >/dev/null; then
+  "$root/bench/instructions.sh" "$tovimar"
+else
+  echo "instructions per member: not counted (bench/instructions.sh needs valgrind)"
+fi
