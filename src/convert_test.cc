@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <regex>
 #include <string>
@@ -376,6 +377,11 @@ TEST(ConvertHeader, Pointers) {
     EXPECT_EQ(got.lines, Lines{c.field}) << c.member;
     EXPECT_EQ(got.warnings, Lines{c.warning}) << c.member;
   }
+  // far belongs to the first declarator only.
+  const Converted two = body("char far *a, *b;");
+  EXPECT_EQ(two.lines, (Lines{"a : longint;", "b : word;"}));
+  EXPECT_EQ(two.warnings,
+            (Lines{"3: member 'a'" + far, "3: member 'b'" + near}));
 }
 
 TEST(ConvertHeader, BitFields) {
@@ -463,6 +469,101 @@ TEST(ConvertHeader, WordAlignment) {
             (Lines{"b : record", "  c : char;", "  i : integer;", "end;"}));
 }
 
+// A 16-bit compiler refuses a record, array or member larger than 65535
+// bytes, and so does Turbo Pascal; sizes never overflow on the way.
+TEST(ConvertHeader, SixtyFourKiBLimit) {
+  const std::string limit =
+      ", more than the 65535 a 16-bit compiler and Turbo Pascal allow; the "
+      "record no longer matches the C layout from here on";
+  struct {
+    const char* members;
+    Lines warnings;
+  } cases[] = {
+      {"char a[65535];", {}},
+      {"char a[65535]; char b;", {"4: 'struct _cfg' has 65536 bytes" + limit}},
+      {"char a[65536];",
+       {"3: member 'a' has 65536 bytes" + limit,
+        "4: 'struct _cfg' has 65536 bytes" + limit}},
+      {"struct { long l[16384]; char c; } s;",
+       {"3: member 'l' has 65536 bytes" + limit,
+        "3: member 's' has 65537 bytes" + limit,
+        "4: 'struct _cfg' has 65537 bytes" + limit}},
+      {"union { char c[40000]; int i; };",
+       {"3: anonymous union written as field '_union1', since Pascal has no "
+        "anonymous fields: its members are _union1.c, _union1.i"}},
+      {"double a[4611686018427387904];",
+       {"3: member 'a' has more than 9223372036854775807 bytes" + limit,
+        "4: 'struct _cfg' has more than 9223372036854775807 bytes" + limit}},
+      {"char a[3037000500][3037000500];",
+       {"3: member 'a' has more than 9223372036854775807 bytes" + limit,
+        "4: 'struct _cfg' has more than 9223372036854775807 bytes" + limit}},
+      {"char a[40000];\nchar b[40000];",
+       {"5: 'struct _cfg' has 80000 bytes" + limit}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(body(c.members).warnings, c.warnings) << c.members;
+  long size = 0;
+  layout_of("struct _cfg { char a[3037000500][3037000500]; double b[1]; };", &size);
+  EXPECT_EQ(size, LONG_MAX);
+}
+
+// Borland's #pragma option -a sets the alignment as pack does; each
+// record keeps the alignment in effect at its '{'.
+TEST(ConvertHeader, AlignmentPragmas) {
+  const Lines packed = {"c : char;", "i : integer;"};
+  const Lines aligned = {"c : char;", "_pad1 : byte;", "i : integer;"};
+  struct {
+    const char* before;
+    Lines lines;
+  } cases[] = {
+      {"#pragma option -a\n", aligned},
+      {"#pragma option -a2\n", aligned},
+      {"#pragma option -a-\n", packed},
+      {"#pragma option -a1\n", packed},
+      {"#pragma option -a\n#pragma option -a.\n", packed},
+      {"#pragma option -a\n#pragma option -a-\n#pragma option -a.\n", aligned},
+      {"#pragma option -a.\n", packed},
+      {"#pragma option -w- -a\n", aligned},
+      {"#pragma option push -a2\n#pragma option pop\n", packed},
+      {"#pragma pack(push, 1)\n#pragma pack(push, 2)\n", aligned},
+      {"#pragma pack(2)\n#pragma option -a-\n", packed},
+  };
+  for (const auto& c : cases) {
+    const Converted got = body("char c; int i;", c.before);
+    EXPECT_EQ(got.lines, c.lines) << c.before;
+    EXPECT_EQ(got.warnings, Lines{}) << c.before;
+  }
+  EXPECT_EQ(body("char c; int i;", "#pragma option -a4\n").warnings,
+            Lines{"1: '#pragma option -a4': no type of the 16-bit model aligns "
+                  "beyond 2 bytes; taken as -a2"});
+
+  // A directive inside a body leaves that record's alignment as it was at
+  // its '{', with a warning; a nested record takes the one at its own '{'.
+  const Converted inside = body(
+      "char a; int b;\n#pragma pack(1)\nchar c; int d;\n"
+      "struct { char e; int f;\n#pragma option -a\n char g; int h; } s;\n"
+      "char i; int j;",
+      "#pragma pack(2)\n");
+  EXPECT_EQ(inside.lines,
+            (Lines{"a : char;", "_pad1 : byte;", "b : integer;", "c : char;",
+                   "_pad2 : byte;", "d : integer;", "s : record", "  e : char;",
+                   "  f : integer;", "  g : char;", "  h : integer;", "end;",
+                   "i : char;", "_pad3 : byte;", "j : integer;"}));
+  EXPECT_EQ(inside.warnings,
+            (Lines{"6: '#pragma pack(1)' inside 'struct _cfg' would change its "
+                   "alignment for the members after it, where C compilers "
+                   "differ (clang keeps the alignment at the '{', gcc takes "
+                   "the one at the '}'); the unit keeps pack(2) of the '{'",
+                   "9: '#pragma option -a' inside 'struct' would change its "
+                   "alignment for the members after it, where C compilers "
+                   "differ (clang keeps the alignment at the '{', gcc takes "
+                   "the one at the '}'); the unit keeps pack(1) of the '{'"}));
+  // Set back before the next member: nothing to warn about.
+  EXPECT_EQ(body("char a;\n#pragma pack(push, 2)\n#pragma pack(pop)\nint b;")
+                .warnings,
+            Lines{});
+}
+
 TEST(ConvertHeader, CountsAsCWritesThem) {
   // With a macro, the count is written as Pascal: C's operators as
   // Pascal's, parentheses where Pascal's precedence differs.
@@ -499,6 +600,10 @@ TEST(ConvertHeader, CountsAsCWritesThem) {
       {"char a[1 << 2 + 1];", "a : array [0..7] of char;"},
       {"char a[3 > 2 ? 5 : 6];", "a : array [0..4] of char;"},
       {"char a[sizeof(long)];", "a : array [0..3] of char;"},
+      {"char a[sizeof(char *)];", "a : array [0..1] of char;"},
+      {"char a[sizeof(char far *)];", "a : array [0..3] of char;"},
+      {"char a[sizeof(int[4])];", "a : array [0..7] of char;"},
+      {"char a[sizeof(int (*)[4])];", "a : array [0..1] of char;"},
       {"char a[sizeof(struct { char c[5]; })];", "a : array [0..4] of char;"},
       // 16-bit arithmetic, casts and the sizes of strings.
       {"char a[~0u >> 10];", "a : array [0..62] of char;"},
@@ -814,6 +919,50 @@ TEST(ConvertHeader, QuotedIncludes) {
   ASSERT_EQ(self.warnings.size(), 1u);
   EXPECT_EQ(self.warnings[0],
             "self.h:1: #include nested more than 16 deep; 'self.h' not read");
+}
+
+// What the record's layout rests on in the preprocessor: the include
+// depth, #pragma once, and a group that an included file cannot close.
+TEST(ConvertHeader, IncludesTheLayoutRestsOn) {
+  std::map<std::string, std::string> files = {
+      {"once.h", "#pragma once\n#define LEN 4\n"},
+      {"stray.h", "#endif\n#define N 3\n"},
+  };
+  // A chain of 17 files, each including the next; the last gives a type.
+  for (int i = 1; i <= 17; ++i)
+    files["d" + std::to_string(i) + ".h"] =
+        i == 17 ? "typedef char deep_t[3];\n"
+                : "#include \"d" + std::to_string(i + 1) + ".h\"\n";
+  files["e16.h"] = files["d2.h"];  // 16 deep: d2.h to d17.h
+  struct {
+    const char* header;
+    Lines lines;
+    Lines warnings;
+  } cases[] = {
+      {"#include \"e16.h\"\nstruct _cfg { deep_t d; };\n",
+       {"d : array [0..2] of char;"},
+       {}},
+      {"#include \"d1.h\"\nstruct _cfg { int i; };\n",
+       {"i : integer;"},
+       {"d16.h:1: #include nested more than 16 deep; 'd17.h' not read"}},
+      {"#include \"once.h\"\n#undef LEN\n#define LEN 6\n#include \"once.h\"\n"
+       "struct _cfg { char s[LEN]; };\n",
+       {"s : array [0..LEN-1] of char;"},
+       {}},
+      {"#define A 1\n#if A\n#include \"stray.h\"\n#else\n#define N 5\n#endif\n"
+       "struct _cfg { char s[N]; };\n",
+       {"s : array [0..N-1] of char;"},
+       {"stray.h:1: #endif without #if; ignored"}},
+  };
+  for (const auto& c : cases) {
+    const Converted got = convert(c.header, files);
+    EXPECT_EQ(got.lines, c.lines) << c.header;
+    EXPECT_EQ(got.warnings, c.warnings) << c.header;
+  }
+  EXPECT_EQ(convert(cases[2].header, files).constants,
+            "const\r\n\tLEN = 6;\r\n\r\n");
+  EXPECT_EQ(convert(cases[3].header, files).constants,
+            "const\r\n\tN = 3;\r\n\r\n");
 }
 
 TEST(ConvertHeader, PreprocessorWarnings) {
