@@ -313,7 +313,13 @@ void layout_bit_field(RecordLayout& l, const std::string& name, int width,
                       int bytes, const ItemSink& sink) {
   const int align = bytes < l.pack ? bytes : l.pack;
   if (width == 0) {
-    if (!l.is_union) close_unit(l, sink);
+    // After a bit-field, a zero width closes its unit and aligns the next
+    // member to the zero width's type; after anything else it does nothing.
+    if (!l.is_union && l.unit_open) {
+      close_unit(l, sink);
+      align_to(l, align, sink);
+      if (l.offset > l.size) l.size = l.offset;
+    }
     return;
   }
   if (!l.unit_open || l.unit_bytes != bytes ||
