@@ -340,7 +340,8 @@ TEST(ConvertHeader, AnonymousUnionsAndStructures) {
                    "6: anonymous union written as field '_union2'" + why +
                        "its members are _union2._struct1, _union2.xy",
                    "7: field '_union1' is written as '__union1': names of that "
-                   "form are kept for the unit's padding and bit-field units"}));
+                   "form are kept for the unit's padding, bit-field units and "
+                   "anonymous members"}));
   // The model gives the members' offsets under the Pascal path.
   long size = 0;
   std::map<std::string, long> offsets;

@@ -565,8 +565,8 @@ std::string DeclParser::pascal_name(const Token& at, const std::string& name) {
   }
   if (is_filler_name(name)) {
     warn(at, "field " + quoted(name) + " is written as " + quoted("_" + name) +
-                 ": names of that form are kept for the unit's padding and "
-                 "bit-field units");
+                 ": names of that form are kept for the unit's padding, "
+                 "bit-field units and anonymous members");
     return "_" + name;
   }
   return name;
