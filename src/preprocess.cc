@@ -476,7 +476,6 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens, size_t at) {
   }
   if (!is(tokens[at], "pack")) return;  // other pragmas do not matter here
   const std::string text = directive_text(tokens);
-
   std::vector<std::vector<const Token*>> args(1);
   size_t i = at + 1;
   if (i >= tokens.size() || !is(tokens[i], "(")) {
