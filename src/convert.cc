@@ -94,6 +94,7 @@ ConvertResult read_record(std::istream& in, const WarningSink& warn,
   layout.pack = pp.pack;
   const bool closed = parser.parse_members(layout, sink);
   layout_finish(layout, sink);
+  parser.check_record_size(layout);
   if (!closed)
     pp.warn_at(0, pp.lines_read,
                "end of input before the closing '}' of struct _cfg; unit "

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <regex>
 #include <string>
@@ -272,13 +273,84 @@ TEST(ConvertHeader, RecordsThatCannotBeWrittenSaySo) {
   EXPECT_EQ(body("int a;\nstruct missing m;\nint b;").warnings,
             Lines{"4: member 'm': 'struct missing' is not defined before it, "
                   "so its size is not known" + mismatch});
-  EXPECT_EQ(body("int a;\nunion { int x; char y; };").warnings,
-            Lines{"4: a union without a member name has room in C but no "
-                  "field in the unit; the record no longer matches the C "
-                  "layout from here on"});
+  EXPECT_EQ(body("int a;\nNETADDR n;", "typedef struct _netaddr NETADDR;\n")
+                .warnings,
+            Lines{"5: member 'n': 'struct _netaddr' is not defined before it, "
+                  "so its size is not known" + mismatch});
   EXPECT_EQ(body("struct inner { int x; };\nint a;").lines, Lines{"a : integer;"});
   // A pointer to a structure never defined is fine.
   EXPECT_EQ(body("struct node *next;").lines, Lines{"next : word;"});
+}
+
+// A typedef names the tag; the tag is complete once its definition has
+// been read, wherever the typedef stood.
+TEST(ConvertHeader, TagsCompletedAfterTheirTypedef) {
+  const std::string before =
+      "typedef struct _netaddr NETADDR;\n"
+      "struct _msgaddr;\n"
+      "typedef struct _msgaddr MSGADDR, *PMSGADDR, ADDRS[2];\n"
+      "typedef NETADDR NETPAIR[2];\n"
+      "struct _netaddr { word zone, net, node, point; };\n"
+      "struct _msgaddr { char user[4]; NETADDR at; };\n";
+  const Converted got = body(
+      "NETADDR orig;\nNETPAIR pair;\nADDRS dest;\nPMSGADDR next;\n"
+      "char id[sizeof(MSGADDR)];",
+      before);
+  const Lines netaddr = {"  zone : word;", "  net : word;", "  node : word;",
+                         "  point : word;", "end;"};
+  Lines expected = {"orig : record"};
+  expected.insert(expected.end(), netaddr.begin(), netaddr.end());
+  expected.push_back("pair : array [0..1] of record");
+  expected.insert(expected.end(), netaddr.begin(), netaddr.end());
+  expected.insert(expected.end(),
+                  {"dest : array [0..1] of record", "  user : array [0..3] of char;",
+                   "  at : record", "    zone : word;", "    net : word;",
+                   "    node : word;", "    point : word;", "  end;", "end;",
+                   "next : word;", "id : array [0..11] of char;"});
+  EXPECT_EQ(got.lines, expected);
+  EXPECT_EQ(got.warnings,
+            Lines{"12: member 'next' is a pointer: written as word, the 2 bytes "
+                  "of a near pointer (small memory model)"});
+}
+
+// An anonymous union or structure has room in C: it becomes a field of
+// its own name, and one warning names the Pascal paths of its members.
+TEST(ConvertHeader, AnonymousUnionsAndStructures) {
+  const Converted got = body(
+      "int a;\n"
+      "union { word EOJ; ulong Reserved; };\n"
+      "struct { char lo, hi; };\n"
+      "union { struct { int x, y; }; long xy; };\n"
+      "int _union1;");
+  EXPECT_EQ(got.lines,
+            (Lines{"a : integer;", "_union1 : record case integer of",
+                   "  0: (EOJ : word);", "  1: (Reserved : longint);", "end;",
+                   "_struct1 : record", "  lo : char;", "  hi : char;", "end;",
+                   "_union2 : record case integer of", "  0: (_struct1 : record",
+                   "    x : integer;", "    y : integer;", "  end);",
+                   "  1: (xy : longint);", "end;", "__union1 : integer;"}));
+  const std::string why = ", since Pascal has no anonymous fields: ";
+  EXPECT_EQ(got.warnings,
+            (Lines{"4: anonymous union written as field '_union1'" + why +
+                       "its members are _union1.EOJ, _union1.Reserved",
+                   "5: anonymous struct written as field '_struct1'" + why +
+                       "its members are _struct1.lo, _struct1.hi",
+                   "6: anonymous struct written as field '_struct1'" + why +
+                       "its members are _struct1.x, _struct1.y",
+                   "6: anonymous union written as field '_union2'" + why +
+                       "its members are _union2._struct1, _union2.xy",
+                   "7: field '_union1' is written as '__union1': names of that "
+                   "form are kept for the unit's padding, bit-field units and "
+                   "anonymous members"}));
+  // The model gives the members' offsets under the Pascal path.
+  long size = 0;
+  std::map<std::string, long> offsets;
+  for (const FieldOffset& f :
+       layout_of("struct _cfg { char c; union { int i; long l; }; char d; };", &size))
+    offsets[f.path] = f.offset;
+  EXPECT_EQ(offsets["_union1.l"], 1);
+  EXPECT_EQ(offsets["d"], 5);
+  EXPECT_EQ(size, 6);
 }
 
 TEST(ConvertHeader, Pointers) {
@@ -306,6 +378,11 @@ TEST(ConvertHeader, Pointers) {
     EXPECT_EQ(got.lines, Lines{c.field}) << c.member;
     EXPECT_EQ(got.warnings, Lines{c.warning}) << c.member;
   }
+  // far belongs to the first declarator only.
+  const Converted two = body("char far *a, *b;");
+  EXPECT_EQ(two.lines, (Lines{"a : longint;", "b : word;"}));
+  EXPECT_EQ(two.warnings,
+            (Lines{"3: member 'a'" + far, "3: member 'b'" + near}));
 }
 
 TEST(ConvertHeader, BitFields) {
@@ -326,10 +403,27 @@ TEST(ConvertHeader, BitFields) {
             (Lines{"_bits1 : word; { a: bits 0..9 }",
                    "_bits2 : word; { b: bits 0..9, c: bit 10 }",
                    "_bits3 : word; { d: bit 0 }"}));
-  const Converted bad = body("char c : 3;\nlong l : 20;");
+  // char and long bit-fields fill units of their own size, never shared
+  // with bit-fields of another size.
+  EXPECT_EQ(body("unsigned char flag : 1, two : 2; byte b : 3;\n"
+                 "long big : 20; ulong more : 12; int i : 1; char c : 1;\n"
+                 "unsigned wide : 16;").lines,
+            (Lines{"_bits1 : byte; { flag: bit 0, two: bits 1..2, b: bits 3..5 }",
+                   "_bits2 : longint; { big: bits 0..19, more: bits 20..31 }",
+                   "_bits3 : word; { i: bit 0 }", "_bits4 : byte; { c: bit 0 }",
+                   "_bits5 : word; { wide: bits 0..15 }"}));
+  const Converted bad = body("char c : 9;\nlong l : 33;\nfloat f : 2;");
   EXPECT_EQ(bad.lines, Lines{});
-  EXPECT_EQ(bad.warnings.size(), 2u);
-  EXPECT_NE(bad.warnings[0].find("no longer matches"), std::string::npos);
+  const std::string mismatch =
+      "; nothing written, and the record no longer matches the C layout "
+      "from here on";
+  EXPECT_EQ(bad.warnings,
+            (Lines{"3: bit-field 'c' of type 'char' is wider than its 8 bits" +
+                       mismatch,
+                   "4: bit-field 'l' of type 'long' is wider than its 32 bits" +
+                       mismatch,
+                   "5: bit-field 'f' of type 'float' is not translated, only "
+                   "char, int and long bit-fields are" + mismatch}));
   // A member may not take the name of a unit or padding.
   const Converted clash = body("int _bits1; int _PAD2; int __pad3; int pad4;");
   EXPECT_EQ(clash.lines, (Lines{"__bits1 : integer;", "__PAD2 : integer;",
@@ -376,41 +470,168 @@ TEST(ConvertHeader, WordAlignment) {
             (Lines{"b : record", "  c : char;", "  i : integer;", "end;"}));
 }
 
+// A 16-bit compiler refuses a record, array or member larger than 65535
+// bytes, and so does Turbo Pascal; sizes never overflow on the way.
+TEST(ConvertHeader, SixtyFourKiBLimit) {
+  const std::string limit =
+      ", more than the 65535 a 16-bit compiler and Turbo Pascal allow; the "
+      "record no longer matches the C layout from here on";
+  struct {
+    const char* members;
+    Lines warnings;
+  } cases[] = {
+      {"char a[65535];", {}},
+      {"char a[65535]; char b;", {"4: 'struct _cfg' has 65536 bytes" + limit}},
+      {"char a[65536];",
+       {"3: member 'a' has 65536 bytes" + limit,
+        "4: 'struct _cfg' has 65536 bytes" + limit}},
+      {"struct { long l[16384]; char c; } s;",
+       {"3: member 'l' has 65536 bytes" + limit,
+        "3: member 's' has 65537 bytes" + limit,
+        "4: 'struct _cfg' has 65537 bytes" + limit}},
+      {"union { char c[40000]; int i; };",
+       {"3: anonymous union written as field '_union1', since Pascal has no "
+        "anonymous fields: its members are _union1.c, _union1.i"}},
+      {"double a[4611686018427387904];",
+       {"3: member 'a' has more than 9223372036854775807 bytes" + limit,
+        "4: 'struct _cfg' has more than 9223372036854775807 bytes" + limit}},
+      {"char a[3037000500][3037000500];",
+       {"3: member 'a' has more than 9223372036854775807 bytes" + limit,
+        "4: 'struct _cfg' has more than 9223372036854775807 bytes" + limit}},
+      {"char a[40000];\nchar b[40000];",
+       {"5: 'struct _cfg' has 80000 bytes" + limit}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(body(c.members).warnings, c.warnings) << c.members;
+  long size = 0;
+  layout_of("struct _cfg { char a[3037000500][3037000500]; double b[1]; };", &size);
+  EXPECT_EQ(size, LONG_MAX);
+}
+
+// Borland's #pragma option -a sets the alignment as pack does; each
+// record keeps the alignment in effect at its '{'.
+TEST(ConvertHeader, AlignmentPragmas) {
+  const Lines packed = {"c : char;", "i : integer;"};
+  const Lines aligned = {"c : char;", "_pad1 : byte;", "i : integer;"};
+  struct {
+    const char* before;
+    Lines lines;
+  } cases[] = {
+      {"#pragma option -a\n", aligned},
+      {"#pragma option -a2\n", aligned},
+      {"#pragma option -a-\n", packed},
+      {"#pragma option -a1\n", packed},
+      {"#pragma option -a\n#pragma option -a.\n", packed},
+      {"#pragma option -a\n#pragma option -a-\n#pragma option -a.\n", aligned},
+      {"#pragma option -a.\n", packed},
+      {"#pragma option -w- -a\n", aligned},
+      {"#pragma option push -a2\n#pragma option pop\n", packed},
+      {"#pragma pack(push, 1)\n#pragma pack(push, 2)\n", aligned},
+      {"#pragma pack(2)\n#pragma option -a-\n", packed},
+  };
+  for (const auto& c : cases) {
+    const Converted got = body("char c; int i;", c.before);
+    EXPECT_EQ(got.lines, c.lines) << c.before;
+    EXPECT_EQ(got.warnings, Lines{}) << c.before;
+  }
+  EXPECT_EQ(body("char c; int i;", "#pragma option -a4\n").warnings,
+            Lines{"1: '#pragma option -a4': no type of the 16-bit model aligns "
+                  "beyond 2 bytes; taken as -a2"});
+
+  // A directive inside a body leaves that record's alignment as it was at
+  // its '{', with a warning; a nested record takes the one at its own '{'.
+  const Converted inside = body(
+      "char a; int b;\n#pragma pack(1)\nchar c; int d;\n"
+      "struct { char e; int f;\n#pragma option -a\n char g; int h; } s;\n"
+      "char i; int j;",
+      "#pragma pack(2)\n");
+  EXPECT_EQ(inside.lines,
+            (Lines{"a : char;", "_pad1 : byte;", "b : integer;", "c : char;",
+                   "_pad2 : byte;", "d : integer;", "s : record", "  e : char;",
+                   "  f : integer;", "  g : char;", "  h : integer;", "end;",
+                   "i : char;", "_pad3 : byte;", "j : integer;"}));
+  EXPECT_EQ(inside.warnings,
+            (Lines{"6: '#pragma pack(1)' inside 'struct _cfg' would change its "
+                   "alignment for the members after it, where C compilers "
+                   "differ (clang keeps the alignment at the '{', gcc takes "
+                   "the one at the '}'); the unit keeps pack(2) of the '{'",
+                   "9: '#pragma option -a' inside 'struct' would change its "
+                   "alignment for the members after it, where C compilers "
+                   "differ (clang keeps the alignment at the '{', gcc takes "
+                   "the one at the '}'); the unit keeps pack(1) of the '{'"}));
+  // Set back before the next member: nothing to warn about.
+  EXPECT_EQ(body("char a;\n#pragma pack(push, 2)\n#pragma pack(pop)\nint b;")
+                .warnings,
+            Lines{});
+}
+
 TEST(ConvertHeader, CountsAsCWritesThem) {
+  // With a macro, the count is written as Pascal: C's operators as
+  // Pascal's, parentheses where Pascal's precedence differs.
   struct {
     const char* member;
     const char* field;
   } cases[] = {
-      {"char a[010 + 1];", "a : array [0..(8 + 1)-1] of char;"},
-      {"char a[0x10 * 2];", "a : array [0..(16 * 2)-1] of char;"},
-      {"char a[40 / 4];", "a : array [0..(40 div 4)-1] of char;"},
-      {"char a[10 % 4];", "a : array [0..(10 mod 4)-1] of char;"},
-      {"char a[1 << 4];", "a : array [0..(1 shl 4)-1] of char;"},
-      {"char a[64 >> 2];", "a : array [0..(64 shr 2)-1] of char;"},
-      {"char a[7 & 3];", "a : array [0..(7 and 3)-1] of char;"},
-      {"char a[4 | 1];", "a : array [0..(4 or 1)-1] of char;"},
-      {"char a[6 ^ 3];", "a : array [0..(6 xor 3)-1] of char;"},
-      {"char a[~-8];", "a : array [0..(not (-8))-1] of char;"},
-      {"char a[-(-3)];", "a : array [0..(-(-3))-1] of char;"},
-      // Pascal's precedence differs: parentheses keep C's meaning.
-      {"char a[1 << 2 + 1];", "a : array [0..(1 shl (2 + 1))-1] of char;"},
-      {"char a[2 + 3 & 6];", "a : array [0..((2 + 3) and 6)-1] of char;"},
-      {"char a[8 | 4 ^ 1];", "a : array [0..(8 or (4 xor 1))-1] of char;"},
-      {"char a[20 - 4 - 2];", "a : array [0..(20 - 4 - 2)-1] of char;"},
-      {"char a[20 - (4 - 2)];", "a : array [0..(20 - (4 - 2))-1] of char;"},
-      {"char a[(10)];", "a : array [0..((10))-1] of char;"},
-      // What Pascal cannot write is written as its value.
+      {"char a[N + 1];", "a : array [0..(N + 1)-1] of char;"},
+      {"char a[N * 2];", "a : array [0..(N * 2)-1] of char;"},
+      {"char a[N / 4];", "a : array [0..(N div 4)-1] of char;"},
+      {"char a[N % 5];", "a : array [0..(N mod 5)-1] of char;"},
+      {"char a[N << 1];", "a : array [0..(N shl 1)-1] of char;"},
+      {"char a[N >> 2];", "a : array [0..(N shr 2)-1] of char;"},
+      {"char a[N & 7];", "a : array [0..(N and 7)-1] of char;"},
+      {"char a[N | 1];", "a : array [0..(N or 1)-1] of char;"},
+      {"char a[N ^ 3];", "a : array [0..(N xor 3)-1] of char;"},
+      {"char a[~-N];", "a : array [0..(not (-N))-1] of char;"},
+      {"char a[-(-N)];", "a : array [0..(-(-N))-1] of char;"},
+      {"char a[N << 2 + 1];", "a : array [0..(N shl (2 + 1))-1] of char;"},
+      {"char a[2 + N & 6];", "a : array [0..((2 + N) and 6)-1] of char;"},
+      {"char a[N | 4 ^ 1];", "a : array [0..(N or (4 xor 1))-1] of char;"},
+      {"char a[N - 4 - 2];", "a : array [0..(N - 4 - 2)-1] of char;"},
+      {"char a[N - (4 - 2)];", "a : array [0..(N - (4 - 2))-1] of char;"},
+      {"char a[N + (2 > 1)];", "a : array [0..(N + (1))-1] of char;"},
+      {"char a[sizeof(znnp) * N];", "a : array [0..(8 * N)-1] of char;"},
+      // Where Pascal would compute another value, C's is written.
+      {"char a[N + (~0u >> 10)];", "a : array [0..(N + (65535 shr 10))-1] of char;"},
+      {"char a[N - 13u];", "a : array [0..65534] of char;"},
+      {"char a[ALL >> 10];", "a : array [0..(ALL shr 10)-1] of char;"},
+      // Without a macro, the count is written as its value.
+      {"char a[(36)];", "a : array [0..35] of char;"},
+      {"char a[((36))];", "a : array [0..35] of char;"},
+      {"char a[010 + 1];", "a : array [0..8] of char;"},
+      {"char a[1 << 2 + 1];", "a : array [0..7] of char;"},
       {"char a[3 > 2 ? 5 : 6];", "a : array [0..4] of char;"},
-      {"char a[!0 + 1];", "a : array [0..(1 + 1)-1] of char;"},
-      {"char a[sizeof(znnp) * 2];", "a : array [0..(8 * 2)-1] of char;"},
       {"char a[sizeof(long)];", "a : array [0..3] of char;"},
+      {"char a[sizeof(char *)];", "a : array [0..1] of char;"},
+      {"char a[sizeof(char far *)];", "a : array [0..3] of char;"},
+      {"char a[sizeof(int[4])];", "a : array [0..7] of char;"},
+      {"char a[sizeof(int (*)[4])];", "a : array [0..1] of char;"},
       {"char a[sizeof(struct { char c[5]; })];", "a : array [0..4] of char;"},
+      // 16-bit arithmetic, casts and the sizes of strings.
+      {"char a[~0u >> 10];", "a : array [0..62] of char;"},
+      {"char a[(unsigned)-1 / 4096];", "a : array [0..14] of char;"},
+      {"char a[(unsigned char)-1];", "a : array [0..254] of char;"},
+      {"char a[(word)-1 >> 14];", "a : array [0..2] of char;"},
+      {"char a[(long)200 * 200 / 1000];", "a : array [0..39] of char;"},
+      {"char a[40000 / 1000];", "a : array [0..39] of char;"},
+      {"char a[-1u];", "a : array [0..65534] of char;"},
+      {"char id[sizeof(\"FreeDOS v1.0\\r\\n\\x1a\")];", "id : array [0..15] of char;"},
+      {"char id[sizeof(\"ab\" \"cd\")];", "id : array [0..4] of char;"},
+      {"char id[sizeof(NAME)];", "id : array [0..7] of char;"},
+      {"char id[sizeof NAME - 1];", "id : array [0..(8 - 1)-1] of char;"},
+      {"char id[IDLEN];", "id : array [0..IDLEN-1] of char;"},
   };
+  const std::string macros =
+      "#define N 12\n#define ALL ~0u\n#define NAME \"TOVIMAR\"\n"
+      "#define IDLEN sizeof(NAME)\n";
   for (const auto& c : cases) {
-    const Converted got = body(c.member);
+    const Converted got = body(c.member, macros);
     EXPECT_EQ(got.lines, Lines{c.field}) << c.member;
     EXPECT_EQ(got.warnings, Lines{}) << c.member;
   }
+  EXPECT_EQ(body("char a[ALL >> 10];", macros).constants,
+            "const\r\n\tALL = 65535;\r\n\r\n");
+  EXPECT_EQ(body("char id[IDLEN];", macros).constants,
+            "const\r\n\tIDLEN = 8;\r\n\r\n");
   struct {
     const char* member;
     const char* warning;
@@ -418,8 +639,6 @@ TEST(ConvertHeader, CountsAsCWritesThem) {
       {"char a[];", "3: member 'a' has an empty array count; nothing written"},
       {"char a[0];", "3: member 'a' has a zero array count; nothing written"},
       {"char a[0u];", "3: member 'a' has a zero array count; nothing written"},
-      {"char a[-1u];",
-       "3: member 'a': array count '-1u' is too large; nothing written"},
       {"char a[2 - 5];",
        "3: member 'a' has a negative array count; nothing written"},
       {"char a[08];",
@@ -433,14 +652,31 @@ TEST(ConvertHeader, CountsAsCWritesThem) {
        "('2.5' is not an integer); nothing written"},
       {"char a[sizeof p];",
        "3: member 'a': array count 'sizeof p' is not a C constant expression "
-       "(only sizeof(type) is supported); nothing written"},
+       "(only sizeof(type) and sizeof of a string are supported); nothing "
+       "written"},
       {"char a[3;", "3: unclosed '[' in member declaration; nothing written"},
+      {"char a[0x100000000];",
+       "3: member 'a': array count '0x100000000' is not a C constant "
+       "expression ('0x100000000' does not fit in the 32 bits of unsigned "
+       "long); nothing written"},
   };
   for (const auto& c : bad) {
     const Converted got = body(c.member);
     EXPECT_EQ(got.lines, Lines{}) << c.member;
     EXPECT_EQ(got.warnings, Lines{c.warning}) << c.member;
   }
+  // A signed overflow is named, with the value the compiler uses.
+  const Converted negative = body("char a[200 * 200];");
+  EXPECT_EQ(negative.lines, Lines{});
+  EXPECT_EQ(negative.warnings,
+            (Lines{"3: member 'a': array count '200 * 200' overflows the 16-bit "
+                   "int; the compiler takes it as -25536",
+                   "3: member 'a' has a negative array count; nothing written"}));
+  const Converted wrapped = body("char a[N * 200 / 10u];", "#define N 200\n");
+  EXPECT_EQ(wrapped.lines, Lines{"a : array [0..3999] of char;"});
+  EXPECT_EQ(wrapped.warnings,
+            Lines{"4: member 'a': array count '200 * 200 / 10u': '200 * 200' "
+                  "overflows the 16-bit int; the compiler takes it as -25536"});
 }
 
 TEST(ConvertHeader, MacroCountsBecomeConstants) {
@@ -685,6 +921,50 @@ TEST(ConvertHeader, QuotedIncludes) {
   ASSERT_EQ(self.warnings.size(), 1u);
   EXPECT_EQ(self.warnings[0],
             "self.h:1: #include nested more than 16 deep; 'self.h' not read");
+}
+
+// What the record's layout rests on in the preprocessor: the include
+// depth, #pragma once, and a group that an included file cannot close.
+TEST(ConvertHeader, IncludesTheLayoutRestsOn) {
+  std::map<std::string, std::string> files = {
+      {"once.h", "#pragma once\n#define LEN 4\n"},
+      {"stray.h", "#endif\n#define N 3\n"},
+  };
+  // A chain of 17 files, each including the next; the last gives a type.
+  for (int i = 1; i <= 17; ++i)
+    files["d" + std::to_string(i) + ".h"] =
+        i == 17 ? "typedef char deep_t[3];\n"
+                : "#include \"d" + std::to_string(i + 1) + ".h\"\n";
+  files["e16.h"] = files["d2.h"];  // 16 deep: d2.h to d17.h
+  struct {
+    const char* header;
+    Lines lines;
+    Lines warnings;
+  } cases[] = {
+      {"#include \"e16.h\"\nstruct _cfg { deep_t d; };\n",
+       {"d : array [0..2] of char;"},
+       {}},
+      {"#include \"d1.h\"\nstruct _cfg { int i; };\n",
+       {"i : integer;"},
+       {"d16.h:1: #include nested more than 16 deep; 'd17.h' not read"}},
+      {"#include \"once.h\"\n#undef LEN\n#define LEN 6\n#include \"once.h\"\n"
+       "struct _cfg { char s[LEN]; };\n",
+       {"s : array [0..LEN-1] of char;"},
+       {}},
+      {"#define A 1\n#if A\n#include \"stray.h\"\n#else\n#define N 5\n#endif\n"
+       "struct _cfg { char s[N]; };\n",
+       {"s : array [0..N-1] of char;"},
+       {"stray.h:1: #endif without #if; ignored"}},
+  };
+  for (const auto& c : cases) {
+    const Converted got = convert(c.header, files);
+    EXPECT_EQ(got.lines, c.lines) << c.header;
+    EXPECT_EQ(got.warnings, c.warnings) << c.header;
+  }
+  EXPECT_EQ(convert(cases[2].header, files).constants,
+            "const\r\n\tLEN = 6;\r\n\r\n");
+  EXPECT_EQ(convert(cases[3].header, files).constants,
+            "const\r\n\tN = 3;\r\n\r\n");
 }
 
 TEST(ConvertHeader, PreprocessorWarnings) {

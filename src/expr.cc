@@ -30,50 +30,126 @@ int binary_precedence(const Token& t) {
   return 0;
 }
 
-// The value of a character literal such as 'A' or '\n'.
-bool char_literal_value(std::string_view s, int64_t& value) {
-  if (s.size() < 3 || s.front() != '\'' || s.back() != '\'') return false;
-  s = s.substr(1, s.size() - 2);
-  if (s[0] != '\\') {
-    if (s.size() != 1) return false;
-    value = static_cast<unsigned char>(s[0]);
+// Decodes the character or escape sequence at `s[i]` of a literal's
+// body into `byte` and moves `i` past it; false when the escape is not C.
+bool next_char(std::string_view s, size_t& i, int64_t& byte) {
+  if (s[i] != '\\') {
+    byte = static_cast<unsigned char>(s[i++]);
     return true;
   }
-  if (s.size() < 2) return false;
-  const char e = s[1];
+  if (++i >= s.size()) return false;
+  const char e = s[i];
   static const std::string_view kSimple = "n\nt\tr\ra\ab\bf\fv\v\\\\''\"\"??";
-  for (size_t i = 0; i + 1 < kSimple.size(); i += 2)
-    if (kSimple[i] == e && s.size() == 2) {
-      value = static_cast<unsigned char>(kSimple[i + 1]);
+  for (size_t k = 0; k + 1 < kSimple.size(); k += 2)
+    if (kSimple[k] == e) {
+      byte = static_cast<unsigned char>(kSimple[k + 1]);
+      ++i;
       return true;
     }
   int64_t v = 0;
-  size_t i = 1;
+  size_t digits = 0;
   if (e == 'x') {
-    if (s.size() < 3) return false;
-    for (i = 2; i < s.size(); ++i) {
+    for (++i; i < s.size(); ++i, ++digits) {
       const char c = s[i];
-      int d = is_digit(c) ? c - '0'
-              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-              : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-      if (d < 0 || v > 0xfff) return false;
+      const int d = is_digit(c) ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (d < 0) break;
       v = v * 16 + d;
+      if (v > 0xff) return false;
     }
-  } else {
-    if (s.size() > 4) return false;
-    for (; i < s.size(); ++i) {
-      if (s[i] < '0' || s[i] > '7') return false;
-      v = v * 8 + (s[i] - '0');
-    }
+    byte = v;
+    return digits > 0;
   }
-  value = v & 0xff;
+  for (; digits < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++i, ++digits)
+    v = v * 8 + (s[i] - '0');
+  byte = v & 0xff;
+  return digits > 0;
+}
+
+// The value of a character literal such as 'A' or '\n': an int made from
+// a char, which the DOS compilers make signed.
+bool char_literal_value(std::string_view s, int64_t& value) {
+  if (s.size() < 3 || s.front() != '\'' || s.back() != '\'') return false;
+  s = s.substr(1, s.size() - 2);
+  size_t i = 0;
+  int64_t byte;
+  if (!next_char(s, i, byte) || i != s.size()) return false;
+  value = byte >= 0x80 ? byte - 0x100 : byte;
   return true;
+}
+
+int bits_of(bool is_long) { return is_long ? 32 : 16; }
+
+// The whole number `exact` as a type of those bits keeps it: wrapped.
+int64_t wrapped(__int128 exact, bool is_unsigned, bool is_long) {
+  const int bits = bits_of(is_long);
+  const uint64_t mask = (uint64_t(1) << bits) - 1;
+  const uint64_t low = uint64_t(exact) & mask;
+  if (!is_unsigned && (low >> (bits - 1)) != 0)
+    return int64_t(low) - int64_t(mask) - 1;
+  return int64_t(low);
+}
+
+CValue make(int64_t v, bool is_unsigned, bool is_long) {
+  return CValue{wrapped(v, is_unsigned, is_long), is_unsigned, is_long};
+}
+
+CValue plain_int(int64_t v) { return CValue{v, false, false}; }
+
+// The type C gives a literal of value `v`: the first of int, unsigned int,
+// long and unsigned long that holds it, of those its suffix and base allow
+// (a decimal literal without u is never unsigned int); in #if every
+// integer is long or unsigned long.
+bool typed_literal(uint64_t v, bool u, bool l, bool decimal, IntModel model,
+                   CValue& out) {
+  if (v > 0xffffffffu) return false;
+  const bool wide = l || model == IntModel::kPreprocessor;
+  out.value = int64_t(v);
+  if (!wide && !u && v <= 0x7fff) {
+    out.is_unsigned = out.is_long = false;
+  } else if (!wide && (u || !decimal) && v <= 0xffff) {
+    out.is_unsigned = true;
+    out.is_long = false;
+  } else {
+    out.is_long = true;
+    out.is_unsigned = u || v > 0x7fffffff;
+  }
+  return true;
+}
+
+// The type both operands take before a binary operator: long holds every
+// unsigned int, so only an unsigned long operand makes a long unsigned.
+void common_type(const CValue& a, const CValue& b, bool& u, bool& l) {
+  l = a.is_long || b.is_long;
+  u = l ? (a.is_long && a.is_unsigned) || (b.is_long && b.is_unsigned)
+        : a.is_unsigned || b.is_unsigned;
+}
+
+// One operator's result: the value the compiler keeps and how it relates
+// to the whole number Pascal would compute.
+struct Result {
+  CValue value;
+  bool overflow = false;
+  bool differs = false;
+};
+
+// Keeps `exact` in the type: a value that does not fit is an overflow of
+// a signed type and a wrap-around of an unsigned one.
+Result fitted(__int128 exact, bool u, bool l, bool operands_changed) {
+  Result r;
+  r.value = CValue{wrapped(exact, u, l), u, l};
+  const bool wraps = __int128(r.value.value) != exact;
+  r.overflow = !u && wraps;
+  r.differs = wraps || operands_changed;
+  return r;
 }
 
 struct Parser {
   const std::vector<Token>& tokens;
   Expr& expr;
   const SizeofType* sizeof_type;
+  IntModel model;
   size_t pos = 0;
   int depth = 0;
   std::string error;
@@ -86,80 +162,96 @@ struct Parser {
     return false;
   }
   int add(ExprNode node) {
+    // In #if the 0 or 1 of a comparison is a long as well.
+    if (model == IntModel::kPreprocessor) node.value.is_long = true;
     expr.nodes.push_back(std::move(node));
     return int(expr.nodes.size() - 1);
   }
   const ExprNode& node(int i) const { return expr.nodes[size_t(i)]; }
 
+  /// The index of the ')' closing the '(' at `open`, or tokens.size().
+  size_t closing(size_t open) const;
   bool primary(int& out);
+  bool sizeof_operand(ExprNode& n);
   bool unary(int& out);
   bool binary(int min_prec, int& out);
   bool ternary(int& out);
 };
 
-CValue make(int64_t v, bool u) { return CValue{v, u}; }
-
-bool apply_unary(const std::string& op, CValue a, CValue& r) {
-  const uint64_t ua = uint64_t(a.value);
-  if (op == "+") r = a;
-  else if (op == "-") r = make(int64_t(0 - ua), a.is_unsigned);
-  else if (op == "~") r = make(int64_t(~ua), a.is_unsigned);
-  else r = make(a.value == 0, false);
-  return true;
+Result apply_unary(const std::string& op, CValue a) {
+  if (op == "+") return Result{a, false, false};
+  if (op == "-") return fitted(-__int128(a.value), a.is_unsigned, a.is_long, false);
+  if (op == "~") {
+    // Pascal's not of a whole number is -a-1, C's ~ only for a signed type.
+    Result r = fitted(~a.value, a.is_unsigned, a.is_long, false);
+    r.overflow = false;
+    r.differs = a.is_unsigned;
+    return r;
+  }
+  return Result{plain_int(a.value == 0), false, false};
 }
 
-bool apply_binary(const std::string& op, CValue a, CValue b, CValue& r,
+bool apply_binary(const std::string& op, CValue a, CValue b, Result& r,
                   std::string& error) {
-  const bool u = a.is_unsigned || b.is_unsigned;
-  const uint64_t ua = uint64_t(a.value), ub = uint64_t(b.value);
-  if (op == "&&") return r = make(a.value && b.value, false), true;
-  if (op == "||") return r = make(a.value || b.value, false), true;
+  if (op == "&&") return r = Result{plain_int(a.value && b.value)}, true;
+  if (op == "||") return r = Result{plain_int(a.value || b.value)}, true;
   if (op == "<<" || op == ">>") {
-    // The result has the left operand's type.
-    const bool out_of_range = b.value < 0 || b.value >= 64;
-    if (op == "<<") {
-      r = make(out_of_range ? 0 : int64_t(ua << b.value), a.is_unsigned);
-    } else if (a.is_unsigned) {
-      r = make(out_of_range ? 0 : int64_t(ua >> b.value), true);
-    } else {
-      r = make(out_of_range ? (a.value < 0 ? -1 : 0) : a.value >> b.value,
-               false);
+    // The result has the left operand's type. A count outside its bits is
+    // undefined in C; taken as shifting every bit out.
+    if (b.value < 0 || b.value >= bits_of(a.is_long)) {
+      r = Result{CValue{op == ">>" && a.value < 0 ? -1 : 0, a.is_unsigned,
+                        a.is_long},
+                 false, true};
+      return true;
     }
+    if (op == "<<") {
+      r = fitted(__int128(a.value) * (__int128(1) << b.value), a.is_unsigned,
+                 a.is_long, false);
+      r.overflow = false;  // a shift into the sign bit is what C programs mean
+      return true;
+    }
+    // Pascal's shr shifts zeros into a negative number.
+    r = Result{CValue{a.value >> b.value, a.is_unsigned, a.is_long}, false,
+               a.value < 0};
     return true;
   }
-  if (op == "*") return r = make(int64_t(ua * ub), u), true;
-  if (op == "+") return r = make(int64_t(ua + ub), u), true;
-  if (op == "-") return r = make(int64_t(ua - ub), u), true;
-  if (op == "&") return r = make(int64_t(ua & ub), u), true;
-  if (op == "|") return r = make(int64_t(ua | ub), u), true;
-  if (op == "^") return r = make(int64_t(ua ^ ub), u), true;
+  bool u, l;
+  common_type(a, b, u, l);
+  const CValue ca = make(a.value, u, l), cb = make(b.value, u, l);
+  const bool changed = ca.value != a.value || cb.value != b.value;
+  const __int128 x = ca.value, y = cb.value;
+  if (op == "*") return r = fitted(x * y, u, l, changed), true;
+  if (op == "+") return r = fitted(x + y, u, l, changed), true;
+  if (op == "-") return r = fitted(x - y, u, l, changed), true;
+  if (op == "&") return r = fitted(ca.value & cb.value, u, l, changed), true;
+  if (op == "|") return r = fitted(ca.value | cb.value, u, l, changed), true;
+  if (op == "^") return r = fitted(ca.value ^ cb.value, u, l, changed), true;
   if (op == "/" || op == "%") {
-    if (b.value == 0) {
+    if (cb.value == 0) {
       error = "division by zero";
       return false;
     }
-    if (u) {
-      r = make(int64_t(op == "/" ? ua / ub : ua % ub), true);
-    } else if (a.value == INT64_MIN && b.value == -1) {
-      r = make(op == "/" ? INT64_MIN : 0, false);
-    } else {
-      r = make(op == "/" ? a.value / b.value : a.value % b.value, false);
-    }
+    r = fitted(op == "/" ? x / y : x % y, u, l, changed);
     return true;
   }
   bool v;
-  if (op == "==") v = ua == ub;
-  else if (op == "!=") v = ua != ub;
-  else if (u) {
-    v = op == "<" ? ua < ub : op == ">" ? ua > ub : op == "<=" ? ua <= ub : ua >= ub;
-  } else {
-    v = op == "<"    ? a.value < b.value
-        : op == ">"  ? a.value > b.value
-        : op == "<=" ? a.value <= b.value
-                     : a.value >= b.value;
-  }
-  r = make(v, false);
+  if (op == "==") v = ca.value == cb.value;
+  else if (op == "!=") v = ca.value != cb.value;
+  else if (op == "<") v = ca.value < cb.value;
+  else if (op == ">") v = ca.value > cb.value;
+  else if (op == "<=") v = ca.value <= cb.value;
+  else v = ca.value >= cb.value;
+  r = Result{plain_int(v), false, changed};
   return true;
+}
+
+size_t Parser::closing(size_t open) const {
+  size_t end = open + 1;
+  for (int level = 1; end < tokens.size(); ++end) {
+    if (is(tokens[end], "(")) ++level;
+    if (is(tokens[end], ")") && --level == 0) break;
+  }
+  return end;
 }
 
 bool Parser::primary(int& out) {
@@ -169,14 +261,16 @@ bool Parser::primary(int& out) {
   n.first = pos;
   if (t->kind == TokenKind::kNumber) {
     uint64_t v;
-    bool u;
-    if (!parse_integer_literal(t->text, v, &u))
+    bool u, l, decimal;
+    if (!parse_integer_literal(t->text, v, &u, &l, &decimal))
       return fail(t->text.find_first_of(".eEpP") != std::string::npos &&
                           t->text.find_first_of("xX") == std::string::npos
                       ? "'" + t->text + "' is not an integer"
                       : "'" + t->text + "' is not a valid C integer literal");
+    if (!typed_literal(v, u, l, decimal, model, n.value))
+      return fail("'" + t->text +
+                  "' does not fit in the 32 bits of unsigned long");
     n.kind = ExprKind::kNumber;
-    n.value = make(int64_t(v), u);
     n.known = true;
     ++pos;
   } else if (t->kind == TokenKind::kChar) {
@@ -184,7 +278,7 @@ bool Parser::primary(int& out) {
     if (!char_literal_value(t->text, v))
       return fail("character constant " + t->text + " is not supported");
     n.kind = ExprKind::kNumber;
-    n.value = make(v, false);
+    n.value = CValue{v, false, model == IntModel::kPreprocessor};
     n.known = true;
     ++pos;
   } else if (t->kind == TokenKind::kIdent) {
@@ -212,31 +306,94 @@ bool Parser::primary(int& out) {
   return true;
 }
 
+// sizeof(type), sizeof("text" ...) and sizeof "text" ...: an unsigned int.
+bool Parser::sizeof_operand(ExprNode& n) {
+  const Token* open = peek();
+  const bool paren = open && is(*open, "(");
+  long bytes = -1;
+  if (paren && pos + 1 < tokens.size() &&
+      tokens[pos + 1].kind != TokenKind::kString) {
+    const size_t end = closing(pos);
+    if (end >= tokens.size()) return fail("missing ')'");
+    if (!sizeof_type) return fail("only sizeof(type) and sizeof of a string are supported");
+    bytes = (*sizeof_type)(tokens, pos + 1, end).size;
+    if (bytes < 0)
+      return fail("only sizeof(type) of a type of known size is supported");
+    pos = end + 1;
+  } else {
+    // Adjacent string literals are one; its bytes and the NUL.
+    if (paren) ++pos;
+    long total = 1;
+    size_t strings = 0;
+    for (const Token* s; (s = peek()) && s->kind == TokenKind::kString; ++pos) {
+      long one;
+      if (!string_literal_bytes(s->text, one))
+        return fail("string " + s->text + " is not a valid C string literal");
+      total += one;
+      ++strings;
+    }
+    if (strings == 0)
+      return fail("only sizeof(type) and sizeof of a string are supported");
+    if (paren) {
+      if (!peek() || !is(*peek(), ")")) return fail("missing ')'");
+      ++pos;
+    }
+    bytes = total;
+  }
+  if (bytes > 0xffff)
+    return fail("sizeof gives " + std::to_string(bytes) +
+                ", more than the 65535 of the 16-bit compiler's unsigned int");
+  n.kind = ExprKind::kSizeof;
+  n.value = CValue{bytes, true, model == IntModel::kPreprocessor};
+  n.known = true;
+  return true;
+}
+
 bool Parser::unary(int& out) {
   const Token* t = peek();
   if (!t) return fail("expression ends too early");
   if (t->word == Word::kSizeof) {
     ExprNode n;
     n.first = pos++;
-    const Token* open = peek();
-    if (!sizeof_type || !open || !is(*open, "("))
-      return fail("only sizeof(type) is supported");
-    // The type runs to the matching ')'.
-    size_t end = pos + 1;
-    for (int level = 1; end < tokens.size(); ++end) {
-      if (is(tokens[end], "(")) ++level;
-      if (is(tokens[end], ")") && --level == 0) break;
-    }
-    if (end >= tokens.size()) return fail("missing ')'");
-    const long size = (*sizeof_type)(tokens, pos + 1, end);
-    if (size < 0) return fail("only sizeof(type) of a type of known size is supported");
-    pos = end + 1;
-    n.kind = ExprKind::kSizeof;
-    n.value = make(size, true);
-    n.known = true;
+    if (!sizeof_operand(n)) return false;
     n.last = pos;
     out = add(std::move(n));
     return true;
+  }
+  if (is(*t, "(") && sizeof_type && pos + 1 < tokens.size() &&
+      tokens[pos + 1].kind == TokenKind::kIdent) {
+    // A cast: '(' type-name ')' followed by the operand.
+    const size_t end = closing(pos);
+    const NamedType type = end < tokens.size()
+                               ? (*sizeof_type)(tokens, pos + 1, end)
+                               : NamedType{};
+    if (type.size >= 0) {
+      if (!type.is_integer || type.size > 4)
+        return fail("a cast to a type that is not an integer is not supported");
+      if (++depth > kMaxDepth) return fail("expression nested too deeply");
+      ExprNode n;
+      n.first = pos;
+      n.op_token = pos;
+      pos = end + 1;
+      int a;
+      if (!unary(a)) return false;
+      --depth;
+      n.kind = ExprKind::kCast;
+      n.a = a;
+      n.known = node(a).known;
+      // A char is made an int again; Pascal writes the value.
+      const int64_t v = node(a).value.value;
+      if (type.size == 1) {
+        const int64_t low = v & 0xff;
+        n.value = plain_int(type.is_unsigned || low < 0x80 ? low : low - 0x100);
+      } else {
+        n.value = make(v, type.is_unsigned, type.size == 4);
+      }
+      n.pascal_differs = true;
+      n.last = pos;
+      out = add(std::move(n));
+      return true;
+    }
   }
   if (t->kind == TokenKind::kPunct &&
       (t->text == "+" || t->text == "-" || t->text == "~" || t->text == "!")) {
@@ -250,7 +407,10 @@ bool Parser::unary(int& out) {
     --depth;
     n.a = a;
     n.known = node(a).known;
-    apply_unary(n.op, node(a).value, n.value);
+    const Result r = apply_unary(n.op, node(a).value);
+    n.value = r.value;
+    n.overflow = n.known && r.overflow;
+    n.pascal_differs = n.known && r.differs;
     n.last = pos;
     out = add(std::move(n));
     return true;
@@ -276,9 +436,14 @@ bool Parser::binary(int min_prec, int& out) {
     n.first = node(lhs).first;
     n.last = node(rhs).last;
     n.known = node(lhs).known && node(rhs).known;
-    if (n.known && !apply_binary(n.op, node(lhs).value, node(rhs).value,
-                                 n.value, error))
-      return false;
+    if (n.known) {
+      Result r;
+      if (!apply_binary(n.op, node(lhs).value, node(rhs).value, r, error))
+        return false;
+      n.value = r.value;
+      n.overflow = r.overflow;
+      n.pascal_differs = r.differs;
+    }
     lhs = add(std::move(n));
   }
   out = lhs;
@@ -310,9 +475,11 @@ bool Parser::ternary(int& out) {
   n.first = node(cond).first;
   n.last = node(b).last;
   n.known = node(cond).known && node(a).known && node(b).known;
+  // The result has the type both branches take.
   const CValue va = node(a).value, vb = node(b).value;
-  const bool u = va.is_unsigned || vb.is_unsigned;
-  n.value = node(cond).value.value ? make(va.value, u) : make(vb.value, u);
+  bool u, l;
+  common_type(va, vb, u, l);
+  n.value = make(node(cond).value.value ? va.value : vb.value, u, l);
   out = add(std::move(n));
   return true;
 }
@@ -377,6 +544,11 @@ struct Writer {
         return true;
       }
     }
+    // Where Pascal would compute another value, C's value is written.
+    if (n.known && n.pascal_differs) {
+      out = value_of(n.value);
+      return true;
+    }
     switch (n.kind) {
       case ExprKind::kNumber:
       case ExprKind::kSizeof:
@@ -433,6 +605,7 @@ struct Writer {
         return true;
       }
       case ExprKind::kTernary:
+      case ExprKind::kCast:
         break;
     }
     // Pascal has no such operator: the part is written as its value.
@@ -445,14 +618,15 @@ struct Writer {
 }  // namespace
 
 bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
-                      std::string& error, const SizeofType* sizeof_type) {
+                      std::string& error, const SizeofType* sizeof_type,
+                      IntModel model) {
   expr.nodes.clear();
   expr.root = -1;
   if (tokens.empty()) {
     error = "empty expression";
     return false;
   }
-  Parser p{tokens, expr, sizeof_type, 0, 0, std::string()};
+  Parser p{tokens, expr, sizeof_type, model, 0, 0, std::string()};
   int root;
   if (!p.ternary(root)) {
     error = p.error.empty() ? "not a constant expression" : p.error;
@@ -479,7 +653,7 @@ bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
 }
 
 bool parse_integer_literal(std::string_view text, uint64_t& value,
-                           bool* is_unsigned) {
+                           bool* is_unsigned, bool* is_long, bool* is_decimal) {
   // The suffix is the trailing run of u and l letters; C allows u, l, ll
   // (both letters in one case) and u before or after the l's.
   size_t end = text.size();
@@ -526,5 +700,19 @@ bool parse_integer_literal(std::string_view text, uint64_t& value,
   value = v;
   if (is_unsigned)
     *is_unsigned = suffix.find('u') != std::string::npos || v > uint64_t(INT64_MAX);
+  if (is_long)
+    *is_long = suffix.find_first_of("lL") != std::string::npos;
+  if (is_decimal) *is_decimal = base == 10;
+  return true;
+}
+
+bool string_literal_bytes(std::string_view text, long& bytes) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+  const std::string_view body = text.substr(1, text.size() - 2);
+  bytes = 0;
+  for (size_t i = 0; i < body.size(); ++bytes) {
+    int64_t byte;
+    if (!next_char(body, i, byte)) return false;
+  }
   return true;
 }

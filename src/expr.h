@@ -13,17 +13,26 @@
 
 #include "tokenize.h"
 
-/// A value of a C integer constant expression: 64 bits, signed or not.
+/// How wide C's integers are where an expression is evaluated.
+enum class IntModel : uint8_t {
+  kCompiler,      ///< the 16-bit compiler: int and unsigned 16 bits, long 32
+  kPreprocessor,  ///< #if: every integer is long or unsigned long, 32 bits
+};
+
+/// A value of a C integer constant expression, in the range of its type:
+/// int, unsigned, long or unsigned long.
 struct CValue {
   int64_t value = 0;
   bool is_unsigned = false;
+  bool is_long = false;  ///< long or unsigned long (32 bits), else 16 bits
 };
 
 /// What an expression node is.
 enum class ExprKind : uint8_t {
   kNumber,   ///< integer or character literal
   kName,     ///< identifier that no macro replaced
-  kSizeof,   ///< sizeof(type)
+  kSizeof,   ///< sizeof(type) or sizeof of a string literal
+  kCast,     ///< (type) a
   kUnary,    ///< + - ~ !
   kBinary,   ///< * / % + - << >> < > <= >= == != & ^ | && ||
   kTernary,  ///< a ? b : c
@@ -40,6 +49,13 @@ struct ExprNode {
   size_t op_token = 0;    ///< the operator's token, for its spacing
   CValue value;           ///< its value, when `known`
   bool known = false;     ///< no name without a value stands under it
+  /// A signed result out of its type's range: `value` is the wrapped one
+  /// the 16-bit compiler uses.
+  bool overflow = false;
+  /// Pascal, computing with whole numbers, would give the node's operator
+  /// another value (unsigned wrap-around, a negative number made unsigned,
+  /// a shift of a negative number, not of an unsigned one, an overflow).
+  bool pascal_differs = false;
 };
 
 /// A parsed expression: nodes, the root last.
@@ -48,24 +64,40 @@ struct Expr {
   int root = -1;
 };
 
-/// Gives the size in bytes of the type named by tokens [first, last), or
-/// -1 when they name no type of known size.
-using SizeofType = std::function<long(const std::vector<Token>& tokens,
-                                      size_t first, size_t last)>;
+/// A type named inside an expression, for sizeof(type) and casts.
+struct NamedType {
+  long size = -1;            ///< bytes, -1 when the tokens name no such type
+  bool is_integer = false;   ///< a cast to it converts the value
+  bool is_unsigned = false;  ///< an unsigned integer type
+};
 
-/// Parses all of `tokens` as one C constant expression and evaluates it.
-/// `sizeof_type`, when given, allows sizeof(type). Returns false with the
-/// reason in `error` when it is no such expression, nests too deeply or
-/// divides by zero.
+/// Gives the type named by tokens [first, last); its size is -1 when they
+/// name no type of known size.
+using SizeofType = std::function<NamedType(const std::vector<Token>& tokens,
+                                           size_t first, size_t last)>;
+
+/// Parses all of `tokens` as one C constant expression and evaluates it
+/// with the integers of `model`. `sizeof_type`, when given, allows
+/// sizeof(type) and casts. Returns false with the reason in `error` when it
+/// is no such expression, nests too deeply or divides by zero.
 bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
                       std::string& error,
-                      const SizeofType* sizeof_type = nullptr);
+                      const SizeofType* sizeof_type = nullptr,
+                      IntModel model = IntModel::kCompiler);
 
 /// Parses `text` as a C integer literal (decimal, 0x hex or leading-0 octal,
 /// optional u/l suffixes). Returns false when it is not one or does not fit
-/// in 64 bits; `is_unsigned` tells whether C gives it an unsigned type.
+/// in 64 bits; `is_unsigned` tells whether it has a u suffix or needs 64
+/// bits, `is_long` whether it has an l suffix, `is_decimal` whether it is
+/// written in decimal.
 bool parse_integer_literal(std::string_view text, uint64_t& value,
-                           bool* is_unsigned = nullptr);
+                           bool* is_unsigned = nullptr, bool* is_long = nullptr,
+                           bool* is_decimal = nullptr);
+
+/// The number of bytes of the string literal `text` (quotes included) with
+/// its escapes decoded, without the terminating NUL; false when an escape
+/// is not valid.
+bool string_literal_bytes(std::string_view text, long& bytes);
 
 /// How a Pascal expression reads at its top.
 enum class PascalShape : uint8_t {

@@ -23,14 +23,74 @@ std::vector<Token> tokens_of(const std::string& text) {
   return tokens;
 }
 
-// The value, or "error: ..." when the expression is refused.
-std::string value_of(const std::string& text) {
+// The value with its type as a C suffix (u, L, uL), "!" after it when a
+// part overflowed, or "error: ..." when the expression is refused.
+std::string value_of(const std::string& text,
+                     IntModel model = IntModel::kCompiler) {
   Expr expr;
   std::string error;
-  if (!parse_expression(tokens_of(text), expr, error)) return "error: " + error;
+  if (!parse_expression(tokens_of(text), expr, error, nullptr, model))
+    return "error: " + error;
   const CValue v = expr.nodes[size_t(expr.root)].value;
-  return v.is_unsigned ? std::to_string(uint64_t(v.value)) + "u"
-                       : std::to_string(v.value);
+  bool overflow = false;
+  for (const ExprNode& n : expr.nodes) overflow = overflow || n.overflow;
+  return std::to_string(v.value) + (v.is_unsigned ? "u" : "") +
+         (v.is_long ? "L" : "") + (overflow ? "!" : "");
+}
+
+// Counts are evaluated as the 16-bit compiler does: int and unsigned of
+// 16 bits, long of 32, literals typed by C's rules for those sizes.
+TEST(Expression, SixteenBitArithmetic) {
+  struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      // Literal types.
+      {"32767", "32767"},          {"32768", "32768L"},
+      {"40000", "40000L"},         {"65536", "65536L"},
+      {"0x7FFF", "32767"},         {"0xFFFF", "65535u"},
+      {"0177777", "65535u"},       {"0x10000", "65536L"},
+      {"1L", "1L"},                {"1u", "1u"},
+      {"70000u", "70000uL"},       {"2147483648", "2147483648uL"},
+      {"'\\xff'", "-1"},          {"'\\377'", "-1"},
+      // Wrap-around of unsigned, overflow of signed.
+      {"~0u >> 10", "63u"},        {"~0u", "65535u"},
+      {"~0ul >> 10", "4194303uL"}, {"40000 / 1000", "40L"},
+      {"65535u + 1", "0u"},        {"0u - 1", "65535u"},
+      {"-1u", "65535u"},           {"200 * 200", "-25536!"},
+      {"32767 + 1", "-32768!"},    {"200L * 200", "40000L"},
+      {"-32768 / -1", "32768L"},   {"1 << 15", "-32768"},
+      {"1 << 16", "0"},            {"1L << 16", "65536L"},
+      // Unsigned operands keep the result unsigned.
+      {"(0u - 2) / 2", "32767u"},  {"-2 / 2u", "32767u"},
+      {"0xFFFF >> 1", "32767u"},   {"-2 >> 1", "-1"},
+      {"-1 < 0u", "0"},            {"-1 < 0L", "1"},
+      {"-1 < 0uL", "0"},           {"40000 > -1", "1"},
+      {"1 ? -1 : 0u", "65535u"},   {"0 ? 1L : 2u", "2L"},
+      // == and != bind looser than <, & looser than ==.
+      {"2 == 2 < 2", "0"},         {"2 != 2 < 2", "1"},
+      {"1 & 2 == 2", "1"},         {"1 | 2 != 2", "1"},
+      // Strings: their bytes, escapes decoded, and the NUL.
+      {"sizeof \"abc\"", "4u"},
+      {"sizeof(\"FreeDOS v1.0\\r\\n\\x1a\")", "16u"},
+      {"sizeof(\"ab\" \"cd\")", "5u"},
+      {"sizeof(\"\\0\\012\\\"\")", "4u"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value_of(c.text), c.value) << c.text;
+}
+
+// #if computes in long and unsigned long, as C89 compilers on DOS do.
+TEST(Expression, PreprocessorArithmetic) {
+  struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"32767 + 1", "32768L"},  {"0xFFFF + 1", "65536L"},
+      {"~0u", "4294967295uL"},  {"-1 < 0u", "0L"},
+      {"1 << 20", "1048576L"},  {"(2 > 1) << 20", "1048576L"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(value_of(c.text, IntModel::kPreprocessor), c.value) << c.text;
 }
 
 TEST(Expression, CValues) {
@@ -39,7 +99,7 @@ TEST(Expression, CValues) {
     const char* value;
   } cases[] = {
       {"010", "8"},           {"0x1F", "31"},         {"12u", "12u"},
-      {"7L", "7"},            {"'A'", "65"},          {"'\\n'", "10"},
+      {"7L", "7L"},           {"'A'", "65"},          {"'\\n'", "10"},
       {"1 + 2 * 3", "7"},     {"(1 + 2) * 3", "9"},   {"7 / 2", "3"},
       {"-7 / 2", "-3"},       {"-7 % 3", "-1"},       {"1 << 4", "16"},
       {"-16 >> 2", "-4"},     {"6 & 3", "2"},         {"6 | 3", "7"},
@@ -48,13 +108,18 @@ TEST(Expression, CValues) {
       {"2 != 2", "0"},        {"1 && 0", "0"},        {"0 || 2", "1"},
       {"1 ? 2 : 3", "2"},     {"0 ? 2 : 3", "3"},     {"1 - 2 - 3", "-4"},
       {"-1 < 0u", "0"},       {"1 + 2 << 1", "6"},    {"1 | 2 ^ 3 & 4", "3"},
-      {"0xFFFFFFFFFFFFFFFF", "18446744073709551615u"},
+      {"0xFFFFFFFF", "4294967295uL"},
+      {"0x100000000", "error: '0x100000000' does not fit in the 32 bits of "
+                      "unsigned long"},
       {"08", "error: '08' is not a valid C integer literal"},
       {"1 / 0", "error: division by zero"},
       {"(1", "error: missing ')'"},
       {"1 2", "error: unexpected '2'"},
       {"", "error: empty expression"},
-      {"sizeof(int)", "error: only sizeof(type) is supported"},
+      {"sizeof(int)",
+       "error: only sizeof(type) and sizeof of a string are supported"},
+      {"sizeof x", "error: only sizeof(type) and sizeof of a string are supported"},
+      {"sizeof(\"ab\\q\")", "error: string \"ab\\q\" is not a valid C string literal"},
   };
   for (const auto& c : cases) EXPECT_EQ(value_of(c.text), c.value) << c.text;
   EXPECT_EQ(value_of(std::string(300, '(') + "1" + std::string(300, ')')),
@@ -100,6 +165,15 @@ TEST(Expression, PascalText) {
       {"N < 3 ? 1 : 2", "unknown"},
       {"2 < 3 ? 1 : 2", "1 #"},
       {"N + (2 > 1)", "N + (1)"},
+      // Pascal computes whole numbers: where C wraps, C's value is written.
+      {"N + (~0u >> 10)", "N + (65535 shr 10)"},
+      {"N + ~0u", "N + 65535"},
+      {"N + ~5", "N + not 5"},
+      {"N + (0u - 1)", "N + (65535)"},
+      {"N + (-16 >> 2)", "N + (-4)"},
+      {"N + (16 >> 2)", "N + (16 shr 2)"},
+      {"N + -1 / 2u", "N + 32767"},
+      {"N * (200 * 200)", "N * (-25536)"},
   };
   for (const auto& c : cases) EXPECT_EQ(pascal_of(c.c), c.pascal) << c.c;
 }

@@ -3,6 +3,7 @@
 #include "parse.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -25,6 +26,16 @@ std::string spelled(const std::vector<Token>& tokens) {
   }
   return s;
 }
+
+// The size for a warning; sizes saturate at the largest long.
+std::string size_text(long size) {
+  return (size == LONG_MAX ? "more than " : "") + std::to_string(size) +
+         " bytes";
+}
+
+const char* const too_large =
+    ", more than the 65535 a 16-bit compiler and Turbo Pascal allow; the "
+    "record no longer matches the C layout from here on";
 
 }  // namespace
 
@@ -156,6 +167,8 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     RecordLayout layout;
     layout.is_union = is_union;
     layout.pack = pp.pack;
+    const std::string outer_name = std::move(record_name_);
+    record_name_ = c_name;
     std::vector<RecordItem> items;
     const ItemSink sink = [&items](RecordItem&& item) {
       items.push_back(std::move(item));
@@ -165,6 +178,7 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
                  "end of input inside " + quoted(c_name) + " of line " +
                      std::to_string(keyword.line));
     layout_finish(layout, sink);
+    record_name_ = outer_name;
     --record_depth_;
     TypeRef record = record_type(layout, std::move(items), c_name);
     if (!tag.empty()) tags[tag] = record;
@@ -175,11 +189,29 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     return nullptr;
   }
   if (auto it = tags.find(tag); it != tags.end()) return it->second;
-  // Not defined (yet): a pointer to it is fine, the thing itself has no
-  // size the converter knows.
+  // Not defined (yet): a pointer to it is fine, and a typedef of it is
+  // completed where it is used, once the definition has been read.
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kUnknown;
   t->c_name = c_name;
+  t->tag = tag;
+  return t;
+}
+
+TypeRef DeclParser::completed(const TypeRef& type) {
+  // Arrays of it, innermost last; the chain may be long, so no recursion.
+  std::vector<const Type*> arrays;
+  const Type* base = type.get();
+  while (base->kind == TypeKind::kArray) {
+    arrays.push_back(base);
+    base = base->element.get();
+  }
+  if (base->kind != TypeKind::kUnknown || base->tag.empty()) return type;
+  const auto it = tags.find(base->tag);
+  if (it == tags.end()) return type;
+  TypeRef t = it->second;
+  for (auto a = arrays.rbegin(); a != arrays.rend(); ++a)
+    t = array_type(t, (*a)->count, (*a)->bound);
   return t;
 }
 
@@ -239,7 +271,7 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
       continue;
     }
     if (auto it = typedefs.find(w); it != typedefs.end()) {
-      prefix.type = it->second;
+      prefix.type = completed(it->second);
       take();
       continue;
     }
@@ -322,22 +354,36 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     return true;
   }
   const ExprNode& root = expr.nodes[size_t(expr.root)];
+  // The first part of the count to overflow, as the compiler wraps it.
+  for (const ExprNode& n : expr.nodes) {
+    if (!n.overflow) continue;
+    const std::vector<Token> part(tokens.begin() + long(n.first),
+                                  tokens.begin() + long(n.last));
+    warn(open, who() + ": array count " + quoted(spelled(tokens)) +
+                   (part.size() == tokens.size()
+                        ? std::string()
+                        : ": " + quoted(spelled(part))) +
+                   " overflows the 16-bit int; the compiler takes it as " +
+                   std::to_string(n.value.value));
+    break;
+  }
   if (root.known) {
     const CValue v = root.value;
-    if (v.value == 0 || (!v.is_unsigned && v.value < 0)) {
+    if (v.value <= 0) {
       warn(open, who() + (v.value == 0 ? " has a zero array count"
                                        : " has a negative array count") +
                      "; nothing written");
       bad = true;
       return true;
     }
-    if (v.is_unsigned && v.value < 0) {
-      warn(open, who() + ": array count " + quoted(spelled(tokens)) +
-                     " is too large; nothing written");
-      bad = true;
+    d.count = long(v.value);
+    // A count that names no macro is written as its value.
+    bool names_macro = false;
+    for (const Token& t : tokens) names_macro = names_macro || t.instance != 0;
+    if (!names_macro) {
+      d.bound = std::to_string(d.count - 1);
       return true;
     }
-    d.count = long(v.value);
   }
   use_line_ = open.line;
   use_file_ = open.file;
@@ -479,14 +525,17 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
   return t;
 }
 
-long DeclParser::sizeof_tokens(const std::vector<Token>& tokens, size_t first,
-                               size_t last) {
+NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
+                                    size_t first, size_t last) {
   const std::vector<Token>* saved_list = list_;
   const size_t saved_pos = list_pos_, saved_end = list_end_;
+  const bool saved_quiet = quiet_;
   list_ = &tokens;
   list_pos_ = first;
   list_end_ = last;
-  long size = -1;
+  // Casts are tried on every parenthesis: what is no type says nothing.
+  quiet_ = true;
+  NamedType named;
   DeclPrefix prefix;
   if (parse_prefix(prefix, false) && prefix.type && !prefix.head) {
     Declarator d;
@@ -494,14 +543,18 @@ long DeclParser::sizeof_tokens(const std::vector<Token>& tokens, size_t first,
         !d.bad_count && list_pos_ == list_end_) {
       const TypeRef t = build_type(prefix.type, d);
       if (t->kind != TypeKind::kUnknown && t->kind != TypeKind::kFunction &&
-          t->kind != TypeKind::kVoid)
-        size = t->size;
+          t->kind != TypeKind::kVoid) {
+        named.size = t->size;
+        named.is_integer = t->is_integer;
+        named.is_unsigned = t->is_unsigned;
+      }
     }
   }
   list_ = saved_list;
   list_pos_ = saved_pos;
   list_end_ = saved_end;
-  return size;
+  quiet_ = saved_quiet;
+  return named;
 }
 
 std::string DeclParser::pascal_name(const Token& at, const std::string& name) {
@@ -512,8 +565,8 @@ std::string DeclParser::pascal_name(const Token& at, const std::string& name) {
   }
   if (is_filler_name(name)) {
     warn(at, "field " + quoted(name) + " is written as " + quoted("_" + name) +
-                 ": names of that form are kept for the unit's padding and "
-                 "bit-field units");
+                 ": names of that form are kept for the unit's padding, "
+                 "bit-field units and anonymous members");
     return "_" + name;
   }
   return name;
@@ -602,17 +655,19 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   if (d.bad_count) return;
   if (is_bit_field) {
     if (width < 0) return;
-    if (!type->bit_field_ok || width > 16) {
+    const long bits = type->bit_field_ok ? 8 * type->size : 0;
+    if (!type->bit_field_ok || width > bits) {
       warn(first, "bit-field " + quoted(d.name) + " of type " +
                       quoted(type->c_name) +
-                      (width > 16 ? " is wider than 16 bits"
-                                  : " is not translated, only int and "
-                                    "unsigned bit-fields are") +
+                      (type->bit_field_ok
+                           ? " is wider than its " + std::to_string(bits) + " bits"
+                           : std::string(" is not translated, only char, int "
+                                         "and long bit-fields are")) +
                       mismatch);
       layout.offsets_known = false;
       return;
     }
-    layout_bit_field(layout, d.name, width, sink);
+    layout_bit_field(layout, d.name, width, int(type->size), sink);
     return;
   }
   const Type* e = type.get();
@@ -656,7 +711,33 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     if (std::string low = lower_case(d.name); pp.lower_case_names.count(low))
       hidden_.insert(std::move(low));
   }
+  if (type->size > kMaxObjectSize)
+    warn(first, who() + " has " + size_text(type->size) + too_large);
   layout_field(layout, pascal_name(first, d.name), type, sink);
+}
+
+void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
+                               const Token& first, const TypeRef& type) {
+  const std::string name = anonymous_name(layout, type->is_union);
+  std::string paths;
+  for (const RecordItem& item : type->items) {
+    if (item.kind == RecordItem::kPad) continue;
+    if (!paths.empty()) paths += ", ";
+    paths += name + "." + item.name;
+  }
+  warn(first, "anonymous " + type->c_name + " written as field " +
+                  quoted(name) + ", since Pascal has no anonymous fields: " +
+                  (paths.empty() ? "it has no members"
+                                 : "its members are " + paths));
+  if (type->size > kMaxObjectSize)
+    warn(first, quoted(name) + " has " + size_text(type->size) + too_large);
+  layout_field(layout, name, type, sink);
+}
+
+void DeclParser::check_record_size(const RecordLayout& layout) {
+  if (!layout.offsets_known || layout.size <= kMaxObjectSize) return;
+  pp.warn_at(close_file_, close_line_,
+             "'struct _cfg' has " + size_text(layout.size) + too_large);
 }
 
 void DeclParser::parse_member_declaration(RecordLayout& layout,
@@ -699,19 +780,18 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     return;
   }
   if (at(";") || at("}")) {
-    if (prefix.defines_record && !prefix.tagged)
-      warn(first, "a " + prefix.type->c_name +
-                      " without a member name has room in C but no field in "
-                      "the unit; the record no longer matches the C layout "
-                      "from here on");
-    else if (prefix.defines_record)
+    if (prefix.defines_record && !prefix.tagged) {
+      add_anonymous(layout, sink, first, prefix.type);
+      if (at(";")) take();
+      return;
+    }
+    if (prefix.defines_record)
       warn(first, quoted(prefix.type->c_name) +
                       " defined inside the structure declares no member; "
                       "nothing written");
     else
       warn(first, "declaration of one word is not translated; nothing written");
     if (at(";")) take();
-    if (prefix.defines_record && !prefix.tagged) layout.offsets_known = false;
     return;
   }
   for (bool first_declarator = true;; first_declarator = false) {
@@ -787,12 +867,29 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
 }
 
 bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
+  bool pack_warned = false;
   for (;;) {
     const Token* t = peek();
-    if (!t) return false;
+    if (!t) {
+      close_file_ = 0;
+      close_line_ = pp.lines_read;
+      return false;
+    }
     if (is(*t, "}")) {
+      close_file_ = t->file;
+      close_line_ = t->line;
       take();
       return true;
+    }
+    if (pp.pack != layout.pack && !pack_warned) {
+      // Compilers differ: clang keeps the alignment in effect at the '{',
+      // gcc takes the one at the '}'. The unit keeps the first.
+      pack_warned = true;
+      warn(*t, quoted(pp.pack_directive) + " inside " + quoted(record_name_) +
+                   " would change its alignment for the members after it, "
+                   "where C compilers differ (clang keeps the alignment at "
+                   "the '{', gcc takes the one at the '}'); the unit keeps "
+                   "pack(" + std::to_string(layout.pack) + ") of the '{'");
     }
     if (is(*t, ";")) {
       take();

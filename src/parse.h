@@ -66,6 +66,10 @@ struct DeclParser {
   /// input ended first.
   bool parse_members(RecordLayout& layout, const ItemSink& sink);
 
+  /// Warns when the record whose members `parse_members` read, laid out
+  /// and finished, is larger than a 16-bit compiler allows.
+  void check_record_size(const RecordLayout& layout);
+
   /// The unit's const section ("const" and a line per constant, then an
   /// empty line), or "" when no count names a macro.
   std::string const_section();
@@ -112,6 +116,9 @@ struct DeclParser {
   TypeRef build_type(const TypeRef& base, const Declarator& d);
   /// Reads one member declaration, laying out each of its declarators.
   void parse_member_declaration(RecordLayout& layout, const ItemSink& sink);
+  /// Lays out an anonymous union or structure as a field of its own name.
+  void add_anonymous(RecordLayout& layout, const ItemSink& sink,
+                     const Token& first, const TypeRef& type);
   /// Lays out one member, or warns why it cannot be.
   void add_member(RecordLayout& layout, const ItemSink& sink,
                   const Token& first, const Declarator& d, const TypeRef& type,
@@ -126,9 +133,12 @@ struct DeclParser {
   std::string pascal_name(const Token& at, const std::string& name);
   /// The name to write for a macro's whole expansion, making its constant.
   std::string macro_name(const Macro& m);
-  /// The size of the type named by tokens [first, last), or -1.
-  long sizeof_tokens(const std::vector<Token>& tokens, size_t first,
-                     size_t last);
+  /// The type named by tokens [first, last); size -1 when none.
+  NamedType sizeof_tokens(const std::vector<Token>& tokens, size_t first,
+                          size_t last);
+  /// `type`, or an array of it, with a structure or union that was not
+  /// defined when it was named replaced by its definition, once read.
+  TypeRef completed(const TypeRef& type);
 
   // Tokens read ahead, in a ring whose slots keep their buffers.
   static constexpr size_t kRing = 64;
@@ -150,6 +160,9 @@ struct DeclParser {
   // record's later counts: Pascal would take the field for the constant.
   std::unordered_set<std::string> hidden_;
   std::string member_;  // lower case name of the member being read
+  std::string record_name_ = "struct _cfg";  // the record being read
+  uint32_t close_file_ = 0;  // where the last record read was closed
+  long close_line_ = 0;
   long use_line_ = 0;
   uint32_t use_file_ = 0;
 };

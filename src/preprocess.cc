@@ -316,7 +316,8 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens, size_t at,
     }
   Expr expr;
   std::string error;
-  if (!parse_expression(expanded, expr, error)) {
+  if (!parse_expression(expanded, expr, error, nullptr,
+                        IntModel::kPreprocessor)) {
     warn_at(tokens[0], "'" + directive_text(tokens) + "': " + error +
                            "; group left out");
     return false;
@@ -437,7 +438,9 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (kind == "pragma") {
+    const int before = pack;
     do_pragma(tokens, 2);
+    if (pack != before) pack_directive = directive_text(tokens);
     return;
   }
   if (kind == "error" || kind == "warning") {
@@ -491,6 +494,10 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens, size_t at) {
     if (!files.empty()) once_files.insert(files.back()->identity);
     return;
   }
+  if (is(tokens[at], "option")) {
+    do_option(tokens, at + 1);
+    return;
+  }
   if (!is(tokens[at], "pack")) return;  // other pragmas do not matter here
   const std::string text = directive_text(tokens);
   std::vector<std::vector<const Token*>> args(1);
@@ -537,5 +544,34 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens, size_t at) {
     }
   } else {
     warn_at(tokens[0], "'" + text + "' not understood; ignored");
+  }
+}
+
+void Preprocessor::do_option(std::vector<Token>& tokens, size_t at) {
+  // The options are words such as -a, -a- or -a2, cut into tokens: a word
+  // ends where white space stands.
+  std::vector<std::string> words;
+  for (size_t i = at; i < tokens.size(); ++i) {
+    if (words.empty() || tokens[i].space_before) words.emplace_back();
+    words.back() += tokens[i].text;
+  }
+  const std::string text = directive_text(tokens);
+  for (const std::string& w : words) {
+    if (w == "push") {
+      option_stack.push_back(pack);
+    } else if (w == "pop" || w == "-a.") {
+      // Back to the alignment before the option; byte alignment, the
+      // compiler's default, when no option set it.
+      pack = option_stack.empty() ? 1 : option_stack.back();
+      if (!option_stack.empty()) option_stack.pop_back();
+    } else if (w == "-a" || w == "-a-" || w == "-a1" || w == "-a2") {
+      option_stack.push_back(pack);
+      pack = w == "-a" || w == "-a2" ? 2 : 1;
+    } else if (w.size() > 2 && w.compare(0, 2, "-a") == 0) {
+      option_stack.push_back(pack);
+      warn_at(tokens[0], "'" + text + "': no type of the 16-bit model aligns "
+                         "beyond 2 bytes; taken as -a2");
+      pack = 2;
+    }
   }
 }

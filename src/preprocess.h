@@ -111,7 +111,9 @@ struct Preprocessor {
   std::vector<CondGroup> conds;
   std::vector<Token> pending;  ///< expanded tokens, next one last
   std::vector<int> pack_stack;
+  std::vector<int> option_stack;  ///< alignments before each '#pragma option'
   int pack = 1;                ///< 1 byte-aligned, 2 word-aligned
+  std::string pack_directive;  ///< the last directive that set `pack`
   bool in_body = false;        ///< reading the body of struct _cfg
   bool saw_inactive_head = false;  ///< struct _cfg seen in inactive code
   long lines_read = 0;         ///< lines of the header itself
@@ -136,8 +138,10 @@ struct Preprocessor {
                 std::string& undefined_name);
   /// Opens a quoted include.
   void do_include(std::vector<Token>& tokens, size_t at);
-  /// Runs #pragma once and #pragma pack.
+  /// Runs #pragma once, #pragma pack and #pragma option.
   void do_pragma(std::vector<Token>& tokens, size_t at);
+  /// Runs Borland's #pragma option: its -a alignment options.
+  void do_option(std::vector<Token>& tokens, size_t at);
   /// Appends the expansion of `m` to `out`, tagged as `instance` of `tag`.
   void expand(const Macro& m, std::vector<const Macro*>& active,
               const Token& at, uint32_t instance, const Macro* tag,

@@ -57,6 +57,10 @@ TEST(Preprocessor, ConditionalGroups) {
       {"#if UNDEFINED_NAME\na\n#endif\nz\n", "z"},
       {"#if (2 + 3) * 2 == 10 && 0x10 == 16 && 010 == 8\na\n#endif\n", "a"},
       {"#if -1 < 0u\na\n#else\nb\n#endif\n", "b"},
+      // #if computes in 32 bits, where counts use the 16-bit int.
+      {"#if 32767 + 1 == 32768 && 0xFFFF + 1 == 0x10000\na\n#endif\n", "a"},
+      {"#if ~0u == 0xFFFFFFFF && ~0u >> 16 == 0xFFFF\na\n#endif\n", "a"},
+      {"#if (1 == 1) << 20 == 0x100000\na\n#endif\n", "a"},
       {"#if 0\n#define N 1\n#endif\nN\n", "N"},
       {"#if 0\n#bogus\n#error x\n#endif\nz\n", "z"},
   };
@@ -77,6 +81,19 @@ TEST(Preprocessor, PragmaPack) {
                        "#pragma pack(pop)\n").pack,
             2);
   EXPECT_EQ(preprocess("#pragma warning(disable: 4000)\n#pragma once\n").warnings,
+            std::vector<std::string>{});
+  // Borland's alignment options: -a and -a2 word, -a- and -a1 byte, -a.
+  // back to the setting before.
+  EXPECT_EQ(preprocess("#pragma option -a\n").pack, 2);
+  EXPECT_EQ(preprocess("#pragma option -a2\n").pack, 2);
+  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma option -a-\n").pack, 1);
+  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma option -a1\n").pack, 1);
+  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma option -a-\n#pragma option -a.\n")
+                .pack,
+            2);
+  EXPECT_EQ(preprocess("#pragma option -a -a-\n#pragma option -a.\n").pack, 2);
+  EXPECT_EQ(preprocess("#pragma option -a.\n").pack, 1);
+  EXPECT_EQ(preprocess("#pragma option -w-pro -O2\n").warnings,
             std::vector<std::string>{});
   EXPECT_EQ(preprocess("#pragma pack(x)\n").warnings,
             std::vector<std::string>{"1: '#pragma pack(x)' not understood; ignored"});

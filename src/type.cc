@@ -2,6 +2,8 @@
 
 #include "type.h"
 
+#include <climits>
+
 #include "char_class.h"
 
 namespace {
@@ -21,25 +23,44 @@ constexpr long kLongLongSize = 8;
 // Alignment under word alignment: every type of 2 bytes and more is even.
 int natural_align(long size) { return size >= 2 ? 2 : 1; }
 
+// Whether a scalar is an integer, and of which sign.
+enum class Integer { kNo, kSigned, kUnsigned };
+
 TypeRef make_scalar(std::string_view pascal, std::string_view c_name,
-                    long size, bool bit_field_ok) {
+                    long size, Integer integer) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kScalar;
   t->pascal = std::string(pascal);
   t->c_name = std::string(c_name);
   t->size = size;
   t->align = natural_align(size);
-  t->bit_field_ok = bit_field_ok;
+  t->is_integer = integer != Integer::kNo;
+  t->is_unsigned = integer == Integer::kUnsigned;
+  t->bit_field_ok = t->is_integer;
   return t;
 }
 
 // Scalar types are made once and shared: members are many, types few.
 // Each call site keeps its own, so a type is found without a search.
-#define SCALAR(pascal, c_name, size, bit_field_ok)                        \
+#define SCALAR(pascal, c_name, size, integer)                             \
   [] {                                                                    \
-    static const TypeRef t = make_scalar(pascal, c_name, size, bit_field_ok); \
+    static const TypeRef t = make_scalar(pascal, c_name, size, integer);  \
     return t;                                                             \
   }()
+
+// Sizes saturate instead of overflowing: anything this large is refused
+// by the 64 KiB limit anyway.
+long size_times(long count, long size) {
+  long product;
+  if (__builtin_mul_overflow(count, size, &product)) return LONG_MAX;
+  return product;
+}
+
+long size_plus(long a, long b) {
+  long sum;
+  if (__builtin_add_overflow(a, b, &sum)) return LONG_MAX;
+  return sum;
+}
 
 }  // namespace
 
@@ -95,24 +116,24 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
       error = "float with other type words";
       return nullptr;
     }
-    return SCALAR("single", "float", kFloatSize, false);
+    return SCALAR("single", "float", kFloatSize, Integer::kNo);
   }
   if (t.double_) {
     if (t.char_ || t.short_ || t.long_ > 1 || sign || t.int_) {
       error = "double with other type words";
       return nullptr;
     }
-    if (t.long_) return SCALAR("extended", "long double", kLongDoubleSize, false);
-    return SCALAR("double", "double", kDoubleSize, false);
+    if (t.long_) return SCALAR("extended", "long double", kLongDoubleSize, Integer::kNo);
+    return SCALAR("double", "double", kDoubleSize, Integer::kNo);
   }
   if (t.char_) {
     if (kinds > 1 || t.int_) {
       error = "char with other type words";
       return nullptr;
     }
-    if (t.signed_) return SCALAR("shortint", "signed char", kCharSize, false);
-    if (t.unsigned_) return SCALAR("byte", "unsigned char", kCharSize, false);
-    return SCALAR("char", "char", kCharSize, false);
+    if (t.signed_) return SCALAR("shortint", "signed char", kCharSize, Integer::kSigned);
+    if (t.unsigned_) return SCALAR("byte", "unsigned char", kCharSize, Integer::kUnsigned);
+    return SCALAR("char", "char", kCharSize, Integer::kSigned);
   }
   if (t.short_ && t.long_) {
     error = "short with long";
@@ -128,32 +149,39 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
     return o;
   }
   if (t.long_)
-    return t.unsigned_ ? SCALAR("longint", "unsigned long", kLongSize, false)
-                       : SCALAR("longint", "long", kLongSize, false);
+    return t.unsigned_ ? SCALAR("longint", "unsigned long", kLongSize, Integer::kUnsigned)
+                       : SCALAR("longint", "long", kLongSize, Integer::kSigned);
   if (t.unsigned_)
-    return t.short_ ? SCALAR("word", "unsigned short", kIntSize, true)
-                    : SCALAR("word", "unsigned", kIntSize, true);
-  return t.short_ ? SCALAR("integer", "short", kIntSize, true)
-                  : SCALAR("integer", "int", kIntSize, true);
+    return t.short_ ? SCALAR("word", "unsigned short", kIntSize, Integer::kUnsigned)
+                    : SCALAR("word", "unsigned", kIntSize, Integer::kUnsigned);
+  return t.short_ ? SCALAR("integer", "short", kIntSize, Integer::kSigned)
+                  : SCALAR("integer", "int", kIntSize, Integer::kSigned);
 }
 
 TypeRef table_type(std::string_view name) {
   // The table of the Pascal side; ulong maps to the signed longint, as
   // Turbo Pascal has no unsigned 32-bit type.
   if (name.size() < 3 || name.size() > 5) return nullptr;
-  if (name == "int") return SCALAR("integer", "int", kIntSize, true);
-  if (name == "word") return SCALAR("word", "word", kIntSize, true);
-  if (name == "byte") return SCALAR("byte", "byte", kCharSize, false);
-  if (name == "char") return SCALAR("char", "char", kCharSize, false);
-  if (name == "ulong") return SCALAR("longint", "ulong", kLongSize, false);
-  if (name == "long") return SCALAR("longint", "long", kLongSize, false);
-  if (name == "znnp") return SCALAR("znnp", "znnp", 4 * kIntSize, false);
+  if (name == "int") return SCALAR("integer", "int", kIntSize, Integer::kSigned);
+  if (name == "word") return SCALAR("word", "word", kIntSize, Integer::kUnsigned);
+  if (name == "byte") return SCALAR("byte", "byte", kCharSize, Integer::kUnsigned);
+  if (name == "char") return SCALAR("char", "char", kCharSize, Integer::kSigned);
+  if (name == "ulong") return SCALAR("longint", "ulong", kLongSize, Integer::kUnsigned);
+  if (name == "long") return SCALAR("longint", "long", kLongSize, Integer::kSigned);
+  if (name == "znnp") return SCALAR("znnp", "znnp", 4 * kIntSize, Integer::kNo);
   return nullptr;
 }
 
 TypeRef enum_type() {
-  // Enums are rarely named in warnings: one type for all of them.
-  return SCALAR("integer", "enum", kEnumSize, false);
+  // Enums are rarely named in warnings: one type for all of them. Only
+  // int, char and long types hold bit-fields here.
+  static const TypeRef t = [] {
+    auto e = std::make_shared<Type>(*make_scalar("integer", "enum", kEnumSize,
+                                                 Integer::kSigned));
+    e->bit_field_ok = false;
+    return TypeRef(e);
+  }();
+  return t;
 }
 
 namespace {
@@ -206,7 +234,7 @@ TypeRef array_type(const TypeRef& element, long count, std::string bound) {
   t->bound = std::move(bound);
   t->c_name = "array";
   t->align = element->align;
-  if (count >= 0 && element->size >= 0) t->size = count * element->size;
+  if (count >= 0 && element->size >= 0) t->size = size_times(count, element->size);
   return t;
 }
 
@@ -245,12 +273,13 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
   bits.kind = RecordItem::kBits;
   bits.name = "_bits" + std::to_string(++l.bits_made);
   bits.comment = l.unit_comment;
+  bits.bytes = l.unit_bytes;
   bits.offset = l.offsets_known ? l.offset : -1;
   sink(std::move(bits));
   l.unit_open = false;
   l.unit_bits = 0;
   l.unit_comment.clear();
-  l.offset += 2;
+  l.offset = size_plus(l.offset, l.unit_bytes);
   if (l.offset > l.size) l.size = l.offset;
 }
 
@@ -275,26 +304,34 @@ void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
   if (l.is_union) {
     if (type->size > l.size) l.size = type->size;
   } else {
-    l.offset += type->size;
+    l.offset = size_plus(l.offset, type->size);
     l.size = l.offset;
   }
 }
 
 void layout_bit_field(RecordLayout& l, const std::string& name, int width,
-                      const ItemSink& sink) {
-  const int align = l.pack < 2 ? l.pack : 2;
+                      int bytes, const ItemSink& sink) {
+  const int align = bytes < l.pack ? bytes : l.pack;
   if (width == 0) {
-    if (!l.is_union) close_unit(l, sink);
+    // After a bit-field, a zero width closes its unit and aligns the next
+    // member to the zero width's type; after anything else it does nothing.
+    if (!l.is_union && l.unit_open) {
+      close_unit(l, sink);
+      align_to(l, align, sink);
+      if (l.offset > l.size) l.size = l.offset;
+    }
     return;
   }
-  if (!l.unit_open || l.unit_bits + width > 16 || l.is_union) {
+  if (!l.unit_open || l.unit_bytes != bytes ||
+      l.unit_bits + width > 8 * bytes || l.is_union) {
     close_unit(l, sink);
     if (align > l.align) l.align = align;
     align_to(l, align, sink);
     l.unit_open = true;
+    l.unit_bytes = bytes;
     if (l.is_union) {
       l.offset = 0;
-      if (l.size < 2) l.size = 2;
+      if (l.size < bytes) l.size = bytes;
     }
   }
   if (!name.empty()) {
@@ -311,12 +348,18 @@ void layout_bit_field(RecordLayout& l, const std::string& name, int width,
     bits.kind = RecordItem::kBits;
     bits.name = "_bits" + std::to_string(++l.bits_made);
     bits.comment = l.unit_comment;
+    bits.bytes = bytes;
     bits.offset = 0;
     sink(std::move(bits));
     l.unit_open = false;
     l.unit_bits = 0;
     l.unit_comment.clear();
   }
+}
+
+std::string anonymous_name(RecordLayout& l, bool is_union) {
+  return is_union ? "_union" + std::to_string(++l.unions_made)
+                  : "_struct" + std::to_string(++l.structs_made);
 }
 
 void layout_finish(RecordLayout& l, const ItemSink& sink) {
@@ -349,7 +392,7 @@ bool is_filler_name(std::string_view name) {
   size_t i = 0;
   while (i < name.size() && name[i] == '_') ++i;
   const std::string rest = lower_case(name.substr(i));
-  for (std::string_view prefix : {"pad", "bits"}) {
+  for (std::string_view prefix : {"pad", "bits", "union", "struct"}) {
     if (rest.size() > prefix.size() && rest.compare(0, prefix.size(), prefix) == 0) {
       bool digits = true;
       for (size_t j = prefix.size(); j < rest.size(); ++j)

@@ -33,7 +33,7 @@ struct RecordItem {
   enum Kind { kField, kBits, kPad } kind = kField;
   std::string name;     ///< the Pascal name
   TypeRef type;         ///< for a field
-  long bytes = 0;       ///< for padding
+  long bytes = 0;       ///< for padding and a bit-field unit
   std::string comment;  ///< for a bit-field unit: its bit-fields
   long offset = -1;     ///< byte offset in its record, -1 when not known
 };
@@ -45,12 +45,17 @@ struct Type {
   std::string c_name;  ///< how the header names it, for warnings
   long size = -1;      ///< bytes, or -1 when not known
   int align = 1;       ///< 1, or 2 for word alignment
-  bool bit_field_ok = false;  ///< a 16-bit int type: may hold bit-fields
+  bool bit_field_ok = false;  ///< an integer type that may hold bit-fields
+  bool is_integer = false;    ///< an integer type, which a cast may name
+  bool is_unsigned = false;   ///< an unsigned integer type
   bool far = false;           ///< a far or huge pointer
   TypeRef element;            ///< of an array
   long count = -1;            ///< elements of an array, -1 when not known
   std::string bound;          ///< Pascal text of an array's upper bound
   bool is_union = false;      ///< a record that is a union
+  /// The tag of a structure or union not defined where it was named, for
+  /// completing it once its definition has been read.
+  std::string tag;
   std::vector<RecordItem> items;  ///< a record's fields, laid out
 };
 
@@ -117,18 +122,31 @@ struct RecordLayout {
   bool unit_open = false;     ///< a bit-field unit is being filled
   int unit_bits = 0;          ///< bits used in the open unit
   std::string unit_comment;   ///< the bit-fields in the open unit
+  int unit_bytes = 0;         ///< size of the open unit: its type's size
   int bits_made = 0;          ///< bit-field units named so far
   int pads_made = 0;          ///< padding fields named so far
+  int unions_made = 0;        ///< anonymous unions named so far
+  int structs_made = 0;       ///< anonymous structures named so far
 };
 
 /// Adds a member; writes padding before it when alignment asks for it.
 void layout_field(RecordLayout& layout, std::string name, const TypeRef& type,
                   const ItemSink& sink);
 
-/// Adds a bit-field of `width` bits (0 closes the unit); `name` may be
-/// empty for an unnamed one.
+/// Adds a bit-field of `width` bits (0 closes the unit) of an integer type
+/// of `bytes` bytes; `name` may be empty for an unnamed one. As Microsoft
+/// C, Watcom and Borland C++ do, bit-fields fill units of their type's
+/// size from the low bit, and a unit holds only bit-fields of one size.
 void layout_bit_field(RecordLayout& layout, const std::string& name,
-                      int width, const ItemSink& sink);
+                      int width, int bytes, const ItemSink& sink);
+
+/// The name of the next anonymous union or structure of the record:
+/// "_union1", "_struct2", ...
+std::string anonymous_name(RecordLayout& layout, bool is_union);
+
+/// The largest record, array or member a 16-bit compiler and Turbo
+/// Pascal accept, in bytes.
+constexpr long kMaxObjectSize = 65535;
 
 /// Ends the record: closes a bit-field unit, pads the size to the
 /// record's alignment.
@@ -139,8 +157,9 @@ TypeRef record_type(const RecordLayout& layout, std::vector<RecordItem> items,
                     const std::string& c_name);
 
 /// Returns true when `name` has the form of a name the converter gives to
-/// padding or bit-field units ("_pad1", "_bits2", any case, any number of
-/// leading underscores), which a member must not take.
+/// padding, bit-field units or anonymous members ("_pad1", "_bits2",
+/// "_union3", "_struct4", any case, any number of leading underscores),
+/// which a member must not take.
 bool is_filler_name(std::string_view name);
 
 #endif  // TOVIMAR_TYPE_H_

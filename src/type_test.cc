@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,11 @@ struct Member {
   const char* name;
   TypeRef type;
   int width = -1;  // a bit-field when >= 0
+  int bytes = 2;   // the size of a bit-field's type
 };
 
 // Lays out members; returns the entries as "name:bytes" (fields),
-// "pad:N" and "bits{...}", and the record's size and alignment.
+// "pad:N" and "bits:2{...}", and the record's size and alignment.
 std::vector<std::string> lay_out(std::vector<Member> members, int pack,
                                  bool is_union, long* size = nullptr,
                                  int* align = nullptr) {
@@ -30,11 +32,11 @@ std::vector<std::string> lay_out(std::vector<Member> members, int pack,
     else if (item.kind == RecordItem::kPad)
       out.push_back("pad:" + std::to_string(item.bytes));
     else
-      out.push_back("bits{" + item.comment + "}");
+      out.push_back("bits:" + std::to_string(item.bytes) + "{" + item.comment + "}");
   };
   for (const Member& m : members) {
     if (m.width >= 0)
-      layout_bit_field(layout, m.name, m.width, sink);
+      layout_bit_field(layout, m.name, m.width, m.bytes, sink);
     else
       layout_field(layout, m.name, m.type, sink);
   }
@@ -127,29 +129,99 @@ TEST(TypeModel, BitFieldUnits) {
   long size;
   EXPECT_EQ(lay_out({{"a", nullptr, 3}, {"b", nullptr, 13}, {"c", nullptr, 1}},
                     1, false, &size),
-            (Items{"bits{a: bits 0..2, b: bits 3..15}", "bits{c: bit 0}"}));
+            (Items{"bits:2{a: bits 0..2, b: bits 3..15}", "bits:2{c: bit 0}"}));
   EXPECT_EQ(size, 4);
   EXPECT_EQ(lay_out({{"a", nullptr, 1}, {"", nullptr, 0}, {"b", nullptr, 1},
                      {"", nullptr, 2}, {"c", nullptr, 1}},
                     1, false),
-            (Items{"bits{a: bit 0}", "bits{b: bit 0, c: bit 3}"}));
+            (Items{"bits:2{a: bit 0}", "bits:2{b: bit 0, c: bit 3}"}));
   // A unit is a word: word-aligned under pack 2.
   EXPECT_EQ(lay_out({{"x", words({"char"})}, {"a", nullptr, 1}}, 2, false, &size),
-            (Items{"x:1", "pad:1", "bits{a: bit 0}"}));
+            (Items{"x:1", "pad:1", "bits:2{a: bit 0}"}));
   EXPECT_EQ(size, 4);
   EXPECT_EQ(lay_out({{"x", words({"char"})}, {"a", nullptr, 1}}, 1, false, &size),
-            (Items{"x:1", "bits{a: bit 0}"}));
+            (Items{"x:1", "bits:2{a: bit 0}"}));
   EXPECT_EQ(size, 3);
   // In a union every bit-field has a unit of its own.
   EXPECT_EQ(lay_out({{"a", nullptr, 3}, {"b", nullptr, 5}}, 1, true, &size),
-            (Items{"bits{a: bits 0..2}", "bits{b: bits 0..4}"}));
+            (Items{"bits:2{a: bits 0..2}", "bits:2{b: bits 0..4}"}));
   EXPECT_EQ(size, 2);
 }
 
+// char and long bit-fields fill units of their own size; a unit never
+// holds bit-fields of another size, even when they would fit.
+TEST(TypeModel, BitFieldUnitsOfTheDeclaredSize) {
+  struct {
+    std::vector<Member> members;
+    int pack;
+    Items items;
+    long size;
+  } cases[] = {
+      {{{"a", nullptr, 3, 1}, {"b", nullptr, 5, 1}, {"c", nullptr, 1, 1}},
+       1,
+       {"bits:1{a: bits 0..2, b: bits 3..7}", "bits:1{c: bit 0}"},
+       2},
+      {{{"a", nullptr, 1, 1}, {"b", nullptr, 1, 2}, {"c", nullptr, 1, 1}},
+       1,
+       {"bits:1{a: bit 0}", "bits:2{b: bit 0}", "bits:1{c: bit 0}"},
+       4},
+      {{{"a", nullptr, 20, 4}, {"b", nullptr, 12, 4}, {"c", nullptr, 1, 4}},
+       1,
+       {"bits:4{a: bits 0..19, b: bits 20..31}", "bits:4{c: bit 0}"},
+       8},
+      // Under pack 2 a long unit is word-aligned, a char unit is not.
+      {{{"x", words({"char"})}, {"a", nullptr, 1, 1}, {"l", nullptr, 3, 4}},
+       2,
+       {"x:1", "bits:1{a: bit 0}", "bits:4{l: bits 0..2}"},
+       6},
+      {{{"x", words({"char"})}, {"l", nullptr, 3, 4}},
+       2,
+       {"x:1", "pad:1", "bits:4{l: bits 0..2}"},
+       6},
+      // After a bit-field a zero width aligns the next member to its type;
+      // after another member it does nothing.
+      {{{"a", nullptr, 1, 1}, {"", nullptr, 0, 2}, {"b", nullptr, 1, 1}},
+       2,
+       {"bits:1{a: bit 0}", "pad:1", "bits:1{b: bit 0}"},
+       3},
+      {{{"a", nullptr, 1, 1}, {"", nullptr, 0, 2}, {"b", nullptr, 1, 1}},
+       1,
+       {"bits:1{a: bit 0}", "bits:1{b: bit 0}"},
+       2},
+      {{{"x", words({"char"})}, {"", nullptr, 0, 2}, {"b", nullptr, 1, 1}},
+       2,
+       {"x:1", "bits:1{b: bit 0}"},
+       2},
+      {{{"a", nullptr, 1, 1}, {"", nullptr, 0, 2}},
+       2,
+       {"bits:1{a: bit 0}", "pad:1"},
+       2},
+  };
+  for (const auto& c : cases) {
+    long size;
+    EXPECT_EQ(lay_out(c.members, c.pack, false, &size), c.items) << c.items[0];
+    EXPECT_EQ(size, c.size) << c.items[0];
+  }
+}
+
+// Sizes never overflow: they stop at the largest long.
+TEST(TypeModel, HugeSizesSaturate) {
+  const TypeRef d = words({"double"});
+  EXPECT_EQ(array_type(d, 4611686018427387904L, "")->size, LONG_MAX);
+  const TypeRef row = array_type(words({"char"}), 3037000500L, "");
+  EXPECT_EQ(array_type(row, 3037000500L, "")->size, LONG_MAX);
+  long size;
+  lay_out({{"a", array_type(d, 4611686018427387904L, "")}, {"b", d}}, 1, false,
+          &size);
+  EXPECT_EQ(size, LONG_MAX);
+}
+
 TEST(TypeModel, FillerNames) {
-  for (const char* name : {"_pad1", "_bits2", "__PAD10", "_Bits7"})
+  for (const char* name : {"_pad1", "_bits2", "__PAD10", "_Bits7", "_union1",
+                           "__struct12"})
     EXPECT_TRUE(is_filler_name(name)) << name;
-  for (const char* name : {"pad1", "_pad", "_padx", "_bits", "_pads1", "x_pad1"})
+  for (const char* name : {"pad1", "_pad", "_padx", "_bits", "_pads1", "x_pad1",
+                           "_union", "union1"})
     EXPECT_FALSE(is_filler_name(name)) << name;
 }
 

@@ -78,7 +78,8 @@ void write_item(const RecordItem& item, int depth, int variant,
       write_type(*item.type, depth, out);
       break;
     case RecordItem::kBits:
-      out += "word";
+      // A unit has its type's size: byte, word or longint.
+      out += item.bytes == 1 ? "byte" : item.bytes == 4 ? "longint" : "word";
       break;
     case RecordItem::kPad:
       bytes_type(item.bytes, out);

@@ -296,8 +296,8 @@ TEST(Tovimar, ExitStatusSaysWhetherTheRecordMatches) {
       {"Int n;", 0},
       {"struct nodef s; int after;", 2},
       {"int a[0]; int after;", 2},
-      {"struct { int a; }; int after;", 2},
-      {"long b : 3; int after;", 2},
+      {"struct { int a; }; int after;", 0},
+      {"float b : 3; int after;", 2},
   };
   for (const auto& c : cases) {
     ScratchDir dir;

@@ -1,9 +1,10 @@
 // Copyright 2026 The tovimar Authors.
 // Proves that the unit's record has the C structure's layout: Free Pascal
-// compiles the unit, clang's 16-bit targets lay out the C structure (AVR,
-// byte-aligned under #pragma pack(1); MSP430, word-aligned, bit-fields in
-// 16-bit units) and the converter's own model gives its offsets. All three
-// must agree on every field, nested ones included, and on the size.
+// compiles the unit, clang's 16-bit targets lay out the C structure with
+// Microsoft's bit-fields (AVR, byte-aligned under #pragma pack(1); MSP430,
+// word-aligned under #pragma pack(2)) and the converter's own model gives
+// its offsets. All three must agree on every field, nested ones included,
+// and on the size.
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,24 @@ std::vector<std::string> clang_target(Target t) {
   return {CLANG_PATH, "-target", "msp430"};
 }
 
-// The header as the C side compiles it: on AVR after #pragma pack(1); on
-// MSP430 without its #pragma pack lines (its own alignment is the word
-// alignment of pack(2), and clang packs bit-fields differently under any
-// #pragma pack).
+// The header as the C side compiles it: bit-fields laid out as Microsoft C
+// and Turbo C do (#pragma ms_struct on), on AVR after #pragma pack(1), on
+// MSP430 after #pragma pack(2) (ms_struct alone aligns long to 4). clang
+// does not know Borland's #pragma option: its alignment options are
+// given in the pack form.
 std::string c_header(const std::string& header, Target t) {
-  if (t == Target::kAvr) return "#pragma pack(1)\n" + header;
-  std::string out;
-  for (const std::string& line : lines_of(header))
-    if (line.rfind("#pragma pack", 0) != 0) out += line + "\n";
+  std::string out = t == Target::kAvr ? "#pragma ms_struct on\n#pragma pack(1)\n"
+                                      : "#pragma ms_struct on\n#pragma pack(2)\n";
+  for (const std::string& line : lines_of(header)) {
+    if (line == "#pragma option -a-" || line == "#pragma option -a1")
+      out += "#pragma pack(push, 1)\n";
+    else if (line == "#pragma option -a" || line == "#pragma option -a2")
+      out += "#pragma pack(push, 2)\n";
+    else if (line == "#pragma option -a.")
+      out += "#pragma pack(pop)\n";
+    else
+      out += line + "\n";
+  }
   return out;
 }
 
@@ -116,7 +126,8 @@ bool c_layout(const std::string& dir, const std::string& header, Target t,
 std::map<std::string, std::pair<std::string, long>> unit_bits(
     const std::string& unit) {
   std::map<std::string, std::pair<std::string, long>> bits;
-  static const std::regex unit_line("^\\t(_bits\\d+) +: word; \\{ (.*) \\}$");
+  static const std::regex unit_line(
+      "^\\t(_bits\\d+) +: (?:byte|word|longint); \\{ (.*) \\}$");
   static const std::regex entry("(\\w+): bits? (\\d+)");
   for (const std::string& l : lines_of(unit)) {
     std::smatch m;
@@ -209,7 +220,7 @@ void expect_same_layout(const std::string& label, const std::string& header,
 class LayoutTest : public testing::TestWithParam<int> {};
 
 // Odd seeds: byte-aligned headers against AVR. Even seeds: #pragma pack(2)
-// and bit-fields against MSP430.
+// and zero-width bit-fields against MSP430.
 TEST_P(LayoutTest, GeneratedHeaderMatchesC) {
   HeaderOptions options;
   options.seed = unsigned(GetParam());

@@ -200,7 +200,7 @@ bool is_pascal_type(std::string_view word) {
 }
 
 bool is_filler(std::string_view name) {
-  for (std::string_view prefix : {"_pad", "_bits"}) {
+  for (std::string_view prefix : {"_pad", "_bits", "_union", "_struct"}) {
     if (name.substr(0, prefix.size()) != prefix || name.size() == prefix.size())
       continue;
     bool digits = true;

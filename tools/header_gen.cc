@@ -36,6 +36,7 @@ const char kPreamble[] =
     "typedef unsigned char byte;\n"
     "typedef unsigned long ulong;\n"
     "typedef struct { word zone, net, node, point; } znnp;\n"
+    "typedef struct _netaddr NETADDR;\n"
     "\n"
     "#define NAMELEN 36\n"
     "#define PWLEN 010\n"
@@ -43,6 +44,8 @@ const char kPreamble[] =
     "#define MENUS (AREAS / 16 + 1)\n"
     "#define RING (sizeof(znnp) * 2)\n"
     "#define LEVEL 2\n"
+    "#define VERSION \"FreeDOS v1.0\\r\\n\\x1a\"\n"
+    "#define MASK ~0u\n"
     "\n"
     "typedef char path_t[66];\n"
     "typedef int boolean;\n"
@@ -51,6 +54,10 @@ const char kPreamble[] =
     "typedef enum { OFF, ON } toggle;\n"
     "enum mode { MODE_A, MODE_B, MODE_C };\n"
     "struct link { word zone; byte flag; };\n"
+    "struct _netaddr { word zone, net, node, point; };\n"
+    "#pragma option -a-\n"
+    "struct packed_rec { char c; int i; };\n"
+    "#pragma option -a.\n"
     "\n"
     "/* Statistics: not part of the record. */\n"
     "struct _status { int ignored; char also[10]; };\n"
@@ -68,6 +75,7 @@ const char* const kCTypes[] = {
     "float",         "double",        "boolean",        "uchar",
     "toggle",        "enum mode",     "const int",      "volatile word",
     "long long",     "char unsigned", "addr_t",         "struct link",
+    "NETADDR",       "struct packed_rec",
 };
 
 const char* const kCounts[] = {
@@ -75,6 +83,8 @@ const char* const kCounts[] = {
     "(3 << 2) | 1", "40 / 4 % 7 + 1", "0x1F & 7 ^ 2", "~-5",
     "RING",        "sizeof(addr_t)", "2 * (1 + 2)", "64 >> 3",
     "0x10",        "012",            "7u",          "NAMELEN - PWLEN",
+    "sizeof(VERSION)", "sizeof(\"ab\" \"cd\")", "~0u >> 12", "(unsigned)-1 / 4096",
+    "40000 / 1000", "MASK >> 12", "(byte)260", "NAMELEN - 30u",
 };
 
 // Names that the unit must write with a leading '_'; each is used at most
@@ -118,6 +128,12 @@ struct Writer {
     } else if (type == "struct link") {
       field(c + elem + ".zone", pas + elem + ".zone");
       field(c + elem + ".flag", pas + elem + ".flag");
+    } else if (type == "NETADDR") {
+      for (const char* f : {".zone", ".net", ".node", ".point"})
+        field(c + elem + f, pas + elem + f);
+    } else if (type == "struct packed_rec") {
+      field(c + elem + ".c", pas + elem + ".c");
+      field(c + elem + ".i", pas + elem + ".i");
     }
   }
 
@@ -217,31 +233,51 @@ struct Writer {
   }
 
   void bit_fields() {
-    const char* const types[] = {"int", "unsigned", "word", "unsigned int"};
-    // The DOS compilers give a bit-field unit its whole word; clang shares
-    // it with a char member before or after the run. Word members stand
-    // around each run, where both agree.
-    const std::string before = "before_" + std::to_string(index++);
-    out << "  word " << before << ";\n";
-    field(before, before);
+    // Each bit-field's type gives its unit's size: char, int or long.
+    static const struct {
+      const char* type;
+      uint32_t bits;
+    } kinds[] = {{"int", 16},           {"unsigned", 16},     {"word", 16},
+                 {"unsigned int", 16},  {"unsigned char", 8}, {"char", 8},
+                 {"byte", 8},           {"long", 32},         {"unsigned long", 32},
+                 {"ulong", 32}};
     const long n = 1 + rng.below(4);
     for (long k = 0; k < n; ++k) {
-      const std::string type = rng.pick(types);
-      if (rng.chance(10)) {
-        out << "  " << type << " : 0;\n";
+      const auto& kind = rng.pick(kinds);
+      // Where a zero width leaves the next member is settled between the
+      // compilers only for a unit at its own alignment: int under pack(2).
+      if (options.word_aligned && kind.bits == 16 && rng.chance(10)) {
+        out << "  " << kind.type << " : 0;\n";
         continue;
       }
       if (rng.chance(10)) {
-        out << "  " << type << " : " << (1 + rng.below(3)) << ";\n";
+        out << "  " << kind.type << " : " << (1 + rng.below(3)) << ";\n";
         continue;
       }
       const std::string name = "bit_" + std::to_string(index++);
-      out << "  " << type << " " << name << " : " << (1 + rng.below(12)) << ";\n";
+      out << "  " << kind.type << " " << name << " : " << (1 + rng.below(kind.bits))
+          << ";\n";
       field(name, "", true);
     }
-    const std::string after = "after_" + std::to_string(index++);
-    out << "  int " << after << ";\n";
-    field(after, after);
+  }
+
+  // An anonymous union or structure: its members are reached in C by their
+  // own names, in the unit through the field the converter names.
+  int unions_made = 0, structs_made = 0;
+  void anonymous_member() {
+    const std::string n = std::to_string(index++);
+    if (rng.chance(50)) {
+      const std::string pas = "_union" + std::to_string(++unions_made);
+      out << "  union {\n    word w_" << n << ";\n    char b_" << n
+          << "[3];\n    long l_" << n << ";\n  };\n";
+      for (const char* f : {"w_", "b_", "l_"})
+        field(f + n, pas + "." + f + n);
+    } else {
+      const std::string pas = "_struct" + std::to_string(++structs_made);
+      out << "  struct {\n    char lo_" << n << ";\n    int hi_" << n
+          << ";\n  };\n";
+      for (const char* f : {"lo_", "hi_"}) field(f + n, pas + "." + f + n);
+    }
   }
 
   void members() {
@@ -252,7 +288,8 @@ struct Writer {
       else if (roll < 70) pointers();
       else if (roll < 78) conditionals();
       else if (roll < 84) comments();
-      else if (roll < 92 && options.word_aligned) bit_fields();
+      else if (roll < 90) bit_fields();
+      else if (roll < 93) anonymous_member();
       else if (roll < 96) {
         const std::string name = new_name();
         out << "  path_t " << name << ";\n";

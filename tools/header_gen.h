@@ -12,13 +12,16 @@
 struct HeaderOptions {
   unsigned seed = 1;      ///< same seed, same header
   long members = 40;      ///< number of member declarations in struct _cfg
-  /// Varied: C type names, typedefs, macro and expression counts, nested
-  /// structures and unions, pointers, conditionals inside and before the
-  /// body, declarations over lines, spliced and multi-line comments,
-  /// reserved-word names. Plain: one member a line, every table type in
-  /// turn, every third an array with a trailing comment.
+  /// Varied: C type names, typedefs (one of a tag defined later), macro
+  /// and expression counts (16-bit arithmetic, casts, sizeof of strings),
+  /// nested structures and unions, anonymous ones, pointers, conditionals
+  /// inside and before the body, declarations over lines, spliced and
+  /// multi-line comments, reserved-word names, char, int and long
+  /// bit-fields, a structure under Borland's byte-alignment option. Plain:
+  /// one member a line, every table type in turn, every third an array
+  /// with a trailing comment.
   bool varied = true;
-  /// Varied only: #pragma pack(2) at the top, and bit-fields.
+  /// Varied only: #pragma pack(2) at the top, and zero-width bit-fields.
   bool word_aligned = false;
 };
 
