@@ -278,9 +278,21 @@ TEST(UnderWine, CtrlCRemovesTheTemporaryUnit) {
   }
   ASSERT_TRUE(temp_has_data);
   kill(pid, SIGINT);
-  close(fifo);
+  // The FIFO stays open until the run has ended: the event reaches the
+  // program on a thread of its own, and the end of the input must not let
+  // the run complete first.
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  pid_t ended = 0;
+  for (int waited_ms = 0; waited_ms < 60000 && ended == 0; waited_ms += 10) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) usleep(10000);
+  }
+  EXPECT_EQ(ended, pid) << "Ctrl-C did not end the run";
+  close(fifo);
+  if (ended != pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
   EXPECT_EQ(read_or_empty(dir.file("cfgdef.pas")), kOldUnit);
   EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
 }
