@@ -207,7 +207,8 @@ TEST(UnderWine, FailuresKeepTheOldUnit) {
 // Includes named as a DOS header names them: backslashes, "..", a drive
 // letter (wine's Z: is the root of the file system), another case. Each
 // file is told apart by what it is, not by its name: `#pragma once` keeps
-// a second name of one file out, never a different file.
+// a second name of one file out, never a different file. A pipe, a device
+// or a directory is not read.
 TEST(UnderWine, IncludesByDosPathsAndPragmaOnce) {
   ScratchDir top;
   const std::string work = top.file("work");
@@ -222,8 +223,11 @@ TEST(UnderWine, IncludesByDosPathsAndPragmaOnce) {
   std::string drive_path = "Z:" + top.file("work/b/part.h");
   for (char& c : drive_path)
     if (c == '/') c = '\\';
+  ASSERT_EQ(mkfifo((work + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((work + "/sub").c_str(), 0755), 0);
   ASSERT_TRUE(write_file(
       work + "/cfgdef.h",
+      "#include \"fifo\"\r\n#include \"NUL\"\r\n#include \"sub\"\r\n"
       "#include \"..\\common\\types.h\"\r\n"
       "#include \"..\\COMMON\\TYPES.H\"\r\n"
       "struct _cfg {\r\n"
@@ -234,9 +238,17 @@ TEST(UnderWine, IncludesByDosPathsAndPragmaOnce) {
       "#include \"" + drive_path + "\"\r\n"
       "  flag_t f; char name[LEN];\r\n"
       "};\r\n"));
-  const RunResult r = run_windows(work);
+  RunOptions options;
+  options.timeout = 20;  // a FIFO opened for reading would hang the run
+  const RunResult r = run_program({WINE_PATH, TOVIMAR_EXE}, work, options);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "cfgdef.h:1: warning: cannot read included file 'fifo': not a "
+            "regular file; its macros and types are unknown\r\n"
+            "cfgdef.h:2: warning: cannot read included file 'NUL': not a "
+            "regular file; its macros and types are unknown\r\n"
+            "cfgdef.h:3: warning: cannot read included file 'sub': Is a "
+            "directory; its macros and types are unknown\r\n");
   const std::string unit = read_or_empty(work + "/cfgdef.pas");
   EXPECT_NE(unit.find("const\r\n\tLEN = 8;\r\n\r\ntype znnp"), std::string::npos)
       << unit;
