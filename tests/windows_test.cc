@@ -48,18 +48,6 @@ class WinePrefix : public ::testing::Environment {
   std::string prefix_;
 };
 
-// A scratch directory, removed at the end of each test.
-class ScratchDir {
- public:
-  ScratchDir() : path_(make_temp_dir()) {}
-  ~ScratchDir() { remove_tree(path_); }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 RunResult run_windows(const std::string& dir,
                       const std::vector<std::string>& args = {}) {
   std::vector<std::string> argv = {WINE_PATH, TOVIMAR_EXE};
@@ -71,25 +59,6 @@ std::string read_or_empty(const std::string& path) {
   std::string text;
   read_file(path, text);
   return text;
-}
-
-// `text` with every line feed written as CR LF, as Windows programs end
-// their lines.
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-// Names in `dir` other than the header and the unit: leftovers.
-std::vector<std::string> leftovers(const std::string& dir) {
-  std::vector<std::string> extra;
-  for (const std::string& name : list_dir(dir))
-    if (name != "cfgdef.h" && name != "cfgdef.pas") extra.push_back(name);
-  return extra;
 }
 
 // The example and the fixture give the Windows program the unit the POSIX
