@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "convert.h"
-#include "run_program.h"
 #include "type_table.h"
 
 namespace {
@@ -272,7 +271,11 @@ std::string check_conversion(std::string_view header) {
       !fault.empty())
     return fault;
   // CR LF line ends read exactly as LF ones.
-  const std::string crlf = with_crlf(std::string(text));
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
   std::vector<Warning> crlf_warnings;
   if (convert_string(crlf, &crlf_warnings) != convert_string(text))
     return "CR LF line ends give another unit";
