@@ -6,11 +6,13 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(mingw_triple x86_64-w64-mingw32)
 find_program(CMAKE_C_COMPILER
-  NAMES ${mingw_triple}-gcc ${mingw_triple}-gcc-posix ${mingw_triple}-gcc-win32
-  REQUIRED)
+  NAMES ${mingw_triple}-gcc ${mingw_triple}-gcc-posix ${mingw_triple}-gcc-win32)
 find_program(CMAKE_CXX_COMPILER
-  NAMES ${mingw_triple}-g++ ${mingw_triple}-g++-posix ${mingw_triple}-g++-win32
-  REQUIRED)
+  NAMES ${mingw_triple}-g++ ${mingw_triple}-g++-posix ${mingw_triple}-g++-win32)
+if(NOT CMAKE_C_COMPILER OR NOT CMAKE_CXX_COMPILER)
+  message(FATAL_ERROR "no ${mingw_triple} compiler found; on Debian: "
+                      "apt-get install g++-mingw-w64-x86-64-posix")
+endif()
 find_program(CMAKE_RC_COMPILER NAMES ${mingw_triple}-windres)
 
 # Libraries and headers come from the mingw-w64 tree only, programs run
