@@ -54,8 +54,11 @@ int watch_console(const std::string& path) {
   while (slot < kSlots && g_have_temp[slot]) ++slot;
   if (slot == kSlots || path.size() >= sizeof g_temp_path[slot]) return -1;
   std::memcpy(g_temp_path[slot], path.c_str(), path.size() + 1);
+  // The handler is installed once, by the first file it must remove.
+  bool installed = false;
+  for (int i = 0; i < kSlots; ++i) installed = installed || g_have_temp[i];
+  if (!installed) SetConsoleCtrlHandler(remove_temp_and_end, TRUE);
   g_have_temp[slot] = true;
-  SetConsoleCtrlHandler(remove_temp_and_end, TRUE);
   return slot;
 }
 
