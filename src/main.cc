@@ -2,22 +2,18 @@
 // tovimar: converts struct _cfg of cfgdef.h into the Pascal unit cfgdef.pas.
 
 #include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
 #include <istream>
-#include <memory>
 #include <ostream>
 #include <string>
 
 #include "command_line.h"
 #include "convert.h"
 #include "fd_stream.h"
+#include "platform.h"
 #include "replace_file.h"
 
 namespace {
@@ -55,31 +51,6 @@ int print_and_exit(const char* text) {
   return fflush(stdout) == 0 ? kSuccess : kNothingWritten;
 }
 
-// Opens a quoted include beside cfgdef.h (the current directory). Only a
-// regular file is read: a FIFO or a device could hang the run.
-IncludeFile open_include(const std::string& name) {
-  IncludeFile f;
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    f.error = strerror(errno);
-    return f;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    f.error = strerror(errno);
-    close(fd);
-    return f;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    f.error = S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file";
-    close(fd);
-    return f;
-  }
-  f.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-  f.stream = std::make_unique<FdInputStream>(fd);
-  return f;
-}
-
 // Replaces the unit being written by a copy with `constants` in place.
 int insert_constants(Replacement& unit, const std::string& constants) {
   Replacement with;
@@ -105,10 +76,7 @@ int main(int argc, char** argv) {
   if (command_line.action == Action::kHelp)
     return print_and_exit(usage_text().c_str());
   if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
-  // A closed standard error or output only loses messages, and a file-size
-  // limit must end in a reported write error: neither may kill the run.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  prepare_process();
   fputs(kBanner, stdout);
   fflush(stdout);
   // A header may give a warning for every member: they are written in
@@ -119,7 +87,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: warning: arguments are ignored; try '%s --help'\n",
             kProgram, kProgram);
 
-  int in_fd = open(kHeaderFile, O_RDONLY | O_CLOEXEC);
+  int in_fd = open_header(kHeaderFile);
   if (in_fd < 0) return fail(kHeaderFile, strerror(errno));
 
   Replacement unit;

@@ -13,18 +13,6 @@ namespace {
 
 const char kBanner[] = "\r\nTovimar v1\r\n\r\n";
 
-// A scratch directory, removed at the end of each test.
-class ScratchDir {
- public:
-  ScratchDir() : path_(make_temp_dir()) {}
-  ~ScratchDir() { remove_tree(path_); }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 std::string fixture(const std::string& name) {
   std::string text;
   EXPECT_TRUE(read_file(std::string(FIXTURE_DIR) + "/" + name, text)) << name;

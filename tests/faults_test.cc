@@ -29,14 +29,6 @@ std::string many_members(int count) {
   return text + "};\n";
 }
 
-// Names in `dir` other than the header and the unit: leftovers.
-std::vector<std::string> leftovers(const std::string& dir) {
-  std::vector<std::string> extra;
-  for (const std::string& name : list_dir(dir))
-    if (name != "cfgdef.h" && name != "cfgdef.pas") extra.push_back(name);
-  return extra;
-}
-
 TEST(Faults, WriteFailingPartWayKeepsTheOldUnit) {
   const std::string dir = make_temp_dir();
   ASSERT_TRUE(write_file(dir + "/cfgdef.h", many_members(5000)));

@@ -132,3 +132,19 @@ std::vector<std::string> list_dir(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::vector<std::string> leftovers(const std::string& dir) {
+  std::vector<std::string> extra;
+  for (const std::string& name : list_dir(dir))
+    if (name != "cfgdef.h" && name != "cfgdef.pas") extra.push_back(name);
+  return extra;
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}

@@ -47,4 +47,27 @@ bool write_file(const std::string& path, const std::string& contents);
 /// Lists the names in `dir`, sorted, without "." and "..".
 std::vector<std::string> list_dir(const std::string& dir);
 
+/// Lists the names in `dir` other than cfgdef.h and cfgdef.pas, sorted:
+/// what a run left behind.
+std::vector<std::string> leftovers(const std::string& dir);
+
+/// Returns `text` with every line feed written as CR LF.
+std::string with_crlf(const std::string& text);
+
+/// A fresh scratch directory, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir() : path_(make_temp_dir()) {}
+  ~ScratchDir() { remove_tree(path_); }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  /// The directory.
+  const std::string& path() const { return path_; }
+  /// The path of `name` in it.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
 #endif  // TOVIMAR_TESTS_RUN_PROGRAM_H_

@@ -1,0 +1,27 @@
+// Copyright 2026 The tovimar Authors.
+// What the entry needs of the operating system besides replacing the unit:
+// one implementation for POSIX systems, one for Windows.
+
+#ifndef TOVIMAR_PLATFORM_H_
+#define TOVIMAR_PLATFORM_H_
+
+#include <string>
+
+#include "preprocess.h"
+
+/// Sets the process up for a conversion run, once the options are read:
+/// on POSIX systems a closed pipe or a file-size limit must end in a
+/// reported write error, not kill the run; on Windows standard output is
+/// switched to binary mode, so the banner's CR LF is written as it is.
+void prepare_process();
+
+/// Opens `path` for reading, as binary bytes. Returns the descriptor, or
+/// -1 with errno set.
+int open_header(const char* path);
+
+/// Opens a quoted include beside cfgdef.h (the current directory). Only a
+/// regular file is read; its identity names the file itself, whatever
+/// name the header gives it.
+IncludeFile open_include(const std::string& name);
+
+#endif  // TOVIMAR_PLATFORM_H_

@@ -1,0 +1,51 @@
+// Copyright 2026 The tovimar Authors.
+// The entry's POSIX side: signals, opening files, file identity.
+
+#include "platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "fd_stream.h"
+
+void prepare_process() {
+  // A closed standard error or output only loses messages, and a file-size
+  // limit must end in a reported write error: neither may kill the run.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+int open_header(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+
+// Opens a quoted include beside cfgdef.h (the current directory). Only a
+// regular file is read: a FIFO or a device could hang the run.
+IncludeFile open_include(const std::string& name) {
+  IncludeFile f;
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    f.error = strerror(errno);
+    return f;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    f.error = strerror(errno);
+    close(fd);
+    return f;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    f.error = S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file";
+    close(fd);
+    return f;
+  }
+  f.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  f.stream = std::make_unique<FdInputStream>(fd);
+  return f;
+}

@@ -1,0 +1,84 @@
+// Copyright 2026 The tovimar Authors.
+// The entry's Windows side: binary standard output, opening files as
+// bytes, file identity from the volume and the file index.
+
+#include "platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fd_stream.h"
+#include "win_error.h"
+
+namespace {
+
+// The C runtime refuses to open a directory with "Permission denied"; the
+// message names the real reason, as on POSIX systems.
+void name_directory_error(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    errno = EISDIR;
+}
+
+// Opens `path` for reading as bytes: no CR LF or Ctrl-Z handling by the C
+// runtime (the DOS text reader does that), not inherited by children.
+int open_bytes(const char* path) {
+  const int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) name_directory_error(path);
+  return fd;
+}
+
+}  // namespace
+
+void prepare_process() {
+  // The banner holds its own CR LF; a text-mode stream would write CR CR
+  // LF. Help and version come before this, in text mode, and standard
+  // error stays in text mode: every "\n" of theirs goes out as one CR LF,
+  // as the lines of other Windows programs end.
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
+int open_header(const char* path) { return open_bytes(path); }
+
+// The name is opened as the header gives it: "..\common\types.h", a drive
+// letter and either slash all mean to Windows what they mean to DOS.
+// Only a file on disk is read: a device such as CON or a pipe could hang
+// the run.
+IncludeFile open_include(const std::string& name) {
+  IncludeFile f;
+  const int fd = open_bytes(name.c_str());
+  if (fd < 0) {
+    f.error = strerror(errno);
+    return f;
+  }
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    f.error = "not a regular file";
+  } else if (!GetFileInformationByHandle(handle, &info)) {
+    f.error = strerror(errno_from_windows(GetLastError()));
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    f.error = strerror(EISDIR);
+  }
+  if (!f.error.empty()) {
+    _close(fd);
+    return f;
+  }
+  // The volume serial number and the file index name one file, whatever
+  // path reaches it: "types.h", ".\TYPES.H" and "sub\..\types.h" alike.
+  const uint64_t index =
+      (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  f.identity =
+      std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+  f.stream = std::make_unique<FdInputStream>(fd);
+  return f;
+}
