@@ -81,30 +81,46 @@ IncludeFile open_include(const std::string& name) {
     return f;
   }
   f.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-  f.stream = std::make_unique<FdInputStream>(fd);
+  auto stream = std::make_unique<FdInputStream>(fd);
+  const FdInputStream* reading = stream.get();
+  f.read_error = [reading] {
+    return std::string(reading->error() ? strerror(reading->error()) : "");
+  };
+  f.stream = std::move(stream);
   return f;
 }
 
-// Replaces the unit being written by a copy with `constants` in place.
-int insert_constants(Replacement& unit, const std::string& constants) {
-  Replacement with;
-  if (int err = begin_replacement(kUnitFile, with)) return err;
-  std::string head(kUnitHead.substr(0, kConstOffset));
-  head += constants;
-  int err = write_all(with.fd, head.data(), head.size());
-  if (err == 0) err = copy_file_tail(unit.fd, long(kConstOffset), with.fd);
-  if (err != 0) {
-    abort_replacement(with);
-    return err;
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so
+// that no file opened later takes the place of a standard stream: a
+// warning written to a closed standard error must not land in the unit.
+// Returns false when one cannot be opened.
+bool reopen_closed_std_fds() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is taken: the closed one.
+    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd < 0) return false;
+    if (null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
   }
-  abort_replacement(unit);
-  unit = with;
-  return 0;
+  return true;
+}
+
+// Reports a unit that cannot be begun: the directory is named when it is
+// the one that refuses a new file.
+int fail_to_begin(const Replacement& unit, int err) {
+  if (unit.refused_dir.empty()) return fail(kUnitFile, strerror(err));
+  fprintf(stderr, "%s: %s: cannot create a new %s there: %s\n", kProgram,
+          unit.refused_dir.c_str(), kUnitFile, strerror(err));
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!reopen_closed_std_fds()) return 1;
   if (has_argument(argc, argv, "--help", "-h")) return print_and_exit(kUsage);
   if (has_argument(argc, argv, "--version"))
     return print_and_exit(kVersion);
@@ -127,7 +143,7 @@ int main(int argc, char** argv) {
 
   Replacement unit;
   if (int err = begin_replacement(kUnitFile, unit))
-    return fail(kUnitFile, strerror(err));
+    return fail_to_begin(unit, err);
 
   FdReadBuf in_buf(in_fd);
   std::istream in(&in_buf);
@@ -160,9 +176,11 @@ int main(int argc, char** argv) {
     return fail(kUnitFile, strerror(out_buf.error()));
   }
   if (!result.const_section.empty()) {
-    // The constants are known only at the end: the unit is written again,
-    // with them, to a second temporary file that replaces the first.
-    if (int err = insert_constants(unit, result.const_section)) {
+    // The constants are known only at the end: the written unit is moved
+    // up in place to make room for them, with no second copy on disk.
+    const std::string& constants = result.const_section;
+    if (int err = insert_into_file(unit.fd, long(kConstOffset),
+                                   constants.data(), constants.size())) {
       abort_replacement(unit);
       return fail(kUnitFile, strerror(err));
     }

@@ -52,6 +52,14 @@ struct Type {
   std::string bound;          ///< Pascal text of an array's upper bound
   bool is_union = false;      ///< a record that is a union
   std::vector<RecordItem> items;  ///< a record's fields, laid out
+  int record_depth = 0;  ///< records nested in it, counting itself
+
+  Type() = default;
+  Type(const Type&) = default;
+  Type& operator=(const Type&) = default;
+  /// Destroys the types only this one holds in a loop, not by recursion:
+  /// a chain of them may be a hundred thousand deep.
+  ~Type();
 };
 
 /// The C type words of one declaration, counted.
