@@ -489,6 +489,9 @@ void Preprocessor::do_include(std::vector<Token>& tokens, size_t at) {
   const std::string name =
       tokens[at].text.substr(1, tokens[at].text.size() - 2);
   if (files.size() > kMaxIncludeDepth) {
+    // Once: a file that includes itself reaches the depth many times.
+    if (include_depth_warned) return;
+    include_depth_warned = true;
     warn_at(tokens[0], "#include nested more than " +
                            std::to_string(kMaxIncludeDepth) + " deep; " +
                            quoted(name) + " not read");

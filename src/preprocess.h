@@ -107,6 +107,7 @@ struct Preprocessor {
   uint32_t next_instance = 1;
   size_t includes_opened = 0;           ///< quoted includes opened so far
   uint64_t include_bytes_left = 0;      ///< text all includes may still give
+  bool include_depth_warned = false;    ///< kMaxIncludeDepth was reported
   bool include_count_warned = false;    ///< kMaxIncludes was reported
   bool include_bytes_warned = false;    ///< kMaxIncludedBytes was reported
 
