@@ -210,7 +210,10 @@ TEST(Faults, StackOverflowLeavesNoTemporary) {
     options.stack_limit = kib << 10;
     const std::string dir = make_temp_dir();
     ASSERT_TRUE(write_file(dir + "/cfgdef.h", plain));
-    const bool plain_ran = run_program({TOVIMAR_PATH}, dir, options).exit_code == 0;
+    if (run_program({TOVIMAR_PATH}, dir, options).exit_code != 0) {
+      remove_tree(dir);  // too small for any run
+      continue;
+    }
     ASSERT_TRUE(write_file(dir + "/cfgdef.h", nested));
     ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
     RunResult r = run_program({TOVIMAR_PATH}, dir, options);
@@ -220,13 +223,13 @@ TEST(Faults, StackOverflowLeavesNoTemporary) {
     if (r.signal != 0) {
       EXPECT_EQ(r.signal, SIGSEGV) << kib << " KiB";
       EXPECT_EQ(unit, kOldUnit) << kib << " KiB";
-      if (plain_ran) ++overflows;
+      ++overflows;
     } else {
       EXPECT_EQ(r.exit_code, 0) << kib << " KiB";
       EXPECT_EQ(check_unit(unit), "") << kib << " KiB";
     }
     remove_tree(dir);
-    if (r.signal == 0 && plain_ran) break;
+    if (r.signal == 0) break;
   }
   EXPECT_GT(overflows, 0) << "no limit stopped the nested header alone";
 }
