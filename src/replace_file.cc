@@ -15,9 +15,9 @@
 
 namespace {
 
-// The temporary files a signal handler must remove (two while a unit is
-// rewritten with its constants); fixed buffers because a handler may only
-// call async-signal-safe functions.
+// The temporary files a signal handler must remove, one for each
+// replacement under way (room for two at once); fixed buffers because a
+// handler may only call async-signal-safe functions.
 constexpr int kSlots = 2;
 char g_temp_path[kSlots][4096];
 volatile sig_atomic_t g_have_temp[kSlots] = {0, 0};

@@ -308,21 +308,21 @@ TEST(Tovimar, IncludeReadErrorsAndLimitsAreWarnings) {
     const char* what;
     std::string header;
     std::vector<std::pair<std::string, std::string>> files;
-    long sparse_size;  // of "zero.h", full of NUL bytes, or 0
     std::string warnings;
   } cases[] = {
-      {"read error", "#include \"/proc/self/mem\"\n", {}, 0,
+      {"read error", "#include \"/proc/self/mem\"\n", {},
        "cfgdef.h:1: warning: cannot read included file '/proc/self/mem': "
        "Input/output error; its macros and types are unknown\n"},
       {"includes itself three times", "#include \"a.h\"\n",
-       {{"a.h", "#include \"a.h\"\n#include \"a.h\"\n#include \"a.h\"\n"}}, 0,
+       {{"a.h", "#include \"a.h\"\n#include \"a.h\"\n#include \"a.h\"\n"}},
        "a.h:1: warning: #include nested more than 16 deep; 'a.h' not read\n"
        "a.h:3: warning: more than 10000 files included: 'a.h' and every later "
        "#include not read; their macros and types are unknown\n"},
-      {"100 MiB of NUL bytes", "#include \"zero.h\"\n#include \"a.h\"\n",
-       {{"a.h", "#define LATER 1\n"}}, 100L << 20,
+      // Blanks, which cost little to read even under the sanitizers.
+      {"100 MiB include", "#include \"big.h\"\n#include \"a.h\"\n",
+       {{"big.h", std::string(100 << 20, ' ')}, {"a.h", "#define LATER 1\n"}},
        "cfgdef.h:1: warning: included files hold more than 64 MiB: the rest "
-       "of 'zero.h' and every later #include not read; their macros and "
+       "of 'big.h' and every later #include not read; their macros and "
        "types are unknown\n"},
   };
   for (const auto& c : cases) {
@@ -331,10 +331,6 @@ TEST(Tovimar, IncludeReadErrorsAndLimitsAreWarnings) {
                            c.header + "struct _cfg { int a; };\n"));
     for (const auto& [name, text] : c.files)
       ASSERT_TRUE(write_file(dir.file(name), text));
-    if (c.sparse_size > 0) {
-      ASSERT_TRUE(write_file(dir.file("zero.h"), ""));
-      ASSERT_EQ(truncate(dir.file("zero.h").c_str(), c.sparse_size), 0);
-    }
     RunOptions options;
     options.timeout = 60;
     RunResult r = run_program({TOVIMAR_PATH}, dir.path(), options);
