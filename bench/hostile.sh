@@ -27,7 +27,7 @@ awk 'BEGIN { print "typedef char t0;"; for (i = 1; i <= 100000; i++) printf "typ
 awk 'BEGIN { print "typedef struct { char c; } r0;";
              for (i = 1; i <= 100000; i++) printf "typedef struct { r%d x; } r%d;\n", i - 1, i;
              print "struct _cfg {\n r100000 a;\n int b;\n};" }' | new_case record-typedefs
-{ printf 'struct _cfg {\n char a['; yes '1+' | head -n $((50 << 20)) | tr -d '\n'
+{ printf 'struct _cfg {\n char a['; { yes '1+' || true; } | head -n $((50 << 20)) | tr -d '\n'
   printf '1];\n int b;\n};\n'; } | new_case count-100MiB
 printf '#include "a.h"\nstruct _cfg {\n int b;\n};\n' | new_case self-include
 printf '#include "a.h"\n#include "a.h"\n#include "a.h"\n' > "$work/self-include/a.h"
