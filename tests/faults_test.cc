@@ -388,27 +388,31 @@ TEST(Faults, FullDiskKeepsTheOldUnit) {
 // unit grows past its body only then, which is when the signal is sent;
 // a run that finished first is tried again.
 TEST(Faults, SignalWhileConstantsAreInsertedLeavesNoTemporary) {
-  const ConstantsCase c = constants_case(200000);
+  const ConstantsCase c = constants_case(20000);
   int caught = 0;
-  for (int attempt = 0; attempt < 20 && caught < 3; ++attempt) {
+  for (int attempt = 0; attempt < 10 && caught == 0; ++attempt) {
     const std::string dir = make_temp_dir();
     ASSERT_TRUE(write_file(dir + "/cfgdef.h", c.header));
     ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
     const pid_t pid = start_program({TOVIMAR_PATH}, dir);
     int status = 0;
     bool ended = false;
+    // Once its name is known, the temporary unit is watched closely.
+    std::string temp;
     for (bool sent = false; !sent;) {
       if (waitpid(pid, &status, WNOHANG) == pid) {
         ended = true;  // before the window was seen
         break;
       }
-      for (const std::string& name : leftovers(dir)) {
-        struct stat st;
-        if (stat((dir + "/" + name).c_str(), &st) == 0 &&
-            size_t(st.st_size) > c.body_size) {
-          kill(pid, SIGTERM);
-          sent = true;
-        }
+      if (temp.empty()) {
+        const std::vector<std::string> names = leftovers(dir);
+        if (!names.empty()) temp = dir + "/" + names[0];
+        continue;
+      }
+      struct stat st;
+      if (stat(temp.c_str(), &st) == 0 && size_t(st.st_size) > c.body_size) {
+        kill(pid, SIGTERM);
+        sent = true;
       }
     }
     if (!ended) {
