@@ -1019,7 +1019,7 @@ TEST(ConvertHeader, EmptyAndUnfinishedBodies) {
 // Hostile input ends cleanly, in bounded time and memory.
 TEST(ConvertHeader, HostileInput) {
   const std::string deep_parens =
-      "char a[" + std::string(100000, '(') + "1" + std::string(100000, ')') + "];";
+      "char a[" + std::string(1000, '(') + "1" + std::string(1000, ')') + "];";
   const Converted parens = body(deep_parens);
   EXPECT_EQ(parens.lines, Lines{});
   ASSERT_EQ(parens.warnings.size(), 1u);
@@ -1055,6 +1055,62 @@ TEST(ConvertHeader, HostileInput) {
   const std::string huge_macro =
       "#define HUGE " + std::string(4 << 20, '1') + "\n";
   EXPECT_EQ(body("char a[HUGE];", huge_macro).lines, Lines{});
+}
+
+std::string repeated(const std::string& piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+// Shapes as deep as they are long: each ends with a warning naming the
+// member or a sound field, and the member after it is still written.
+TEST(ConvertHeader, DeepShapesEndInBoundedDepth) {
+  const std::string terms_100000 = "1" + repeated("+1", 99999);
+  std::string array_chain = "typedef char t0;\n";
+  std::string record_chain = "typedef struct { char c; } r0;\n";
+  for (int i = 1; i <= 100000; ++i) {
+    const std::string n = std::to_string(i), prev = std::to_string(i - 1);
+    array_chain += "typedef t" + prev + " t" + n + "[1];\n";
+    record_chain += "typedef struct { r" + prev + " x; } r" + n + ";\n";
+  }
+  const struct {
+    const char* what;
+    std::string defines, member;
+    std::string field_or_warning;  // the field line, or a warning's start
+  } cases[] = {
+      // A chain of 2000 terms is a tree 2000 deep: below 256 levels each
+      // part is written as its value. (A count naming no macro is written
+      // as its value whole; one naming a macro is written as an
+      // expression.)
+      {"2000 terms", "#define ONE 1\n", "char a[ONE" + repeated("+1", 1999) + "];",
+       "a : array [0..(1744" + repeated("+1", 256) + ")-1] of char;"},
+      {"100000 terms", "", "char a[" + terms_100000 + "];",
+       "member 'a': array count longer than 4096 tokens; nothing written"},
+      {"macro of 100000 terms", "#define N " + terms_100000 + "\n",
+       "char a[N];",
+       "member 'a': array count longer than 4096 tokens; nothing written"},
+      {"a million dimensions", "", "char a" + repeated("[1]", 1000000) + ";",
+       "member 'a' has more than 256 array dimensions; nothing written"},
+      {"arrays of arrays 100000 deep", array_chain, "t100000 a;",
+       "member 'a' has more than 256 array dimensions; nothing written, and "
+       "the record no longer matches"},
+      {"records in records 100000 deep", record_chain, "r100000 a;",
+       "member 'a' nests records more than 100 deep; nothing written, and "
+       "the record no longer matches"},
+  };
+  for (const auto& c : cases) {
+    const Converted got = body(c.member + " int b;", c.defines);
+    ASSERT_FALSE(got.lines.empty()) << c.what;
+    EXPECT_EQ(got.lines.back(), "b : integer;") << c.what;
+    if (got.lines.size() == 2) {
+      EXPECT_EQ(got.lines[0], c.field_or_warning) << c.what;
+    } else {
+      ASSERT_EQ(got.warnings.size(), 1u) << c.what;
+      EXPECT_NE(got.warnings[0].find(c.field_or_warning), std::string::npos)
+          << c.what << ": " << got.warnings[0];
+    }
+  }
 }
 
 TEST(ConvertHeader, WarningsCarryLineNumbersInOrder) {

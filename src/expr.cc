@@ -534,8 +534,16 @@ struct Writer {
     return w.text;
   }
 
-  bool write(int i, Written& out) {
+  // `depth` is the node's distance from the root: a long chain such as
+  // 1+1+...+1 is a tree as deep as it is long, and below kMaxDepth each
+  // part is written as its value.
+  bool write(int i, Written& out, int depth = 0) {
     const ExprNode& n = node(i);
+    if (depth >= kMaxDepth) {
+      if (!n.known) return false;
+      out = value_of(n.value);
+      return true;
+    }
     if (const Macro* m = whole_macro(n)) {
       std::string name = macro_name(*m);
       if (!name.empty()) {
@@ -560,7 +568,7 @@ struct Writer {
         return true;
       case ExprKind::kParen: {
         Written inner;
-        if (!write(n.a, inner)) return false;
+        if (!write(n.a, inner, depth + 1)) return false;
         out.text = "(" + space_before(node(n.a).first) + inner.text +
                    space_before(n.last - 1) + ")";
         return true;
@@ -568,7 +576,7 @@ struct Writer {
       case ExprKind::kUnary: {
         if (n.op == "!") break;
         Written a;
-        if (!write(n.a, a)) return false;
+        if (!write(n.a, a, depth + 1)) return false;
         if (n.op == "~") {
           out.text = "not " + operand(a, 3);
         } else {
@@ -594,7 +602,8 @@ struct Writer {
           }
         if (!pas) break;
         Written a, b;
-        if (!write(n.a, a) || !write(n.b, b)) return false;
+        if (!write(n.a, a, depth + 1) || !write(n.b, b, depth + 1))
+          return false;
         const bool word = is_ident_start((*pas)[0]);
         out.text = operand(a, level);
         out.text += word ? " " : space_before(n.op_token);

@@ -55,6 +55,8 @@ class FdInputStream : public std::istream {
   /// Reads from `fd` and closes it in the end.
   explicit FdInputStream(int fd);
   ~FdInputStream() override;
+  /// The errno of the first failed read, or 0.
+  int error() const { return buf_.error(); }
 
  private:
   FdReadBuf buf_;

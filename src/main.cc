@@ -51,26 +51,19 @@ int print_and_exit(const char* text) {
   return fflush(stdout) == 0 ? kSuccess : kNothingWritten;
 }
 
-// Replaces the unit being written by a copy with `constants` in place.
-int insert_constants(Replacement& unit, const std::string& constants) {
-  Replacement with;
-  if (int err = begin_replacement(kUnitFile, with)) return err;
-  std::string head(kUnitHead.substr(0, kConstOffset));
-  head += constants;
-  int err = write_all(with.fd, head.data(), head.size());
-  if (err == 0) err = copy_file_tail(unit.fd, long(kConstOffset), with.fd);
-  if (err != 0) {
-    abort_replacement(with);
-    return err;
-  }
-  abort_replacement(unit);
-  unit = with;
-  return 0;
+// Reports a unit that cannot be begun: the directory is named when it is
+// the one that refuses a new file.
+int fail_to_begin(const Replacement& unit, int err) {
+  if (unit.refused_dir.empty()) return fail(kUnitFile, strerror(err));
+  fprintf(stderr, "%s: %s: cannot create a new %s there: %s\n", kProgram,
+          unit.refused_dir.c_str(), kUnitFile, strerror(err));
+  return kNothingWritten;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!open_closed_standard_streams()) return kNothingWritten;
   const CommandLine command_line = parse_command_line(argc, argv);
   if (!command_line.error.empty()) return refuse(command_line.error);
   if (command_line.action == Action::kHelp)
@@ -92,7 +85,7 @@ int main(int argc, char** argv) {
 
   Replacement unit;
   if (int err = begin_replacement(kUnitFile, unit))
-    return fail(kUnitFile, strerror(err));
+    return fail_to_begin(unit, err);
 
   FdReadBuf in_buf(in_fd);
   std::istream in(&in_buf);
@@ -127,9 +120,11 @@ int main(int argc, char** argv) {
     return fail(kUnitFile, strerror(out_buf.error()));
   }
   if (!result.const_section.empty()) {
-    // The constants are known only at the end: the unit is written again,
-    // with them, to a second temporary file that replaces the first.
-    if (int err = insert_constants(unit, result.const_section)) {
+    // The constants are known only at the end: the written unit is moved
+    // up in place to make room for them, with no second copy on disk.
+    const std::string& constants = result.const_section;
+    if (int err = insert_into_file(unit.fd, long(kConstOffset),
+                                   constants.data(), constants.size())) {
       abort_replacement(unit);
       return fail(kUnitFile, strerror(err));
     }

@@ -16,6 +16,10 @@ namespace {
 constexpr int kMaxRecordDepth = 100;
 constexpr int kMaxDeclaratorDepth = 64;
 constexpr int kMaxHeadGap = 16;
+// Beyond these a member is left out with a warning: no real header comes
+// near them, and memory stays bounded by them, not by the input.
+constexpr size_t kMaxCountTokens = 4096;
+constexpr size_t kMaxDimensions = 256;
 
 // The tokens as the header spells them, for warnings.
 std::string spelled(const std::vector<Token>& tokens) {
@@ -195,10 +199,14 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
   t->kind = TypeKind::kUnknown;
   t->c_name = c_name;
   t->tag = tag;
+  t->awaits_tag = true;
   return t;
 }
 
 TypeRef DeclParser::completed(const TypeRef& type) {
+  // Most types hold no tag to complete: they are not walked at all, so a
+  // long chain of typedefs costs nothing here.
+  if (!type->awaits_tag) return type;
   // Arrays of it, innermost last; the chain may be long, so no recursion.
   std::vector<const Type*> arrays;
   const Type* base = type.get();
@@ -303,6 +311,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
                              bool& bad) {
   const Token open = take();
   std::vector<Token> tokens;
+  bool too_long = false;
   int depth = 0;
   for (;;) {
     const Token* t = peek();
@@ -319,9 +328,20 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
       }
       --depth;
     }
-    tokens.push_back(take());
+    if (tokens.size() < kMaxCountTokens) {
+      tokens.push_back(take());
+    } else {
+      take();
+      too_long = true;
+    }
   }
   const auto who = [&member] { return "member " + quoted(member); };
+  if (too_long) {
+    warn(open, who() + ": array count longer than " +
+                   std::to_string(kMaxCountTokens) + " tokens; nothing written");
+    bad = true;
+    return true;
+  }
   if (tokens.empty()) {
     warn(open, who() + " has an empty array count; nothing written");
     bad = true;
@@ -474,6 +494,12 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
   std::vector<Derivation> suffixes;
   for (;;) {
     if (at("[")) {
+      if (suffixes.size() >= kMaxDimensions) {
+        warn(*peek(), "member " + quoted(name) + " has more than " +
+                          std::to_string(kMaxDimensions) +
+                          " array dimensions; nothing written");
+        return false;
+      }
       Derivation a;
       a.kind = Derivation::kArray;
       if (!parse_count(a, name, d.bad_count)) return false;
@@ -670,8 +696,24 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     layout_bit_field(layout, d.name, width, int(type->size), sink);
     return;
   }
+  if (pp.in_body && type->record_depth + record_depth_ > kMaxRecordDepth) {
+    // Nested through typedefs, as deep as the header likes: written out,
+    // such a record would nest its lines past any use. Typedefs may nest
+    // deeper; only what the unit would write is refused.
+    warn(first, who() + " nests records more than " +
+                    std::to_string(kMaxRecordDepth) + " deep" + mismatch);
+    layout.offsets_known = false;
+    return;
+  }
   const Type* e = type.get();
-  while (e->kind == TypeKind::kArray) e = e->element.get();
+  size_t dimensions = 0;
+  for (; e->kind == TypeKind::kArray; e = e->element.get()) ++dimensions;
+  if (pp.in_body && dimensions > kMaxDimensions) {
+    warn(first, who() + " has more than " + std::to_string(kMaxDimensions) +
+                    " array dimensions" + mismatch);
+    layout.offsets_known = false;
+    return;
+  }
   switch (e->kind) {
     case TypeKind::kFunction:
       warn(first, who() + " is a function, which a structure cannot hold; "

@@ -9,6 +9,12 @@
 
 #include "preprocess.h"
 
+/// Opens the null device on each of the standard streams that is closed,
+/// so that no file opened later takes its place: a warning written to a
+/// closed standard error must not land in the unit. Returns false when
+/// one cannot be opened.
+bool open_closed_standard_streams();
+
 /// Sets the process up for a conversion run, once the options are read:
 /// on POSIX systems a closed pipe or a file-size limit must end in a
 /// reported write error, not kill the run; on Windows standard output is

@@ -16,6 +16,20 @@
 
 #include "fd_stream.h"
 
+bool open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is taken: the closed one.
+    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd < 0) return false;
+    if (null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+  return true;
+}
+
 void prepare_process() {
   // A closed standard error or output only loses messages, and a file-size
   // limit must end in a reported write error: neither may kill the run.
@@ -46,6 +60,11 @@ IncludeFile open_include(const std::string& name) {
     return f;
   }
   f.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-  f.stream = std::make_unique<FdInputStream>(fd);
+  auto stream = std::make_unique<FdInputStream>(fd);
+  const FdInputStream* reading = stream.get();
+  f.read_error = [reading] {
+    return std::string(reading->error() ? strerror(reading->error()) : "");
+  };
+  f.stream = std::move(stream);
   return f;
 }

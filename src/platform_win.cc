@@ -39,6 +39,13 @@ int open_bytes(const char* path) {
 
 }  // namespace
 
+bool open_closed_standard_streams() {
+  // The C runtime keeps descriptors 0, 1 and 2 for the standard handles
+  // whether or not a handle stands behind them, so a file opened later
+  // never takes a standard stream's number.
+  return true;
+}
+
 void prepare_process() {
   // The banner holds its own CR LF; a text-mode stream would write CR CR
   // LF. Help and version come before this, in text mode, and standard

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr size_t kMaxIncludeDepth = 16;
+// A header that includes itself several times opens files by the power of
+// the depth; these bound the run however the includes are arranged.
+constexpr size_t kMaxIncludes = 10000;
+constexpr uint64_t kMaxIncludedBytes = uint64_t(64) << 20;
 constexpr int kMaxMacroDepth = 200;
 constexpr size_t kMaxExpansion = 1 << 20;
 
@@ -34,6 +38,53 @@ std::string rest_text(const std::vector<Token>& tokens, size_t from) {
   return s;
 }
 
+// An included file's stream that ends once all includes together have
+// given kMaxIncludedBytes: a huge include must not fill memory or time.
+class CappedReadBuf : public std::streambuf {
+ public:
+  CappedReadBuf(std::istream& in, uint64_t& left) : in_(in), left_(left) {}
+
+ protected:
+  std::streamsize xsgetn(char* s, std::streamsize n) override {
+    std::streamsize done = 0;
+    if (gptr() < egptr() && n > 0) {
+      *s = *gptr();
+      gbump(1);
+      done = 1;
+    }
+    if (left_ == 0 || !in_.rdbuf() || done == n) return done;
+    const std::streamsize ask =
+        std::streamsize(std::min<uint64_t>(uint64_t(n - done), left_));
+    const std::streamsize got = in_.rdbuf()->sgetn(s + done, ask);
+    if (got > 0) left_ -= uint64_t(got);
+    return done + (got > 0 ? got : 0);
+  }
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (xsgetn(&byte_, 1) != 1) return traits_type::eof();
+    setg(&byte_, &byte_, &byte_ + 1);
+    return traits_type::to_int_type(byte_);
+  }
+
+ private:
+  std::istream& in_;
+  uint64_t& left_;
+  char byte_ = 0;
+};
+
+// Owns an included file's stream and reads it through CappedReadBuf.
+class CappedStream : public std::istream {
+ public:
+  CappedStream(std::unique_ptr<std::istream> in, uint64_t& left)
+      : std::istream(nullptr), in_(std::move(in)), buf_(*in_, left) {
+    rdbuf(&buf_);
+  }
+
+ private:
+  std::unique_ptr<std::istream> in_;
+  CappedReadBuf buf_;
+};
+
 Token number_token(const Token& at, bool value) {
   Token t = at;
   t.kind = TokenKind::kNumber;
@@ -47,7 +98,9 @@ Token number_token(const Token& at, bool value) {
 
 Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
                            WarningSink sink)
-    : opener(std::move(open)), warn(std::move(sink)) {
+    : opener(std::move(open)),
+      warn(std::move(sink)),
+      include_bytes_left(kMaxIncludedBytes) {
   auto f = std::make_unique<OpenFile>();
   f->reader = std::make_unique<SourceReader>(header);
   f->identity = "cfgdef.h";
@@ -223,6 +276,7 @@ bool Preprocessor::next_line() {
                                 "first '" + g.condition + "'" + where);
         conds.resize(f.cond_base);
       }
+      if (f.file != 0 && files.size() > 1) check_include_end(f);
       files.pop_back();
       continue;
     }
@@ -462,6 +516,9 @@ void Preprocessor::do_include(std::vector<Token>& tokens, size_t at) {
   const std::string name =
       tokens[at].text.substr(1, tokens[at].text.size() - 2);
   if (files.size() > kMaxIncludeDepth) {
+    // Once: a file that includes itself reaches the depth many times.
+    if (include_depth_warned) return;
+    include_depth_warned = true;
     warn_at(tokens[0], "#include nested more than " +
                            std::to_string(kMaxIncludeDepth) + " deep; " +
                            quoted(name) + " not read");
@@ -472,6 +529,15 @@ void Preprocessor::do_include(std::vector<Token>& tokens, size_t at) {
                            "; its macros and types are unknown");
     return;
   }
+  if (includes_opened >= kMaxIncludes) {
+    warn_include_limit(tokens[0], include_count_warned, true, quoted(name));
+    return;
+  }
+  if (include_bytes_left == 0) {
+    warn_include_limit(tokens[0], include_bytes_warned, false, quoted(name));
+    return;
+  }
+  ++includes_opened;
   IncludeFile inc = opener(name);
   if (!inc.stream) {
     warn_at(tokens[0], "cannot read included file " + quoted(name) + ": " +
@@ -480,12 +546,43 @@ void Preprocessor::do_include(std::vector<Token>& tokens, size_t at) {
   }
   if (once_files.count(inc.identity)) return;
   auto f = std::make_unique<OpenFile>();
-  f->owned = std::move(inc.stream);
+  f->owned = std::make_unique<CappedStream>(std::move(inc.stream),
+                                            include_bytes_left);
   f->reader = std::make_unique<SourceReader>(*f->owned);
   f->file = file_index(name);
   f->cond_base = conds.size();
   f->identity = inc.identity;
+  f->read_error = std::move(inc.read_error);
   files.push_back(std::move(f));
+}
+
+void Preprocessor::check_include_end(const OpenFile& f) {
+  // Cited at the #include, the line its includer read last.
+  const OpenFile& includer = *files[files.size() - 2];
+  Token at;
+  at.file = includer.file;
+  at.line = includer.reader->line_no;
+  const std::string name = quoted(file_names[f.file]);
+  const std::string error = f.read_error ? f.read_error() : std::string();
+  if (!error.empty()) {
+    warn_at(at, "cannot read included file " + name + ": " + error +
+                    "; its macros and types are unknown");
+  } else if (include_bytes_left == 0) {
+    warn_include_limit(at, include_bytes_warned, false, "the rest of " + name);
+  }
+}
+
+void Preprocessor::warn_include_limit(const Token& at, bool& warned,
+                                      bool count, const std::string& what) {
+  if (warned) return;
+  warned = true;
+  const std::string limit =
+      count ? "more than " + std::to_string(kMaxIncludes) + " files included"
+            : "included files hold more than " +
+                  std::to_string(kMaxIncludedBytes >> 20) + " MiB";
+  warn_at(at, limit + ": " + what +
+                  " and every later #include not read; their macros and types "
+                  "are unknown");
 }
 
 void Preprocessor::do_pragma(std::vector<Token>& tokens, size_t at) {

@@ -39,7 +39,9 @@ struct MacroOption {
 struct IncludeFile {
   std::unique_ptr<std::istream> stream;  ///< null when it cannot be read
   std::string identity;  ///< the same for every name of one file
-  std::string error;     ///< why it cannot be read
+  std::string error;     ///< why it cannot be opened
+  /// Once the stream has ended: why it ended before the file did, or "".
+  std::function<std::string()> read_error;
 };
 
 /// Opens the file that #include "name" names.
@@ -54,6 +56,7 @@ struct OpenFile {
   uint32_t file = 0;        ///< index into Preprocessor::file_names
   size_t cond_base = 0;     ///< conditional groups open when it was entered
   std::string identity;
+  std::function<std::string()> read_error;  ///< of an included file
 };
 
 /// One open conditional group.
@@ -118,6 +121,11 @@ struct Preprocessor {
   bool saw_inactive_head = false;  ///< struct _cfg seen in inactive code
   long lines_read = 0;         ///< lines of the header itself
   uint32_t next_instance = 1;
+  size_t includes_opened = 0;           ///< quoted includes opened so far
+  uint64_t include_bytes_left = 0;      ///< text all includes may still give
+  bool include_depth_warned = false;    ///< kMaxIncludeDepth was reported
+  bool include_count_warned = false;    ///< kMaxIncludes was reported
+  bool include_bytes_warned = false;    ///< kMaxIncludedBytes was reported
 
  private:
   /// True when neither the header nor the command line ever decided on
@@ -138,6 +146,11 @@ struct Preprocessor {
                 std::string& undefined_name);
   /// Opens a quoted include.
   void do_include(std::vector<Token>& tokens, size_t at);
+  /// Warns, at its #include, when an include just read ended early.
+  void check_include_end(const OpenFile& f);
+  /// Warns, unless `warned`, that a limit on includes left `what` unread.
+  void warn_include_limit(const Token& at, bool& warned, bool count,
+                          const std::string& what);
   /// Runs #pragma once, #pragma pack and #pragma option.
   void do_pragma(std::vector<Token>& tokens, size_t at);
   /// Runs Borland's #pragma option: its -a alignment options.

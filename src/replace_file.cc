@@ -3,19 +3,21 @@
 #include "replace_file.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-// The temporary files a signal handler must remove (two while a unit is
-// rewritten with its constants); fixed buffers because a handler may only
-// call async-signal-safe functions.
+// The temporary files a signal handler must remove, one for each
+// replacement under way (room for two at once); fixed buffers because a
+// handler may only call async-signal-safe functions.
 constexpr int kSlots = 2;
 char g_temp_path[kSlots][4096];
 volatile sig_atomic_t g_have_temp[kSlots] = {0, 0};
@@ -46,6 +48,21 @@ void for_each_cleanup_signal(Each each) {
 #endif
 }
 
+// The stack the handlers run on: after a stack overflow the process's own
+// stack has no room left for them. Fixed, as it is set up at most once.
+alignas(16) char g_signal_stack[1 << 16];
+
+void use_signal_stack() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  stack_t st;
+  std::memset(&st, 0, sizeof st);
+  st.ss_sp = g_signal_stack;
+  st.ss_size = sizeof g_signal_stack;
+  sigaltstack(&st, nullptr);
+}
+
 // Installs `handler` for `sig` unless the signal is ignored: an ignored
 // signal stays ignored, as the entry or the parent asked.
 void set_handler(int sig, void (*handler)(int)) {
@@ -54,6 +71,7 @@ void set_handler(int sig, void (*handler)(int)) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
+  sa.sa_flags = SA_ONSTACK;
   sigemptyset(&sa.sa_mask);
   sigaction(sig, &sa, nullptr);
 }
@@ -77,6 +95,7 @@ int watch_signals(const std::string& path) {
   if (slot == kSlots || path.size() >= sizeof g_temp_path[slot]) return -1;
   std::memcpy(g_temp_path[slot], path.c_str(), path.size() + 1);
   g_have_temp[slot] = 1;
+  use_signal_stack();
   for_each_cleanup_signal([](int sig) { set_handler(sig, remove_temp_and_die); });
   return slot;
 }
@@ -97,20 +116,83 @@ mode_t mode_for(const std::string& target) {
   return 0666 & ~mask;
 }
 
+// The directory `path` is in, "." for a bare name.
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows symbolic links from `path` to the file they end at, which need
+// not exist. Returns 0, or the errno of the failure.
+int follow_links(std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel allows in one path
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+      return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    std::string link(size_t(st.st_size) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    if (size_t(n) >= link.size()) return ENAMETOOLONG;  // it changed
+    link.resize(size_t(n));
+    // A relative link is read from the directory that holds it.
+    path = link[0] == '/' ? link : directory_of(path) + "/" + link;
+  }
+  return ELOOP;
+}
+
+// Pread and pwrite of all `size` bytes. Return 0, or the errno.
+int pread_all(int fd, char* data, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t got = pread(fd, data, size, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return EIO;  // the file is shorter than it was
+    data += got;
+    size -= size_t(got);
+    at += got;
+  }
+  return 0;
+}
+
+int pwrite_all(int fd, const char* data, size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t put = pwrite(fd, data, size, at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    data += put;
+    size -= size_t(put);
+    at += put;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int begin_replacement(const std::string& target, Replacement& r) {
   r.target = target;
-  std::string name = target + ".XXXXXX";
+  r.temp_path.clear();
+  r.refused_dir.clear();
+  if (int err = follow_links(r.target)) return err;
+  // As opening it for writing would decide: a read-only unit is refused,
+  // although a new file could take its place, unless the caller may write
+  // it anyway (as root may).
+  if (faccessat(AT_FDCWD, r.target.c_str(), W_OK, AT_EACCESS) != 0 &&
+      errno != ENOENT)
+    return errno;
+  std::string name = r.target + ".XXXXXX";
   r.fd = mkstemp(name.data());
   if (r.fd < 0) {
     int err = errno;
-    r.temp_path.clear();
+    r.refused_dir = directory_of(r.target);
     return err;
   }
   r.temp_path = name;
   r.slot = watch_signals(r.temp_path);
-  if (fchmod(r.fd, mode_for(target)) != 0) {
+  if (fchmod(r.fd, mode_for(r.target)) != 0) {
     int err = errno;
     abort_replacement(r);
     return err;
@@ -140,29 +222,19 @@ void abort_replacement(Replacement& r) {
   r.temp_path.clear();
 }
 
-int write_all(int fd, const char* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t put = write(fd, data + done, size - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += size_t(put);
+int insert_into_file(int fd, long offset, const char* data, size_t size) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  if (st.st_size < offset) return EINVAL;
+  // Moved from the end down, so no byte is overwritten before it is read;
+  // the first write grows the file, so a full disk shows at once.
+  static char buffer[1 << 16];
+  for (off_t end = st.st_size; end > offset;) {
+    const size_t n = size_t(std::min<off_t>(end - offset, sizeof buffer));
+    const off_t from = end - off_t(n);
+    if (int err = pread_all(fd, buffer, n, from)) return err;
+    if (int err = pwrite_all(fd, buffer, n, from + off_t(size))) return err;
+    end = from;
   }
-  return 0;
-}
-
-int copy_file_tail(int from_fd, long offset, int to_fd) {
-  char buffer[1 << 16];
-  off_t at = offset;
-  for (;;) {
-    const ssize_t got = pread(from_fd, buffer, sizeof buffer, at);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (got == 0) return 0;
-    at += got;
-    if (int err = write_all(to_fd, buffer, size_t(got))) return err;
-  }
+  return pwrite_all(fd, data, size, offset);
 }

@@ -10,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -17,11 +18,10 @@
 
 namespace {
 
-// The temporary files the console control handler must remove (two while
-// a unit is rewritten with its constants). The handler runs on a thread
-// of its own: the lock keeps it from removing a file while it is being
-// created, renamed or registered, and keeps the run from starting another
-// once the handler has cleaned up.
+// The temporary files the console control handler must remove. The
+// handler runs on a thread of its own: the lock keeps it from removing a
+// file while it is being created, renamed or registered, and keeps the run
+// from starting another once the handler has cleaned up.
 constexpr int kSlots = 2;
 char g_temp_path[kSlots][MAX_PATH];
 bool g_have_temp[kSlots] = {false, false};
@@ -101,11 +101,54 @@ DWORD attributes_for(DWORD target_attributes) {
   return kept ? kept : FILE_ATTRIBUTE_NORMAL;
 }
 
+// The directory a file of `path` goes into, for messages.
+std::string directory_of(const std::string& path) {
+  const size_t sep = path.find_last_of("/\\:");
+  if (sep == std::string::npos) return ".";
+  return sep == 0 ? path.substr(0, 1) : path.substr(0, sep);
+}
+
+// ReadFile and WriteFile of all `size` bytes at offset `at`, as pread and
+// pwrite do. Return 0, or the errno.
+int read_at(HANDLE handle, char* data, size_t size, uint64_t at) {
+  while (size > 0) {
+    OVERLAPPED place = {};
+    place.Offset = DWORD(at);
+    place.OffsetHigh = DWORD(at >> 32);
+    DWORD got = 0;
+    if (!ReadFile(handle, data, DWORD(size), &got, &place))
+      return errno_from_windows(GetLastError());
+    if (got == 0) return EIO;
+    data += got;
+    size -= got;
+    at += got;
+  }
+  return 0;
+}
+
+int write_at(HANDLE handle, const char* data, size_t size, uint64_t at) {
+  while (size > 0) {
+    const DWORD piece = size > (1u << 30) ? (1u << 30) : DWORD(size);
+    OVERLAPPED place = {};
+    place.Offset = DWORD(at);
+    place.OffsetHigh = DWORD(at >> 32);
+    DWORD put = 0;
+    if (!WriteFile(handle, data, piece, &put, &place))
+      return errno_from_windows(GetLastError());
+    if (put == 0) return EIO;
+    data += put;
+    size -= put;
+    at += put;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int begin_replacement(const std::string& target, Replacement& r) {
   r.target = target;
   r.temp_path.clear();
+  r.refused_dir.clear();
   const DWORD target_attributes = GetFileAttributesA(target.c_str());
   if (target_attributes != INVALID_FILE_ATTRIBUTES) {
     // A read-only unit is kept as it is: replacing it would undo what its
@@ -127,8 +170,10 @@ int begin_replacement(const std::string& target, Replacement& r) {
                          nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
-      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+        r.refused_dir = directory_of(target);
         return errno_from_windows(code);
+      }
     }
   }
   if (handle == INVALID_HANDLE_VALUE) return EEXIST;
@@ -172,37 +217,21 @@ void abort_replacement(Replacement& r) {
   r.temp_path.clear();
 }
 
-int write_all(int fd, const char* data, size_t size) {
+int insert_into_file(int fd, long offset, const char* data, size_t size) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  while (size > 0) {
-    const DWORD piece = size > (1u << 30) ? (1u << 30) : DWORD(size);
-    DWORD put = 0;
-    if (!WriteFile(handle, data, piece, &put, nullptr))
-      return errno_from_windows(GetLastError());
-    if (put == 0) return EIO;
-    data += put;
-    size -= put;
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(handle, &length)) return errno_from_windows(GetLastError());
+  const uint64_t file_size = uint64_t(length.QuadPart);
+  if (offset < 0 || file_size < uint64_t(offset)) return EINVAL;
+  // Moved from the end down, so no byte is overwritten before it is read;
+  // the first write grows the file, so a full disk shows at once.
+  static char buffer[1 << 16];
+  for (uint64_t end = file_size; end > uint64_t(offset);) {
+    const size_t n = size_t(std::min<uint64_t>(end - uint64_t(offset), sizeof buffer));
+    const uint64_t from = end - n;
+    if (int err = read_at(handle, buffer, n, from)) return err;
+    if (int err = write_at(handle, buffer, n, from + size)) return err;
+    end = from;
   }
-  return 0;
-}
-
-int copy_file_tail(int from_fd, long offset, int to_fd) {
-  const HANDLE from = reinterpret_cast<HANDLE>(_get_osfhandle(from_fd));
-  char buffer[1 << 16];
-  uint64_t at = uint64_t(offset);
-  for (;;) {
-    // Read at an offset, as pread does.
-    OVERLAPPED place = {};
-    place.Offset = DWORD(at);
-    place.OffsetHigh = DWORD(at >> 32);
-    DWORD got = 0;
-    if (!ReadFile(from, buffer, sizeof buffer, &got, &place)) {
-      const DWORD code = GetLastError();
-      if (code == ERROR_HANDLE_EOF) return 0;
-      return errno_from_windows(code);
-    }
-    if (got == 0) return 0;
-    at += got;
-    if (int err = write_all(to_fd, buffer, got)) return err;
-  }
+  return write_at(handle, data, size, uint64_t(offset));
 }

@@ -64,6 +64,24 @@ long size_plus(long a, long b) {
 
 }  // namespace
 
+Type::~Type() {
+  std::vector<TypeRef> doomed;
+  const auto take = [&doomed](TypeRef& ref) {
+    if (ref && ref.use_count() == 1) doomed.push_back(std::move(ref));
+  };
+  take(element);
+  for (RecordItem& item : items) take(item.type);
+  while (!doomed.empty()) {
+    const TypeRef t = std::move(doomed.back());
+    doomed.pop_back();
+    // Only this chain holds it: its parts are taken before it goes, so
+    // its own destructor finds nothing left to destroy.
+    Type& inner = const_cast<Type&>(*t);
+    take(inner.element);
+    for (RecordItem& item : inner.items) take(item.type);
+  }
+}
+
 bool is_type_keyword(std::string_view w) {
   switch (w.size()) {
     case 3: return w == "int";
@@ -234,6 +252,8 @@ TypeRef array_type(const TypeRef& element, long count, std::string bound) {
   t->bound = std::move(bound);
   t->c_name = "array";
   t->align = element->align;
+  t->record_depth = element->record_depth;
+  t->awaits_tag = element->awaits_tag;
   if (count >= 0 && element->size >= 0) t->size = size_times(count, element->size);
   return t;
 }
@@ -384,6 +404,10 @@ TypeRef record_type(const RecordLayout& l, std::vector<RecordItem> items,
   t->size = l.offsets_known ? l.size : -1;
   t->align = l.align;
   t->items = std::move(items);
+  for (const RecordItem& item : t->items)
+    if (item.type && item.type->record_depth >= t->record_depth)
+      t->record_depth = item.type->record_depth + 1;
+  if (t->record_depth == 0) t->record_depth = 1;
   return t;
 }
 

@@ -56,7 +56,17 @@ struct Type {
   /// The tag of a structure or union not defined where it was named, for
   /// completing it once its definition has been read.
   std::string tag;
+  /// That tag's type, or an array of it however deep: worth completing.
+  bool awaits_tag = false;
   std::vector<RecordItem> items;  ///< a record's fields, laid out
+  int record_depth = 0;  ///< records nested in it, counting itself
+
+  Type() = default;
+  Type(const Type&) = default;
+  Type& operator=(const Type&) = default;
+  /// Destroys the types only this one holds in a loop, not by recursion:
+  /// a chain of them may be a hundred thousand deep.
+  ~Type();
 };
 
 /// The C type words of one declaration, counted.

@@ -39,14 +39,16 @@ void bytes_type(long bytes, std::string& out) {
 
 }  // namespace
 
-void write_type(const Type& type, int depth, std::string& out) {
+void write_type(const Type& outer, int depth, std::string& out) {
+  // Arrays of arrays are written in a loop, however many dimensions.
+  const Type* t = &outer;
+  for (; t->kind == TypeKind::kArray; t = t->element.get()) {
+    out += "array [0..";
+    out += t->bound;
+    out += "] of ";
+  }
+  const Type& type = *t;
   switch (type.kind) {
-    case TypeKind::kArray:
-      out += "array [0..";
-      out += type.bound;
-      out += "] of ";
-      write_type(*type.element, depth, out);
-      return;
     case TypeKind::kRecord: {
       out += type.is_union ? "record case integer of\r\n" : "record\r\n";
       int variant = 0;

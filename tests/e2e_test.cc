@@ -2,7 +2,10 @@
 // Runs the built tovimar in a scratch directory, as a user would.
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -300,6 +303,155 @@ TEST(Tovimar, ExitStatusSaysWhetherTheRecordMatches) {
     EXPECT_EQ(unit.rfind("unit cfgdef;\r\n", 0), 0u) << c.body;
     EXPECT_EQ(list_dir(dir.path()),
               (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}));
+  }
+}
+
+// A symbolic link named cfgdef.pas stays a link: the file it ends at is
+// replaced, in that file's directory, keeping its permissions.
+TEST(Tovimar, SymbolicLinkedUnitReplacesTheFileItPointsTo) {
+  struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    bool target_exists;
+  } cases[] = {
+      {"relative link", {{"cfgdef.pas", "sub/real.pas"}}, true},
+      {"chain of links",
+       {{"cfgdef.pas", "sub/link.pas"}, {"sub/link.pas", "real.pas"}},
+       true},
+      {"absolute link", {{"cfgdef.pas", "ABS/sub/real.pas"}}, true},
+      {"dangling link", {{"cfgdef.pas", "sub/real.pas"}}, false},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    if (c.target_exists) {
+      ASSERT_TRUE(write_file(dir.file("sub/real.pas"), "old unit\n"));
+      chmod(dir.file("sub/real.pas").c_str(), 0640);
+    }
+    for (const auto& [name, target] : c.links) {
+      std::string to = target;
+      if (to.rfind("ABS/", 0) == 0) to = dir.path() + to.substr(3);
+      ASSERT_EQ(symlink(to.c_str(), dir.file(name).c_str()), 0) << c.what;
+    }
+    RunResult r = run_tovimar(dir);
+    EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("cfgdef.pas").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("sub/real.pas"), unit)) << c.what;
+    EXPECT_EQ(unit, fixture("basic/cfgdef.pas")) << c.what;
+    ASSERT_EQ(stat(dir.file("sub/real.pas").c_str(), &st), 0);
+    if (c.target_exists) {
+      EXPECT_EQ(st.st_mode & 0777, 0640u) << c.what;
+    }
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"cfgdef.h", "cfgdef.pas", "sub"}))
+        << c.what;
+    std::vector<std::string> in_sub = {"real.pas"};
+    if (c.links.size() > 1) in_sub.insert(in_sub.begin(), "link.pas");
+    EXPECT_EQ(list_dir(dir.file("sub")), in_sub) << c.what;
+  }
+}
+
+// Whether the unit may be replaced is decided as opening it for writing
+// would: the user's own rights count, and a read-only unit is refused.
+// Root may write anything, so these run as an ordinary user.
+TEST(Tovimar, UnitTheUserMayNotWriteIsLeftAlone) {
+  RunOptions as_user;
+  if (geteuid() == 0) {
+    const struct passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    as_user.uid = int(nobody->pw_uid);
+    as_user.gid = int(nobody->pw_gid);
+  }
+  struct {
+    const char* what;
+    mode_t dir_mode, unit_mode;
+    std::string message;
+  } cases[] = {
+      {"read-only unit", 0777, 0444, "tovimar: cfgdef.pas: Permission denied\n"},
+      {"read-only directory", 0555, 0666,
+       "tovimar: .: cannot create a new cfgdef.pas there: Permission "
+       "denied\n"},
+  };
+  const std::string old_unit = "unit cfgdef; { kept }\r\n";
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), old_unit));
+    ASSERT_EQ(chmod(dir.file("cfgdef.h").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.file("cfgdef.pas").c_str(), c.unit_mode), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.dir_mode), 0);
+    RunResult r = run_program({TOVIMAR_PATH}, dir.path(), as_user);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.out, kBanner) << c.what;
+    EXPECT_EQ(r.err, c.message) << c.what;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+    EXPECT_EQ(unit, old_unit) << c.what;
+    EXPECT_EQ(list_dir(dir.path()),
+              (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}))
+        << c.what;
+    chmod(dir.path().c_str(), 0755);
+  }
+  if (geteuid() != 0) return;
+  // Root may write a read-only unit, so it replaces it; the mode stays.
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
+  ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), old_unit));
+  ASSERT_EQ(chmod(dir.file("cfgdef.pas").c_str(), 0444), 0);
+  RunResult r = run_tovimar(dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+  EXPECT_EQ(unit, fixture("basic/cfgdef.pas"));
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("cfgdef.pas").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// Includes that cannot be read to their end, and includes without end:
+// each is one warning, and the run still ends quickly with a unit.
+TEST(Tovimar, IncludeReadErrorsAndLimitsAreWarnings) {
+  struct {
+    const char* what;
+    std::string header;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string warnings;
+  } cases[] = {
+      {"read error", "#include \"/proc/self/mem\"\n", {},
+       "cfgdef.h:1: warning: cannot read included file '/proc/self/mem': "
+       "Input/output error; its macros and types are unknown\n"},
+      {"includes itself three times", "#include \"a.h\"\n",
+       {{"a.h", "#include \"a.h\"\n#include \"a.h\"\n#include \"a.h\"\n"}},
+       "a.h:1: warning: #include nested more than 16 deep; 'a.h' not read\n"
+       "a.h:3: warning: more than 10000 files included: 'a.h' and every later "
+       "#include not read; their macros and types are unknown\n"},
+      // Blanks, which cost little to read even under the sanitizers.
+      {"100 MiB include", "#include \"big.h\"\n#include \"a.h\"\n",
+       {{"big.h", std::string(100 << 20, ' ')}, {"a.h", "#define LATER 1\n"}},
+       "cfgdef.h:1: warning: included files hold more than 64 MiB: the rest "
+       "of 'big.h' and every later #include not read; their macros and "
+       "types are unknown\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                           c.header + "struct _cfg { int a; };\n"));
+    for (const auto& [name, text] : c.files)
+      ASSERT_TRUE(write_file(dir.file(name), text));
+    RunOptions options;
+    options.timeout = 60;
+    RunResult r = run_program({TOVIMAR_PATH}, dir.path(), options);
+    EXPECT_EQ(r.exit_code, 0) << c.what;
+    EXPECT_EQ(r.err, c.warnings) << c.what;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit)) << c.what;
+    EXPECT_NE(unit.find("\ta                    : integer;\r\nend;"),
+              std::string::npos)
+        << c.what;
   }
 }
 

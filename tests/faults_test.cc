@@ -2,10 +2,14 @@
 // Faults and bad input, end to end on the built program: whatever happens,
 // the result is a well-formed unit or a clean failure that kept the old one.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +157,271 @@ TEST(Faults, ClosedPipeOnOutputLosesOnlyMessages) {
   EXPECT_EQ(check_unit(unit), "");
   EXPECT_EQ(leftovers(dir2), std::vector<std::string>{});
   remove_tree(dir2);
+}
+
+// With standard output, error or input closed, no file the run opens
+// takes their place: thousands of warnings written to a closed standard
+// error must not end up in the unit.
+TEST(Faults, ClosedStandardStreamsKeepWarningsOutOfTheUnit) {
+  std::string header = "struct _cfg\n{\n";
+  for (int i = 0; i < 3000; ++i) header += "  char *p" + std::to_string(i) + ";\n";
+  header += "};\n";
+  for (const char* closed : {">&- 2>&-", "<&- 2>&-", "<&- >&- 2>&-"}) {
+    const std::string dir = make_temp_dir();
+    ASSERT_TRUE(write_file(dir + "/cfgdef.h", header));
+    RunResult r = run_program(
+        {"/bin/sh", "-c", std::string("exec \"$0\" ") + closed, TOVIMAR_PATH},
+        dir);
+    EXPECT_EQ(r.exit_code, 0) << closed;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit)) << closed;
+    EXPECT_EQ(check_unit(unit), "") << closed;
+    EXPECT_EQ(unit.find("warning"), std::string::npos) << closed;
+    EXPECT_NE(unit.find("\tp2999                : word;\r\nend;"),
+              std::string::npos)
+        << closed;
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{}) << closed;
+    remove_tree(dir);
+  }
+}
+
+// A stack overflow still removes the temporary unit: the handler runs on
+// a stack of its own. Nesting records 100 deep needs more stack than a
+// plain header; the limits are tried until one lets the plain header
+// through and stops the nested one.
+TEST(Faults, StackOverflowLeavesNoTemporary) {
+  std::string nested = "struct _cfg {";
+  for (int i = 0; i < 100; ++i) nested += " struct {";
+  nested += " int x;";
+  for (int i = 0; i < 100; ++i) nested += " } s;";
+  nested += " int b; };\n";
+  const std::string plain = "struct _cfg { int a; };\n";
+  int overflows = 0;
+  for (long kib : {128, 192, 256, 384, 512, 768, 1024, 1536, 2048, 4096}) {
+    RunOptions options;
+    options.stack_limit = kib << 10;
+    const std::string dir = make_temp_dir();
+    ASSERT_TRUE(write_file(dir + "/cfgdef.h", plain));
+    if (run_program({TOVIMAR_PATH}, dir, options).exit_code != 0) {
+      remove_tree(dir);  // too small for any run
+      continue;
+    }
+    ASSERT_TRUE(write_file(dir + "/cfgdef.h", nested));
+    ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
+    RunResult r = run_program({TOVIMAR_PATH}, dir, options);
+    std::string unit;
+    ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{}) << kib << " KiB";
+    if (r.signal != 0) {
+      EXPECT_EQ(r.signal, SIGSEGV) << kib << " KiB";
+      EXPECT_EQ(unit, kOldUnit) << kib << " KiB";
+      ++overflows;
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << kib << " KiB";
+      EXPECT_EQ(check_unit(unit), "") << kib << " KiB";
+    }
+    remove_tree(dir);
+    if (r.signal == 0) break;
+  }
+  EXPECT_GT(overflows, 0) << "no limit stopped the nested header alone";
+}
+
+// A header whose counts name a macro, so the unit gets a const section,
+// and the size of its unit with and without that section.
+struct ConstantsCase {
+  std::string header;
+  size_t unit_size = 0, body_size = 0;
+};
+
+// `last_name_size`, when not 0, adds a member of a name that long.
+ConstantsCase constants_case(int members, size_t last_name_size = 0) {
+  ConstantsCase c;
+  c.header = "#define LEN 12\nstruct _cfg\n{\n";
+  for (int i = 0; i < members; ++i)
+    c.header += "  char member_number_" + std::to_string(i) + "[LEN];\n";
+  if (last_name_size > 0)
+    c.header += "  char " + std::string(last_name_size, 'n') + ";\n";
+  c.header += "};\n";
+  const std::string unit = convert_string(c.header);
+  c.unit_size = unit.size();
+  c.body_size = unit.size() - std::string("const\r\n\tLEN = 12;\r\n\r\n").size();
+  return c;
+}
+
+// The const section is put in place last, moving the written unit up:
+// a write that fails there (the file may grow by the section, no more)
+// keeps the old unit and leaves nothing behind.
+TEST(Faults, FailureWhileConstantsAreInsertedKeepsTheOldUnit) {
+  const ConstantsCase c = constants_case(5000);
+  for (long limit : {long(c.body_size), long(c.body_size) + 5,
+                     long(c.unit_size) - 1}) {
+    const std::string dir = make_temp_dir();
+    ASSERT_TRUE(write_file(dir + "/cfgdef.h", c.header));
+    ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
+    RunOptions options;
+    options.file_size_limit = limit;
+    RunResult r = run_program({TOVIMAR_PATH}, dir, options);
+    EXPECT_EQ(r.exit_code, 1) << limit;
+    EXPECT_EQ(r.err, "tovimar: cfgdef.pas: File too large\n") << limit;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit));
+    EXPECT_EQ(unit, kOldUnit) << limit;
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{}) << limit;
+    remove_tree(dir);
+  }
+  // One byte more than the unit needs is enough.
+  const std::string dir = make_temp_dir();
+  ASSERT_TRUE(write_file(dir + "/cfgdef.h", c.header));
+  RunOptions options;
+  options.file_size_limit = long(c.unit_size);
+  EXPECT_EQ(run_program({TOVIMAR_PATH}, dir, options).exit_code, 0);
+  std::string unit;
+  ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit));
+  EXPECT_EQ(unit, convert_string(c.header));
+  remove_tree(dir);
+}
+
+// What a run on a small file system left behind.
+struct FullDiskRun {
+  bool skipped = false;  // no file system could be mounted here
+  int exit_code = -1;
+  std::string err, unit;
+  std::vector<std::string> names;
+};
+
+// Runs tovimar on `header` beside `old_unit` in a fresh file system (a
+// tmpfs, mounted in a mount namespace of a child of its own, so nothing
+// outside sees it) that has `free_bytes` left once they are written.
+FullDiskRun run_on_full_disk(const std::string& header,
+                             const std::string& old_unit, long free_bytes) {
+  FullDiskRun result;
+  const std::string dir = make_temp_dir();
+  const std::string fs = dir + "/fs";
+  if (mkdir(fs.c_str(), 0755) != 0) return result;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tovimar-test", fs.c_str(), "tmpfs", 0, "size=64m") != 0)
+      _exit(77);
+    if (!write_file(fs + "/cfgdef.h", header) ||
+        !write_file(fs + "/cfgdef.pas", old_unit))
+      _exit(1);
+    struct statvfs vfs;
+    if (statvfs(fs.c_str(), &vfs) != 0) _exit(1);
+    const long space = long(vfs.f_bavail * vfs.f_bsize);
+    if (!write_file(fs + "/filler", std::string(size_t(space - free_bytes), 0)))
+      _exit(1);
+    RunResult r = run_program({TOVIMAR_PATH}, fs);
+    std::string unit, names;
+    read_file(fs + "/cfgdef.pas", unit);
+    for (const std::string& name : list_dir(fs)) names += name + "\n";
+    const bool saved = write_file(dir + "/exit", std::to_string(r.exit_code)) &&
+                       write_file(dir + "/err", r.err) &&
+                       write_file(dir + "/unit", unit) &&
+                       write_file(dir + "/names", names);
+    _exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    result.skipped = true;
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    std::string exit_code, names;
+    read_file(dir + "/exit", exit_code);
+    result.exit_code = std::stoi(exit_code);
+    read_file(dir + "/err", result.err);
+    read_file(dir + "/unit", result.unit);
+    read_file(dir + "/names", names);
+    for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos;
+         at = end + 1)
+      result.names.push_back(names.substr(at, end - at));
+  }
+  remove_tree(dir);
+  return result;
+}
+
+// A full disk: while the unit is written, and while the constants are
+// put in place, which needs only the section's bytes more. The unit's
+// body is made to fill its last page exactly, so those bytes need one.
+TEST(Faults, FullDiskKeepsTheOldUnit) {
+  constexpr long kPage = 4096;
+  // A name of more than 20 bytes makes its line one byte longer per byte.
+  const size_t short_by = size_t(kPage) - constants_case(2000, 30).body_size % size_t(kPage);
+  const ConstantsCase c = constants_case(2000, 30 + short_by);
+  ASSERT_EQ(c.body_size % size_t(kPage), 0u);
+  const struct {
+    const char* what;
+    long free_bytes;
+    int exit_code;
+  } cases[] = {
+      {"while the unit is written", long(c.body_size) - 2 * kPage, 1},
+      {"while the constants are inserted", long(c.body_size), 1},
+      {"room enough", long(c.body_size) + kPage, 0},
+  };
+  for (const auto& k : cases) {
+    const FullDiskRun r = run_on_full_disk(c.header, kOldUnit, k.free_bytes);
+    if (r.skipped) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(r.exit_code, k.exit_code) << k.what;
+    EXPECT_EQ(r.names,
+              (std::vector<std::string>{"cfgdef.h", "cfgdef.pas", "filler"}))
+        << k.what;
+    if (k.exit_code == 0) {
+      EXPECT_EQ(r.unit, convert_string(c.header)) << k.what;
+      continue;
+    }
+    EXPECT_EQ(r.err, "tovimar: cfgdef.pas: No space left on device\n") << k.what;
+    EXPECT_EQ(r.unit, kOldUnit) << k.what;
+  }
+}
+
+// A signal that comes while the constants are put in place: the unit
+// being moved up is the only temporary file, and it goes. The temporary
+// unit grows past its body only then, which is when the signal is sent;
+// a run that finished first is tried again.
+TEST(Faults, SignalWhileConstantsAreInsertedLeavesNoTemporary) {
+  const ConstantsCase c = constants_case(20000);
+  int caught = 0;
+  for (int attempt = 0; attempt < 10 && caught == 0; ++attempt) {
+    const std::string dir = make_temp_dir();
+    ASSERT_TRUE(write_file(dir + "/cfgdef.h", c.header));
+    ASSERT_TRUE(write_file(dir + "/cfgdef.pas", kOldUnit));
+    const pid_t pid = start_program({TOVIMAR_PATH}, dir);
+    int status = 0;
+    bool ended = false;
+    // Once its name is known, the temporary unit is watched closely.
+    std::string temp;
+    for (bool sent = false; !sent;) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;  // before the window was seen
+        break;
+      }
+      if (temp.empty()) {
+        const std::vector<std::string> names = leftovers(dir);
+        if (!names.empty()) temp = dir + "/" + names[0];
+        continue;
+      }
+      struct stat st;
+      if (stat(temp.c_str(), &st) == 0 && size_t(st.st_size) > c.body_size) {
+        kill(pid, SIGTERM);
+        sent = true;
+      }
+    }
+    if (!ended) {
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    std::string unit;
+    ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    if (unit == kOldUnit) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+      ++caught;
+    } else {
+      EXPECT_EQ(unit.size(), c.unit_size);  // the signal came too late
+    }
+    remove_tree(dir);
+  }
+  EXPECT_GT(caught, 0) << "no signal came while the constants were inserted";
 }
 
 std::string garbage(size_t size, uint32_t seed) {

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -27,18 +28,27 @@ double now_seconds() {
 }  // namespace
 
 int start_program(const std::vector<std::string>& argv, const std::string& dir,
-                  int out_fd, int err_fd, long file_size_limit) {
+                  int out_fd, int err_fd, const RunOptions& options) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, 0);
   dup2(out_fd >= 0 ? out_fd : null_fd, 1);
   dup2(err_fd >= 0 ? err_fd : null_fd, 2);
+  if (options.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(gid_t(options.gid)) != 0))
+    _exit(125);
+  if (options.uid >= 0 && setuid(uid_t(options.uid)) != 0) _exit(125);
   if (chdir(dir.c_str()) != 0) _exit(126);
-  if (file_size_limit >= 0) {
+  const struct {
+    int resource;
+    long value;
+  } limits[] = {{RLIMIT_FSIZE, options.file_size_limit},
+                {RLIMIT_STACK, options.stack_limit}};
+  for (const auto& l : limits) {
+    if (l.value < 0) continue;
     struct rlimit lim;
-    lim.rlim_cur = lim.rlim_max = rlim_t(file_size_limit);
-    setrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = lim.rlim_max = rlim_t(l.value);
+    setrlimit(l.resource, &lim);
   }
   // A signal test must not leave a core file among the leftovers it checks.
   struct rlimit no_core = {0, 0};
@@ -60,8 +70,7 @@ RunResult run_program(const std::vector<std::string>& argv,
   int err_fd = mkstemp(err_path);
   if (out_fd < 0 || err_fd < 0) return result;
 
-  const pid_t pid =
-      start_program(argv, dir, out_fd, err_fd, options.file_size_limit);
+  const pid_t pid = start_program(argv, dir, out_fd, err_fd, options);
 
   const double start = now_seconds();
   int status = 0;

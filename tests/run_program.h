@@ -20,6 +20,9 @@ struct RunOptions {
   long file_size_limit = -1;  ///< RLIMIT_FSIZE in bytes, or -1 for none
   double kill_after = -1;     ///< seconds before SIGKILL, or -1 for never
   double timeout = 120;       ///< seconds before the run is killed as hung
+  long stack_limit = -1;      ///< RLIMIT_STACK in bytes, or -1 to keep it
+  /// Run as this user and group (from root), or -1 to keep them.
+  int uid = -1, gid = -1;
 };
 
 /// Runs `argv` with `dir` as its working directory and no standard input.
@@ -30,7 +33,8 @@ RunResult run_program(const std::vector<std::string>& argv,
 /// from /dev/null and its output to `out_fd` and `err_fd` (/dev/null when
 /// -1); returns the process id, for waitpid.
 int start_program(const std::vector<std::string>& argv, const std::string& dir,
-                  int out_fd = -1, int err_fd = -1, long file_size_limit = -1);
+                  int out_fd = -1, int err_fd = -1,
+                  const RunOptions& options = {});
 
 /// Makes a fresh empty directory under the system's temporary directory.
 std::string make_temp_dir();
