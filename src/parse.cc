@@ -656,7 +656,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     if (std::string low = lower_case(d.name); pp.lower_case_names.count(low))
       hidden_.insert(std::move(low));
   }
-  layout_field(layout, pascal_name(first, d.name), type, sink);
+  layout_field(layout, pascal_name(first, d.name), type, sink, d.name);
 }
 
 void DeclParser::parse_member_declaration(RecordLayout& layout,

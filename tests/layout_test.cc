@@ -178,9 +178,10 @@ void expect_same_layout(const std::string& label, const std::string& header,
   for (const std::string& l : lines_of(run.out)) pas.push_back(std::stol(l));
   ASSERT_EQ(pas.size(), pascal_paths.size() + units.size() + 1) << label;
 
-  long model_size = 0;
+  const UnitLayout model_layout = layout_of(header, extra);
+  const long model_size = model_layout.size;
   std::map<std::string, long> model;
-  for (const FieldOffset& f : layout_of(header, &model_size)) model[f.path] = f.offset;
+  for (const FieldOffset& f : model_layout.fields) model[f.path] = f.offset;
 
   for (size_t i = 0; i < c_paths.size(); ++i) {
     ASSERT_EQ(pas[i], c_offsets[i])
