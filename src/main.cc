@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 
+#include "cfgtest_files.h"
 #include "convert.h"
 #include "fd_stream.h"
 #include "replace_file.h"
@@ -29,10 +30,12 @@ constexpr char kUnitFile[] = "cfgdef.pas";
 constexpr char kBanner[] = "\r\nTovimar v1\r\n\r\n";
 
 constexpr char kUsage[] =
-    "usage: tovimar\n"
+    "usage: tovimar [--layout-test]\n"
     "Reads the C header cfgdef.h in the current directory, finds struct _cfg\n"
-    "and writes the Turbo Pascal unit cfgdef.pas beside it. It takes no other\n"
-    "arguments and reads no settings. See tovimar(1) for the whole story.\n"
+    "and writes the Turbo Pascal unit cfgdef.pas beside it. It reads no\n"
+    "settings. See tovimar(1) for the whole story.\n"
+    "  --layout-test  also write cfgtest.c and cfgtest.pas, which check the\n"
+    "                 unit's layout with your own C and Pascal compilers\n"
     "  -h, --help     print this text and exit\n"
     "  --version      print the version and exit\n";
 
@@ -118,7 +121,8 @@ int main(int argc, char** argv) {
   // blocks, not one system call each; exit flushes them.
   static char error_buffer[1 << 16];
   setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
-  if (argc > 1)
+  const bool layout_test = has_argument(argc, argv, "--layout-test");
+  if (argc > 1 + layout_test)
     fprintf(stderr, "%s: warning: arguments are ignored; try '%s --help'\n",
             kProgram, kProgram);
 
@@ -133,6 +137,7 @@ int main(int argc, char** argv) {
   std::istream in(&in_buf);
   FdWriteBuf out_buf(unit.fd);
   std::ostream out(&out_buf);
+  UnitLayout layout;
   const ConvertResult result = convert_header(
       in, out,
       [](const Warning& w) {
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
                 w.file.empty() ? kHeaderFile : w.file.c_str(), w.line,
                 w.text.c_str());
       },
-      open_include);
+      open_include, layout_test ? &layout : nullptr);
   out.flush();
   close(in_fd);
 
@@ -167,6 +172,8 @@ int main(int argc, char** argv) {
       return fail(kUnitFile, strerror(err));
     }
   }
-  if (int err = commit_replacement(unit)) return fail(kUnitFile, strerror(err));
-  return 0;
+  const char* file = kUnitFile;
+  const int err = layout_test ? commit_with_layout_test(unit, layout, file)
+                              : commit_replacement(unit);
+  return err == 0 ? 0 : fail(file, strerror(err));
 }
