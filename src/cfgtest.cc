@@ -111,17 +111,21 @@ std::vector<std::string> lost_paragraphs(const UnitLayout& layout) {
   return paragraphs;
 }
 
-// Splits a path before each '.', where a line may break.
+// `prefix` and `path` as pieces for emit: one when it fits on a
+// continuation line, else split before each '.' of the path.
 std::vector<std::string> path_pieces(std::string_view prefix,
-                                     std::string_view path) {
+                                     std::string_view path,
+                                     std::string_view suffix) {
   std::vector<std::string> pieces{std::string(prefix)};
+  const bool split = prefix.size() + path.size() + suffix.size() > kWidth - 4;
   for (size_t at = 0; at < path.size();) {
-    size_t next = path.find('.', at + 1);
+    size_t next = split ? path.find('.', at + 1) : std::string::npos;
     if (next == std::string::npos) next = path.size();
     pieces.back() += path.substr(at, next - at);
     at = next;
     if (at < path.size()) pieces.emplace_back();
   }
+  pieces.back() += suffix;
   return pieces;
 }
 
@@ -149,33 +153,45 @@ class CheckNames {
 
 // One C check: the typedef `name`, valid when `value` is `expected`.
 void c_check(std::string& out, const std::string& name,
-             std::vector<std::string> value, long expected) {
+             std::string_view value_prefix, std::string_view c_path,
+             long expected) {
   std::vector<std::string> pieces{"typedef char " + name + "["};
-  value.back() += " == " + std::to_string(expected) + " ? 1 : -1];";
-  for (std::string& piece : value) pieces.push_back(std::move(piece));
+  for (std::string& piece : path_pieces(value_prefix, c_path,
+                                        ") == " + std::to_string(expected) +
+                                            " ? 1 : -1];"))
+    pieces.push_back(std::move(piece));
   emit(out, pieces, "", "    ");
 }
 
-// `text` as Pascal string literals of a few dozen characters each, the
-// later ones starting with `separator`.
+// `text` as Pascal string literals of a few dozen characters each, broken
+// after a blank where there is one, each but the last followed by
+// `separator`.
 std::vector<std::string> pascal_literals(std::string_view text,
                                          std::string_view separator) {
   constexpr size_t kChunk = 48;
   std::vector<std::string> pieces;
-  for (size_t at = 0; at < text.size() || pieces.empty(); at += kChunk) {
-    std::string piece = pieces.empty() ? "'" : std::string(separator) + "'";
-    for (char ch : text.substr(at, kChunk)) {
+  while (!text.empty() || pieces.empty()) {
+    size_t n = text.size();
+    if (n > kChunk) {
+      const size_t blank = text.rfind(' ', kChunk - 1);
+      n = blank == std::string_view::npos || blank == 0 ? kChunk : blank + 1;
+    }
+    std::string piece = pieces.empty() ? "'" : " '";
+    for (char ch : text.substr(0, n)) {
       piece += ch;
       if (ch == '\'') piece += '\'';
     }
-    pieces.push_back(piece + "'");
+    piece += "'";
+    text.remove_prefix(n);
+    if (!text.empty()) piece += separator;
+    pieces.push_back(piece);
   }
   return pieces;
 }
 
 // A statement writing `text` as one line.
 void pascal_writeln(std::string& out, std::string_view text) {
-  std::vector<std::string> pieces = pascal_literals(text, ", ");
+  std::vector<std::string> pieces = pascal_literals(text, ",");
   pieces.front() = "Writeln(" + pieces.front();
   pieces.back() += ");";
   emit(out, pieces, "  ", "    ");
@@ -208,16 +224,15 @@ std::string cfgtest_c(const UnitLayout& layout) {
     }
     if (!checked(f)) continue;
     c_check(out, names.make("offset_of_", f.c_path),
-            path_pieces("offsetof(struct _cfg, ", f.c_path + ")"), f.offset);
+            "offsetof(struct _cfg, ", f.c_path, f.offset);
     if (f.size >= 0)
       c_check(out, names.make("size_of_", f.c_path),
-              path_pieces("sizeof(((struct _cfg *)0)->", f.c_path + ")"),
-              f.size);
+              "sizeof(((struct _cfg *)0)->", f.c_path, f.size);
   }
   if (layout.lost_line != 0 && !lost_told)
     comment(out, lost_paragraphs(layout), "", "/*", "*/", safe_in_c_comment);
   if (layout.size >= 0)
-    c_check(out, size_name, {"sizeof(struct _cfg)"}, layout.size);
+    c_check(out, size_name, "sizeof(struct _cfg", "", layout.size);
   return out;
 }
 
@@ -262,11 +277,13 @@ std::string cfgtest_pas(const UnitLayout& layout) {
       lost_told = true;
     }
     if (!checked(f)) continue;
-    std::vector<std::string> pieces = pascal_literals(f.path, " + ");
+    std::vector<std::string> pieces = pascal_literals(f.path, " +");
     pieces.front() = "check(" + pieces.front();
-    std::vector<std::string> ofs = path_pieces(", Ofs(c.", f.path);
-    ofs.back() += ") - Ofs(c), " + std::to_string(f.offset) + ");";
-    for (std::string& piece : ofs) pieces.push_back(std::move(piece));
+    pieces.back() += ",";
+    for (std::string& piece :
+         path_pieces(" Ofs(c.", f.path,
+                     ") - Ofs(c), " + std::to_string(f.offset) + ");"))
+      pieces.push_back(std::move(piece));
     emit(out, pieces, "  ", "    ");
   }
   if (layout.lost_line != 0 && !lost_told)

@@ -30,10 +30,11 @@ constexpr char kUnitFile[] = "cfgdef.pas";
 constexpr char kBanner[] = "\r\nTovimar v1\r\n\r\n";
 
 constexpr char kUsage[] =
-    "usage: tovimar [--layout-test]\n"
+    "usage: tovimar\n"
     "Reads the C header cfgdef.h in the current directory, finds struct _cfg\n"
-    "and writes the Turbo Pascal unit cfgdef.pas beside it. It reads no\n"
-    "settings. See tovimar(1) for the whole story.\n"
+    "and writes the Turbo Pascal unit cfgdef.pas beside it. It takes no\n"
+    "arguments but these and reads no settings. See tovimar(1) for the whole\n"
+    "story.\n"
     "  --layout-test  also write cfgtest.c and cfgtest.pas, which check the\n"
     "                 unit's layout with your own C and Pascal compilers\n"
     "  -h, --help     print this text and exit\n"
