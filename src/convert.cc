@@ -70,26 +70,31 @@ struct WarningOrder {
 };
 
 // Finds the member declaration of _cfg after which the unit can no
-// longer place the fields, and keeps the warnings given while it was
-// read: they say why.
+// longer place the fields, and keeps the warnings given while it was read
+// and the offsets were still known: one of them says why.
 struct LossWatch {
   const RecordLayout& layout;
   UnitLayout* report;
   long line = 0;               // where the declaration being read starts
-  std::vector<Warning> heard;  // the warnings given since
+  std::vector<Warning> heard;  // its warnings so far
 
   void warned(const Warning& w) {
-    if (report && report->lost_line == 0) heard.push_back(w);
+    if (report && report->lost_line == 0 && layout.offsets_known)
+      heard.push_back(w);
   }
-  // The declaration being read ends where the next one starts.
+  // The declaration being read ends; the next one starts at `next_line`.
   void declaration_ends(long next_line) {
     if (!report || report->lost_line != 0) return;
     if (!layout.offsets_known) {
       report->lost_line = line;
-      // Warnings about later lines come from reading ahead.
-      for (Warning& w : heard)
-        if (!w.file.empty() || (w.line >= line && w.line < next_line))
-          report->lost_because.push_back(std::move(w));
+      report->lost_because = std::move(heard);
+      // A directive inside the declaration may be read before it is judged.
+      std::stable_sort(report->lost_because.begin(),
+                       report->lost_because.end(),
+                       [](const Warning& a, const Warning& b) {
+                         return a.file.empty() && b.file.empty() &&
+                                a.line < b.line;
+                       });
     }
     heard.clear();
     line = next_line;
