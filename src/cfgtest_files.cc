@@ -2,6 +2,9 @@
 
 #include "cfgtest_files.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+
 #include <string>
 
 #include "cfgtest.h"
@@ -22,6 +25,14 @@ int write_replacement(const char* name, const std::string& text,
   return 0;
 }
 
+// A rename fails over a directory: found before any file is renamed, so
+// that all three are replaced or none.
+int check_renamable(const char* target) {
+  struct stat st;
+  if (stat(target, &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  return 0;
+}
+
 }  // namespace
 
 int commit_with_layout_test(Replacement& unit, const UnitLayout& layout,
@@ -39,6 +50,8 @@ int commit_with_layout_test(Replacement& unit, const UnitLayout& layout,
   if (int err = write_replacement(kPascalTestFile, cfgtest_pas(layout),
                                   pascal_test))
     return fail(kPascalTestFile, err);
+  for (const char* name : {kCTestFile, kPascalTestFile, unit.target.c_str()})
+    if (int err = check_renamable(name)) return fail(name, err);
   if (int err = commit_replacement(c_test)) return fail(kCTestFile, err);
   if (int err = commit_replacement(pascal_test))
     return fail(kPascalTestFile, err);

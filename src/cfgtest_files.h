@@ -9,10 +9,11 @@
 
 /// Writes cfgtest.c and cfgtest.pas for `layout` in the current directory,
 /// each to a temporary file beside it, then renames them and the unit
-/// being written (`unit`) over the old files, the unit last. Returns 0, or
-/// the errno of the failure with the name of the file it concerns in
-/// `file`; whatever is not renamed by then is left as it was and no
-/// temporary file remains.
+/// being written (`unit`) over the old files, the unit last, once all three
+/// are written and none of the targets is a directory. Returns 0, or the
+/// errno of the failure with the name of the file it concerns in `file`;
+/// what is not renamed by then is left as it was and no temporary file
+/// remains.
 int commit_with_layout_test(Replacement& unit, const UnitLayout& layout,
                             const char*& file);
 
