@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "unit_check.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -30,43 +32,6 @@ Lines lines_from(const std::string& text, const std::string& first) {
   Lines all = lines_of(text), out;
   for (const std::string& l : all)
     if (!out.empty() || l.rfind(first, 0) == 0) out.push_back(l);
-  return out;
-}
-
-// The code of `text` as its compiler reads it: comments dropped, each
-// string literal (between `quote`s, a doubled one inside) written as two
-// quotes; "<unclosed>" at the end when a comment or literal is not closed.
-// Comments run from `open` to `close`, and from `other_open` to
-// `other_close` when given.
-std::string code_of(const std::string& text, char quote,
-                    const std::string& open, const std::string& close,
-                    const std::string& other_open = "",
-                    const std::string& other_close = "") {
-  std::string out;
-  for (size_t at = 0; at < text.size();) {
-    if (text[at] == quote) {
-      size_t end = at + 1;
-      while (end < text.size() &&
-             (text[end] != quote ||
-              (end + 1 < text.size() && text[end + 1] == quote)))
-        end += text[end] == quote ? 2 : 1;
-      if (end >= text.size()) return out + "<unclosed>";
-      out += std::string(2, quote);
-      at = end + 1;
-      continue;
-    }
-    bool in_comment = false;
-    for (const auto& [o, c] :
-         {std::pair{open, close}, std::pair{other_open, other_close}}) {
-      if (o.empty() || text.compare(at, o.size(), o) != 0) continue;
-      const size_t end = text.find(c, at + o.size());
-      if (end == std::string::npos) return out + "<unclosed>";
-      at = end + c.size();
-      in_comment = true;
-      break;
-    }
-    if (!in_comment) out += text[at++];
-  }
   return out;
 }
 
@@ -262,14 +227,14 @@ TEST(Cfgtest, QuotedTextAndLongPathsKeepTheFilesWellFormed) {
   for (const std::string& line : lines_of(c)) EXPECT_LE(line.size(), 127u) << line;
   for (const std::string& line : lines_of(pas)) EXPECT_LE(line.size(), 127u) << line;
   // Outside its comments the C file holds only the includes and checks.
-  for (const std::string& line : lines_of(code_of(c, '"', "/*", "*/")))
+  for (const std::string& line : lines_of(code_of(c, false)))
     EXPECT_TRUE(line.empty() || line.rfind("#include ", 0) == 0 ||
                 line.rfind("typedef char ", 0) == 0 ||
                 line.rfind("    ", 0) == 0)
         << line;
   // The Pascal file's comments end where they should: the quoted text is
   // left only inside string literals.
-  const std::string code = code_of(pas, '\'', "(*", "*)", "{", "}");
+  const std::string code = code_of(pas, true);
   EXPECT_EQ(code.find("<unclosed>"), std::string::npos);
   EXPECT_EQ(code.find("#warning"), std::string::npos);
   EXPECT_NE(pas.find("#warning */ (* *) } { '''"), std::string::npos);
