@@ -129,9 +129,13 @@ std::vector<std::string> path_pieces(std::string_view prefix,
   return pieces;
 }
 
-// Names for the C checks, each unique within kCSignificantLength.
+// Names for the C checks, each unique within kCSignificantLength. Only the
+// names' hashes are kept: two names alike have one hash, so a name is never
+// given twice, and two others that share a hash only cost a number.
 class CheckNames {
  public:
+  explicit CheckNames(size_t expected) { used_.reserve(expected); }
+
   std::string make(std::string_view prefix, std::string_view c_path) {
     std::string base(prefix);
     for (char ch : c_path)
@@ -139,16 +143,15 @@ class CheckNames {
       else if (ch != ']') base += ch;
     if (base.size() > kCSignificantLength) base.resize(kCSignificantLength);
     std::string name = base;
-    for (long n = 2; used_.count(name); ++n) {
+    for (long n = 2; !used_.insert(std::hash<std::string>()(name)).second; ++n) {
       const std::string suffix = "_" + std::to_string(n);
       name = base.substr(0, kCSignificantLength - suffix.size()) + suffix;
     }
-    used_.insert(name);
     return name;
   }
 
  private:
-  std::unordered_set<std::string> used_;
+  std::unordered_set<size_t> used_;
 };
 
 // One C check: the typedef `name`, valid when `value` is `expected`.
@@ -214,7 +217,7 @@ std::string cfgtest_c(const UnitLayout& layout) {
            "field's path with '_' for a dot or a bracket."},
           "", "/*", "*/", safe_in_c_comment);
   out += "\r\n#include <stddef.h>\r\n#include \"cfgdef.h\"\r\n\r\n";
-  CheckNames names;
+  CheckNames names(2 * layout.fields.size() + 1);
   const std::string size_name = names.make("size_of_", "_cfg");
   bool lost_told = false;
   for (const FieldOffset& f : layout.fields) {
