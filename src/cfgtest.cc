@@ -214,7 +214,9 @@ std::string cfgtest_c(const UnitLayout& layout) {
            "which stops the compile, when this compiler lays out struct "
            "_cfg otherwise than the unit does: offset_of_NAME checks the "
            "offset of field NAME, size_of_NAME its size, where NAME is the "
-           "field's path with '_' for a dot or a bracket."},
+           "field's path with '_' for a dot or a bracket, cut to 31 "
+           "characters and numbered where two would be alike; size_of__cfg "
+           "checks the size of the record."},
           "", "/*", "*/", safe_in_c_comment);
   out += "\r\n#include <stddef.h>\r\n#include \"cfgdef.h\"\r\n\r\n";
   CheckNames names(2 * layout.fields.size() + 1);
