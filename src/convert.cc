@@ -88,12 +88,15 @@ struct LossWatch {
     if (!layout.offsets_known) {
       report->lost_line = line;
       report->lost_because = std::move(heard);
-      // A directive inside the declaration may be read before it is judged.
+      // A directive inside the declaration may be read before it is
+      // judged: in order of lines, those of included files last.
+      const auto key = [](const Warning& w) {
+        return w.file.empty() ? w.line : LONG_MAX;
+      };
       std::stable_sort(report->lost_because.begin(),
                        report->lost_because.end(),
-                       [](const Warning& a, const Warning& b) {
-                         return a.file.empty() && b.file.empty() &&
-                                a.line < b.line;
+                       [&key](const Warning& a, const Warning& b) {
+                         return key(a) < key(b);
                        });
     }
     heard.clear();

@@ -441,14 +441,17 @@ TEST(LayoutTestFiles, PaddedPascalRecordFailsNamingTheFirstFieldOff) {
 }
 
 // A record the unit cannot place in full is not reported ok: the program
-// says how far it was checked, with tovimar's own warning, and exits 1.
+// says how far it was checked, with tovimar's own warnings, and exits 1.
+// Text that would end a comment or a literal is quoted safely.
 TEST(LayoutTestFiles, RecordNotCheckedInFullFailsSayingWhy) {
   RunResult conv;
   const std::string dir = with_layout_test(
-      "unplaced", "struct _cfg {\n  char flag;\n  struct missing m;\n  int port;\n};\n",
+      "unplaced",
+      "struct _cfg {\n  char flag;\n  struct missing m\n"
+      "#warning */ (* *) } { '\n  ;\n  int port;\n};\n",
       {}, conv);
   const std::vector<std::string> warnings = lines_of(conv.err);
-  ASSERT_EQ(warnings.size(), 1u);
+  ASSERT_EQ(warnings.size(), 2u);
   const RunResult run = run_pascal_test(dir, {"-CPPACKRECORD=1"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(lines_of(run.out),
@@ -456,7 +459,7 @@ TEST(LayoutTestFiles, RecordNotCheckedInFullFailsSayingWhy) {
                 "cfgdef: not checked in full: the unit cannot place the fields "
                 "after the member declaration of cfgdef.h line 3, so neither "
                 "they nor the record's size are checked",
-                warnings[0]}));
+                warnings[0], warnings[1]}));
   remove_tree(dir);
 }
 
