@@ -1,5 +1,6 @@
 // Copyright 2026 The tovimar Authors.
-// The in-memory conversion core, in bytes of header per second.
+// The in-memory conversion core, in bytes of header per second, alone and
+// with the layout test.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <streambuf>
 #include <string>
 
+#include "cfgtest.h"
 #include "convert.h"
 #include "header_gen.h"
 
@@ -62,6 +64,29 @@ void BM_Convert(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Convert)->Arg(300)->Arg(5000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// The conversion with --layout-test: the layout kept, then cfgtest.c and
+// cfgtest.pas made from it.
+void BM_ConvertWithLayoutTest(benchmark::State& state) {
+  const std::string header = header_of(state.range(0));
+  for (auto _ : state) {
+    MemoryReadBuf in_buf(header);
+    CountingWriteBuf out_buf;
+    std::istream in(&in_buf);
+    std::ostream out(&out_buf);
+    UnitLayout layout;
+    convert_header(in, out, [](const Warning&) {}, nullptr, {}, &layout);
+    const size_t written = cfgtest_c(layout).size() + cfgtest_pas(layout).size();
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(header.size()));
+  state.counters["members/s"] = benchmark::Counter(
+      double(state.iterations()) * double(state.range(0)),
+      benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ConvertWithLayoutTest)->Arg(300)->Arg(5000)->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

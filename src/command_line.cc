@@ -71,6 +71,11 @@ std::string undefine_macro(CommandLine& cl, const std::string& arg) {
   return std::string();
 }
 
+std::string ask_for_layout_test(CommandLine& cl, const std::string&) {
+  cl.layout_test = true;
+  return std::string();
+}
+
 std::string ask_for_help(CommandLine& cl, const std::string&) {
   cl.action = Action::kHelp;
   return std::string();
@@ -86,6 +91,9 @@ const OptionSpec kOptions[] = {
      "define macro NAME (as 1 without a VALUE), as the C side's -D", define_macro},
     {'U', nullptr, "NAME", "leave macro NAME undefined, as the C side's -U",
      undefine_macro},
+    {'\0', "layout-test", nullptr,
+     "also write the layout test cfgtest.c and cfgtest.pas",
+     ask_for_layout_test},
     {'h', "help", nullptr, "print this text and exit", ask_for_help},
     {'\0', "version", nullptr, "print the version and exit", ask_for_version},
 };
@@ -156,7 +164,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
 std::string usage_text() {
   std::string text =
-      "usage: tovimar [-D NAME[=VALUE]]... [-U NAME]...\n"
+      "usage: tovimar [-D NAME[=VALUE]]... [-U NAME]... [--layout-test]\n"
       "Reads the C header cfgdef.h in the current directory, finds struct _cfg\n"
       "and writes the Turbo Pascal unit cfgdef.pas beside it. See tovimar(1).\n";
   constexpr size_t kHelpColumn = 19;

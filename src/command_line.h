@@ -18,6 +18,7 @@ struct CommandLine {
   Action action = Action::kConvert;
   std::vector<MacroOption> macros;    ///< -D and -U, in the order given
   std::vector<std::string> operands;  ///< arguments that are not options
+  bool layout_test = false;  ///< --layout-test: cfgtest.c and cfgtest.pas too
   /// Why the command line is refused, as "unknown option '--x'"; empty when
   /// it is accepted.
   std::string error;

@@ -34,28 +34,48 @@ struct ConvertResult {
   std::string const_section;
 };
 
+/// One field of the record as the unit lays it out.
+struct FieldOffset {
+  std::string path;    ///< Pascal path: "port", "inl.a", "links[0].zone"
+  long offset;         ///< bytes from the record's start, -1 when not known
+  /// C path, the same as `path` unless a name was changed for Pascal;
+  /// empty for what has no address in C (padding, a bit-field unit, a
+  /// member C leaves unnamed).
+  std::string c_path;
+  long size = -1;      ///< bytes, -1 when not known
+};
+
+/// struct _cfg as the unit lays it out: what a layout test checks.
+struct UnitLayout {
+  /// Every field, nested ones too (the first element of an array of
+  /// records), in the order of the unit.
+  std::vector<FieldOffset> fields;
+  long size = -1;  ///< the record's size, -1 when not known
+  /// The line of cfgdef.h where the member declaration starts after which
+  /// the unit can no longer place the fields; 0 when it places them all.
+  long lost_line = 0;
+  /// The warnings given while that declaration was read: they say why.
+  std::vector<Warning> lost_because;
+};
+
 /// Reads the header from `in`, finds struct _cfg and writes the whole unit
 /// to `out`, all but the const section, which is returned (the counts that
 /// need it are read after the head is written). Writes nothing when no
 /// head is found. Quoted includes are opened with `open_include`; the
 /// command line's -D and -U, `macros`, are run before the header is read.
 /// Warnings go to `warn`. Holds the macro table, typedefs and the nested
-/// block being read, never the whole record.
+/// block being read, never the whole record, unless `layout` is given: it
+/// then receives every field.
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include = nullptr,
-                             const std::vector<MacroOption>& macros = {});
+                             const std::vector<MacroOption>& macros = {},
+                             UnitLayout* layout = nullptr);
 
-/// One field of the record as the unit lays it out.
-struct FieldOffset {
-  std::string path;  ///< Pascal path: "port", "inl.a", "links[0].zone"
-  long offset;       ///< bytes from the record's start, -1 when not known
-};
-
-/// Lays out struct _cfg of `header` as the unit does and returns every
-/// field, nested ones included (the first element of an array of records),
-/// with its offset; `size` gets the record's size (-1 when not known).
-std::vector<FieldOffset> layout_of(std::string_view header, long* size);
+/// Lays out struct _cfg of `header` as the unit does, its includes taken
+/// from `includes` by name.
+UnitLayout layout_of(std::string_view header,
+                     const std::map<std::string, std::string>& includes = {});
 
 /// Converts a header held in memory, its includes taken from `includes`
 /// by name; returns the whole unit, const section in place (empty when no

@@ -343,14 +343,21 @@ TEST(ConvertHeader, AnonymousUnionsAndStructures) {
                    "form are kept for the unit's padding, bit-field units and "
                    "anonymous members"}));
   // The model gives the members' offsets under the Pascal path.
-  long size = 0;
+  const UnitLayout layout =
+      layout_of("struct _cfg { char c; union { int i; long l; }; char d; };");
   std::map<std::string, long> offsets;
-  for (const FieldOffset& f :
-       layout_of("struct _cfg { char c; union { int i; long l; }; char d; };", &size))
+  std::map<std::string, std::string> c_paths;
+  for (const FieldOffset& f : layout.fields) {
     offsets[f.path] = f.offset;
+    c_paths[f.path] = f.c_path;
+  }
   EXPECT_EQ(offsets["_union1.l"], 1);
   EXPECT_EQ(offsets["d"], 5);
-  EXPECT_EQ(size, 6);
+  EXPECT_EQ(layout.size, 6);
+  // C reaches the members of the anonymous union as the record's own, and
+  // the union itself has no name there.
+  EXPECT_EQ(c_paths["_union1.l"], "l");
+  EXPECT_EQ(c_paths["_union1"], "");
 }
 
 TEST(ConvertHeader, Pointers) {
@@ -503,9 +510,10 @@ TEST(ConvertHeader, SixtyFourKiBLimit) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(body(c.members).warnings, c.warnings) << c.members;
-  long size = 0;
-  layout_of("struct _cfg { char a[3037000500][3037000500]; double b[1]; };", &size);
-  EXPECT_EQ(size, LONG_MAX);
+  EXPECT_EQ(
+      layout_of("struct _cfg { char a[3037000500][3037000500]; double b[1]; };")
+          .size,
+      LONG_MAX);
 }
 
 // Borland's #pragma option -a sets the alignment as pack does; each
@@ -1124,3 +1132,67 @@ TEST(ConvertHeader, WarningsCarryLineNumbersInOrder) {
 }
 
 }  // namespace
+
+// The layout a layout test checks: C and Pascal paths apart, sizes, and
+// nothing placed after the declaration that loses the C layout, whose
+// warnings come with it exactly as the conversion gives them.
+TEST(LayoutOf, FieldsWithTheirCPathsAndSizes) {
+  const UnitLayout layout = layout_of(
+      "#pragma pack(2)\n"
+      "struct _cfg {\n"
+      "  char a;\n"
+      "  int type;\n"
+      "  struct { int zone; char net; } links[2];\n"
+      "  unsigned flag : 1;\n"
+      "};\n");
+  std::vector<std::string> seen;
+  for (const FieldOffset& f : layout.fields)
+    seen.push_back(f.path + "|" + f.c_path + "|" + std::to_string(f.offset) +
+                   "|" + std::to_string(f.size));
+  EXPECT_EQ(seen, (Lines{"a|a|0|1", "_pad1||1|1", "_type|type|2|2",
+                         "links|links|4|8", "links[0].zone|links[0].zone|4|2",
+                         "links[0].net|links[0].net|6|1",
+                         "links[0]._pad1||7|1", "_bits1||12|2"}));
+  EXPECT_EQ(layout.size, 14);
+  EXPECT_EQ(layout.lost_line, 0);
+  EXPECT_TRUE(layout.lost_because.empty());
+}
+
+TEST(LayoutOf, WhereTheUnitStopsPlacingFields) {
+  struct {
+    const char* members;  // from line 2 on
+    long lost_line;
+    long unplaced;        // fields with no offset
+  } cases[] = {
+      {"int a;\nstruct missing m;\nint b;\nint c;", 3, 2},
+      {"int a;\nfloat f : 3;\nint b;", 3, 1},
+      {"int a;\nunsigned wide : 17, after;\nint b;", 3, 2},
+      {"int a;\nInt odd;\nint b;", 3, 1},
+      {"int a;\nstruct { int x; struct missing m; int y; } in;\nint b;", 3, 2},
+      {"int a;\nint b;\nstruct missing last;", 4, 0},
+      // A directive read ahead after the declaration is not about it.
+      {"int a;\nstruct missing m;\n#pragma pack(4)\nint b;", 3, 1},
+      {"int a;\nint b;", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string header =
+        std::string("struct _cfg {\n") + c.members + "\n};\n";
+    const UnitLayout layout = layout_of(header);
+    EXPECT_EQ(layout.lost_line, c.lost_line) << c.members;
+    long unplaced = 0;
+    for (const FieldOffset& f : layout.fields) unplaced += f.offset < 0;
+    EXPECT_EQ(unplaced, c.unplaced) << c.members;
+    EXPECT_EQ(layout.size < 0, c.lost_line != 0) << c.members;
+    // The warnings that say why are the conversion's own for that line.
+    std::vector<Warning> warnings;
+    convert_string(header, &warnings);
+    std::vector<std::string> expected, kept;
+    for (const Warning& w : warnings)
+      if (w.line == c.lost_line) expected.push_back(w.text);
+    for (const Warning& w : layout.lost_because) kept.push_back(w.text);
+    EXPECT_EQ(kept, expected) << c.members;
+    if (c.lost_line != 0) {
+      EXPECT_FALSE(kept.empty()) << c.members;
+    }
+  }
+}

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "cfgtest_files.h"
 #include "command_line.h"
 #include "convert.h"
 #include "fd_stream.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   FdWriteBuf out_buf(unit.fd);
   std::ostream out(&out_buf);
   bool layout_broken = false;
+  UnitLayout layout;
   const ConvertResult result = convert_header(
       in, out,
       [&layout_broken](const Warning& w) {
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
                 w.text.c_str());
         layout_broken = layout_broken || breaks_layout(w.text);
       },
-      open_include, command_line.macros);
+      open_include, command_line.macros,
+      command_line.layout_test ? &layout : nullptr);
   out.flush();
   close(in_fd);
 
@@ -129,6 +132,10 @@ int main(int argc, char** argv) {
       return fail(kUnitFile, strerror(err));
     }
   }
-  if (int err = commit_replacement(unit)) return fail(kUnitFile, strerror(err));
+  const char* file = kUnitFile;
+  const int err = command_line.layout_test
+                      ? commit_with_layout_test(unit, layout, file)
+                      : commit_replacement(unit);
+  if (err != 0) return fail(file, strerror(err));
   return layout_broken ? kUnitDoesNotMatch : kSuccess;
 }

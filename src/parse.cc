@@ -755,7 +755,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   }
   if (type->size > kMaxObjectSize)
     warn(first, who() + " has " + size_text(type->size) + too_large);
-  layout_field(layout, pascal_name(first, d.name), type, sink);
+  layout_field(layout, pascal_name(first, d.name), type, sink, d.name);
 }
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,

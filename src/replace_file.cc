@@ -16,11 +16,12 @@
 namespace {
 
 // The temporary files a signal handler must remove, one for each
-// replacement under way (room for two at once); fixed buffers because a
+// replacement under way (three at once: the unit and the two files of the
+// layout test wait to be renamed together); fixed buffers because a
 // handler may only call async-signal-safe functions.
-constexpr int kSlots = 2;
+constexpr int kSlots = 3;
 char g_temp_path[kSlots][4096];
-volatile sig_atomic_t g_have_temp[kSlots] = {0, 0};
+volatile sig_atomic_t g_have_temp[kSlots] = {};
 
 // Every signal whose default action ends the process and that can be
 // caught; SIGKILL and SIGSTOP cannot. SIGPIPE and SIGXFSZ are ignored by

@@ -18,13 +18,14 @@
 
 namespace {
 
-// The temporary files the console control handler must remove. The
-// handler runs on a thread of its own: the lock keeps it from removing a
+// The temporary files the console control handler must remove (three at
+// once: the unit and the two files of the layout test wait to be renamed
+// together). The handler runs on a thread of its own: the lock keeps it from removing a
 // file while it is being created, renamed or registered, and keeps the run
 // from starting another once the handler has cleaned up.
-constexpr int kSlots = 2;
+constexpr int kSlots = 3;
 char g_temp_path[kSlots][MAX_PATH];
-bool g_have_temp[kSlots] = {false, false};
+bool g_have_temp[kSlots] = {};
 SRWLOCK g_lock = SRWLOCK_INIT;
 
 // Holds the lock for the life of the object.

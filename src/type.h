@@ -32,6 +32,9 @@ using TypeRef = std::shared_ptr<const Type>;
 struct RecordItem {
   enum Kind { kField, kBits, kPad } kind = kField;
   std::string name;     ///< the Pascal name
+  /// The member's name in C; empty for padding and bit-field units and
+  /// for a member that C leaves unnamed, whose members C reaches directly.
+  std::string c_name;
   TypeRef type;         ///< for a field
   long bytes = 0;       ///< for padding and a bit-field unit
   std::string comment;  ///< for a bit-field unit: its bit-fields
@@ -139,9 +142,10 @@ struct RecordLayout {
   int structs_made = 0;       ///< anonymous structures named so far
 };
 
-/// Adds a member; writes padding before it when alignment asks for it.
+/// Adds a member named `name` in Pascal and `c_name` in C; writes padding
+/// before it when alignment asks for it.
 void layout_field(RecordLayout& layout, std::string name, const TypeRef& type,
-                  const ItemSink& sink);
+                  const ItemSink& sink, std::string c_name = {});
 
 /// Adds a bit-field of `width` bits (0 closes the unit) of an integer type
 /// of `bytes` bytes; `name` may be empty for an unnamed one. As Microsoft

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cfgtest.h"
 #include "run_program.h"
 
 namespace {
@@ -461,6 +462,87 @@ TEST(Tovimar, FailureWithoutOldUnitCreatesNone) {
   RunResult r = run_tovimar(dir);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"cfgdef.h"});
+}
+
+// --layout-test converts exactly as without it and writes the two files the
+// core makes for this header beside the unit.
+TEST(Tovimar, LayoutTestWritesBothFilesBesideTheSameUnit) {
+  const std::string header =
+      "struct _cfg\n{\n  int port;\n  char *name;\n  char flag;\n};\n";
+  ScratchDir plain, with_test;
+  ASSERT_TRUE(write_file(plain.file("cfgdef.h"), header));
+  ASSERT_TRUE(write_file(with_test.file("cfgdef.h"), header));
+  const RunResult without = run_tovimar(plain);
+  const RunResult with = run_tovimar(with_test, {"--layout-test"});
+  EXPECT_EQ(with.exit_code, 0);
+  EXPECT_EQ(with.out, kBanner);
+  EXPECT_EQ(with.err, without.err);
+  EXPECT_NE(with.err, "");  // the pointer's warning, not an argument warning
+  std::string unit, plain_unit, c_test, pascal_test;
+  ASSERT_TRUE(read_file(with_test.file("cfgdef.pas"), unit));
+  ASSERT_TRUE(read_file(plain.file("cfgdef.pas"), plain_unit));
+  EXPECT_EQ(unit, plain_unit);
+  EXPECT_EQ(list_dir(plain.path()),
+            (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}));
+  EXPECT_EQ(list_dir(with_test.path()),
+            (std::vector<std::string>{"cfgdef.h", "cfgdef.pas", "cfgtest.c",
+                                      "cfgtest.pas"}));
+  ASSERT_TRUE(read_file(with_test.file("cfgtest.c"), c_test));
+  ASSERT_TRUE(read_file(with_test.file("cfgtest.pas"), pascal_test));
+  EXPECT_EQ(c_test, cfgtest_c(layout_of(header)));
+  EXPECT_EQ(pascal_test, cfgtest_pas(layout_of(header)));
+  // The help says what the option does.
+  const RunResult help = run_tovimar(plain, {"--help"});
+  EXPECT_NE(help.out.find("  --layout-test    also write the layout test cfgtest.c and cfgtest.pas"),
+            std::string::npos);
+}
+
+// When the conversion or one of the three files fails, nothing is
+// replaced: the old unit and the old layout test stay as they were and no
+// temporary file is left.
+TEST(Tovimar, LayoutTestFailuresKeepEveryOldFile) {
+  std::string many = "struct _cfg\n{\n";
+  for (int i = 0; i < 300; ++i) many += "  int member_" + std::to_string(i) + ";\n";
+  many += "};\n";
+  struct {
+    const char* what;
+    std::string header;
+    bool pascal_test_is_dir;
+    long file_size_limit;
+    const char* message;
+  } cases[] = {
+      {"no head", "int nothing;\n", false, -1,
+       "tovimar: cfgdef.h: no definition of 'struct _cfg' found\n"},
+      {"cfgtest.pas is a directory", many, true, -1,
+       "tovimar: cfgtest.pas: Is a directory\n"},
+      // The unit fits in the limit, cfgtest.c does not.
+      {"cfgtest.c too large", many, false, 20000,
+       "tovimar: cfgtest.c: File too large\n"},
+  };
+  const std::string old_unit = "unit cfgdef; { hand-kept }\r\n";
+  const std::string old_c_test = "/* the old cfgtest.c */\r\n";
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), c.header));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), old_unit));
+    ASSERT_TRUE(write_file(dir.file("cfgtest.c"), old_c_test));
+    if (c.pascal_test_is_dir) {
+      ASSERT_EQ(mkdir(dir.file("cfgtest.pas").c_str(), 0755), 0);
+    }
+    const std::vector<std::string> before = list_dir(dir.path());
+    RunOptions options;
+    options.file_size_limit = c.file_size_limit;
+    const RunResult r =
+        run_program({TOVIMAR_PATH, "--layout-test"}, dir.path(), options);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err, c.message) << c.what;
+    std::string unit, c_test;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+    ASSERT_TRUE(read_file(dir.file("cfgtest.c"), c_test));
+    EXPECT_EQ(unit, old_unit) << c.what;
+    EXPECT_EQ(c_test, old_c_test) << c.what;
+    EXPECT_EQ(list_dir(dir.path()), before) << c.what;
+  }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,17 +67,17 @@ struct BitPlace {
   long bit;  // from the record's start
 };
 
-// The C side: the offsets of `paths` and the size, read from the IR of a
-// table of offsetof values; the bit-fields of _cfg itself from clang's
-// record layout dump.
-bool c_layout(const std::string& dir, const std::string& header, Target t,
-              const std::vector<std::string>& paths, std::vector<long>& offsets,
-              std::vector<BitPlace>& bits, std::string& error) {
+// The values of the constant expressions `exprs` under the C side of
+// `header` on target `t`, read from the IR of a table of them.
+bool clang_values(const std::string& dir, const std::string& header, Target t,
+                  const std::vector<std::string>& exprs,
+                  std::vector<long>& values, std::string& error) {
   if (!write_file(dir + "/probe.h", c_header(header, t))) return false;
-  std::string probe = "#include \"probe.h\"\nunsigned long tovimar_offsets[] = {\n";
-  for (const std::string& p : paths)
-    probe += "  __builtin_offsetof(struct _cfg, " + p + "),\n";
-  probe += "  sizeof(struct _cfg)\n};\n";
+  std::string probe =
+      "#include <stddef.h>\n#include \"probe.h\"\n"
+      "unsigned long tovimar_values[] = {\n";
+  for (const std::string& e : exprs) probe += "  " + e + ",\n";
+  probe += "};\n";
   if (!write_file(dir + "/probe.c", probe)) return false;
   std::vector<std::string> cmd = clang_target(t);
   for (const char* a : {"-Wno-everything", "-S", "-emit-llvm", "-o", "probe.ll", "probe.c"})
@@ -87,21 +89,34 @@ bool c_layout(const std::string& dir, const std::string& header, Target t,
   }
   std::string ir;
   read_file(dir + "/probe.ll", ir);
-  const size_t at = ir.find("@tovimar_offsets = ");
+  const size_t at = ir.find("@tovimar_values = ");
   if (at == std::string::npos) {
-    error = "no offsets in the IR";
+    error = "no values in the IR";
     return false;
   }
   const std::string line = ir.substr(at, ir.find('\n', at) - at);
   static const std::regex number("i32 (\\d+)");
   for (auto it = std::sregex_iterator(line.begin(), line.end(), number);
        it != std::sregex_iterator(); ++it)
-    offsets.push_back(std::stol((*it)[1]));
-  if (offsets.size() != paths.size() + 1) {
-    error = "offsets missing in: " + line;
+    values.push_back(std::stol((*it)[1]));
+  if (values.size() != exprs.size()) {
+    error = "values missing in: " + line;
     return false;
   }
-  cmd = clang_target(t);
+  return true;
+}
+
+// The C side: the offsets of `paths` and the size, then the bit-fields of
+// _cfg itself from clang's record layout dump.
+bool c_layout(const std::string& dir, const std::string& header, Target t,
+              const std::vector<std::string>& paths, std::vector<long>& offsets,
+              std::vector<BitPlace>& bits, std::string& error) {
+  std::vector<std::string> exprs;
+  for (const std::string& p : paths)
+    exprs.push_back("__builtin_offsetof(struct _cfg, " + p + ")");
+  exprs.push_back("sizeof(struct _cfg)");
+  if (!clang_values(dir, header, t, exprs, offsets, error)) return false;
+  std::vector<std::string> cmd = clang_target(t);
   for (const char* a : {"-Wno-everything", "-fsyntax-only", "-Xclang",
                         "-fdump-record-layouts", "probe.c"})
     cmd.push_back(a);
@@ -189,9 +204,10 @@ void expect_same_layout(const std::string& label, const std::string& header,
   for (const std::string& l : lines_of(run.out)) pas.push_back(std::stol(l));
   ASSERT_EQ(pas.size(), pascal_paths.size() + units.size() + 1) << label;
 
-  long model_size = 0;
+  const UnitLayout model_layout = layout_of(header, extra);
+  const long model_size = model_layout.size;
   std::map<std::string, long> model;
-  for (const FieldOffset& f : layout_of(header, &model_size)) model[f.path] = f.offset;
+  for (const FieldOffset& f : model_layout.fields) model[f.path] = f.offset;
 
   for (size_t i = 0; i < c_paths.size(); ++i) {
     ASSERT_EQ(pas[i], c_offsets[i])
@@ -259,6 +275,211 @@ TEST(Layout, MailerHeaderMatchesC) {
   ASSERT_GT(fields.size(), 20u);
   expect_same_layout("fixtures/mailer/cfgdef.h", header, fields, Target::kAvr,
                      {{"mailtypes.h", types}});
+}
+
+// The layout test that tovimar --layout-test writes, built by the compilers
+// that judge each header, and by those that lay the record out otherwise.
+
+Target other_than(Target t) {
+  return t == Target::kAvr ? Target::kMsp430 : Target::kAvr;
+}
+
+struct CCheck {
+  std::string name;  // the typedef
+  std::string expr;  // the offsetof or sizeof it compares
+  long expected;
+};
+
+// The checks of cfgtest.c, read back from its text.
+std::vector<CCheck> c_checks(const std::string& text) {
+  const std::string joined = std::regex_replace(text, std::regex("\r\n    "), "");
+  static const std::regex check("typedef char (\\w+)\\[(.+?) == (\\d+) \\? 1 : -1\\];");
+  std::vector<CCheck> checks;
+  for (auto it = std::sregex_iterator(joined.begin(), joined.end(), check);
+       it != std::sregex_iterator(); ++it)
+    checks.push_back({(*it)[1], (*it)[2], std::stol((*it)[3])});
+  return checks;
+}
+
+// Compiles cfgtest.c in `dir` with clang for `t`, cfgdef.h being `header`
+// as the C side of that target sees it; every error is reported.
+RunResult compile_c_test(const std::string& dir, const std::string& header,
+                         Target t) {
+  EXPECT_TRUE(write_file(dir + "/cfgdef.h", c_header(header, t)));
+  std::vector<std::string> cmd = clang_target(t);
+  for (const char* a : {"-std=c89", "-pedantic", "-Wno-pragma-pack",
+                        "-ferror-limit=0", "-fsyntax-only", "cfgtest.c"})
+    cmd.push_back(a);
+  return run_program(cmd, dir);
+}
+
+// What clang says about cfgtest.c itself, not about the header.
+std::vector<std::string> said_about_c_test(const std::string& err) {
+  std::vector<std::string> lines;
+  for (const std::string& l : lines_of(err))
+    if (l.rfind("cfgtest.c:", 0) == 0) lines.push_back(l);
+  return lines;
+}
+
+// The checks that stopped the compile.
+std::set<std::string> failed_checks(const std::string& err) {
+  static const std::regex failed("error: '(\\w+)' declared as an array with a negative size");
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(err.begin(), err.end(), failed);
+       it != std::sregex_iterator(); ++it)
+    names.insert((*it)[1]);
+  return names;
+}
+
+// Compiles cfgtest.pas in `dir` with Free Pascal in TP mode (`options`
+// added) and runs it.
+RunResult run_pascal_test(const std::string& dir,
+                          const std::vector<std::string>& options) {
+  std::vector<std::string> cmd = {FPC_PATH, "-Mtp", "-v0"};
+  cmd.insert(cmd.end(), options.begin(), options.end());
+  cmd.push_back("cfgtest.pas");
+  RunResult fpc = run_program(cmd, dir);
+  EXPECT_EQ(fpc.exit_code, 0) << "fpc failed:\n" << fpc.out;
+  if (fpc.exit_code != 0) return fpc;
+  return run_program({dir + "/cfgtest"}, dir);
+}
+
+// Writes `header` (and `extra` files) to a fresh directory and runs
+// tovimar --layout-test there, which should end with `exit_code`; returns
+// the directory.
+std::string with_layout_test(const std::string& label, const std::string& header,
+                             const std::map<std::string, std::string>& extra,
+                             RunResult& conv, int exit_code = 0) {
+  const std::string dir = make_temp_dir();
+  EXPECT_TRUE(write_file(dir + "/cfgdef.h", header));
+  for (const auto& [name, text] : extra) EXPECT_TRUE(write_file(dir + "/" + name, text));
+  conv = run_program({TOVIMAR_PATH, "--layout-test"}, dir);
+  EXPECT_EQ(conv.exit_code, exit_code) << label << ": " << conv.err;
+  return dir;
+}
+
+// cfgtest.c compiles, without a word about itself, under the target that
+// judges `header`; under the other one it fails at exactly the checks whose
+// offset or size that target gives otherwise. cfgtest.pas, built as the
+// unit is meant to be, says the layout is ok. Returns whether the other
+// target failed.
+bool expect_layout_test_holds(const std::string& label, const std::string& header,
+                              Target judge,
+                              const std::map<std::string, std::string>& extra = {}) {
+  RunResult conv;
+  const std::string dir = with_layout_test(label, header, extra, conv);
+  std::string c_test;
+  EXPECT_TRUE(read_file(dir + "/cfgtest.c", c_test)) << label;
+  const std::vector<CCheck> checks = c_checks(c_test);
+  EXPECT_FALSE(checks.empty()) << label;
+
+  const RunResult judged = compile_c_test(dir, header, judge);
+  EXPECT_EQ(judged.exit_code, 0) << label << ":\n" << judged.err;
+  EXPECT_EQ(said_about_c_test(judged.err), std::vector<std::string>{}) << label;
+
+  const Target other = other_than(judge);
+  std::vector<std::string> exprs;
+  for (const CCheck& c : checks) exprs.push_back(c.expr);
+  std::vector<long> values;
+  std::string error;
+  EXPECT_TRUE(clang_values(dir, header, other, exprs, values, error))
+      << label << ": " << error;
+  std::set<std::string> differing;
+  for (size_t i = 0; i < values.size() && i < checks.size(); ++i)
+    if (values[i] != checks[i].expected) differing.insert(checks[i].name);
+  const RunResult other_run = compile_c_test(dir, header, other);
+  EXPECT_EQ(failed_checks(other_run.err), differing) << label;
+  EXPECT_EQ(other_run.exit_code != 0, !differing.empty())
+      << label << ":\n" << other_run.err;
+
+  const RunResult pascal = run_pascal_test(dir, {"-CPPACKRECORD=1"});
+  EXPECT_EQ(pascal.exit_code, 0) << label;
+  EXPECT_EQ(pascal.out, "cfgdef: layout ok\n") << label;
+  remove_tree(dir);
+  return !differing.empty();
+}
+
+class LayoutTestFiles : public testing::TestWithParam<int> {};
+
+TEST_P(LayoutTestFiles, GeneratedHeaderPassesItsJudgeAndFailsTheOther) {
+  HeaderOptions options;
+  options.seed = unsigned(GetParam());
+  options.members = 20 + GetParam() % 40;
+  options.word_aligned = GetParam() % 2 == 0;
+  std::ostringstream header;
+  generate_header(options, header, nullptr);
+  expect_layout_test_holds("header of seed " + std::to_string(options.seed),
+                           header.str(),
+                           options.word_aligned ? Target::kMsp430 : Target::kAvr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LayoutTestFiles, testing::Range(1, kSeeds + 1));
+
+TEST(LayoutTestFiles, ExampleAndSmallHeaders) {
+  std::string example, types;
+  ASSERT_TRUE(read_file(std::string(EXAMPLES_DIR) + "/cfgdef.h", example));
+  ASSERT_TRUE(read_file(std::string(EXAMPLES_DIR) + "/mailtypes.h", types));
+  EXPECT_TRUE(expect_layout_test_holds("examples/cfgdef.h", example, Target::kAvr,
+                                       {{"mailtypes.h", types}}));
+  std::string mailer, mailer_types;
+  ASSERT_TRUE(read_file(std::string(MAILER_DIR) + "/cfgdef.h", mailer));
+  ASSERT_TRUE(read_file(std::string(MAILER_DIR) + "/mailtypes.h", mailer_types));
+  EXPECT_TRUE(expect_layout_test_holds("mailer's cfgdef.h", mailer, Target::kAvr,
+                                       {{"mailtypes.h", mailer_types}}));
+  // A char before a word: the two packings differ. A header that asks
+  // for word alignment itself is laid out alike under both, as the DOS
+  // compilers do whatever their default.
+  const std::string fields = "struct _cfg {\n  char flag;\n  int port;\n};\n";
+  EXPECT_TRUE(expect_layout_test_holds("byte-aligned", fields, Target::kAvr));
+  EXPECT_FALSE(expect_layout_test_holds("word-aligned", "#pragma pack(2)\n" + fields,
+                                        Target::kMsp430));
+  // Paths too long for one line are broken where both compilers take it.
+  const std::string n(40, 'n');
+  expect_layout_test_holds(
+      "long paths",
+      "struct _cfg {\n  char a;\n  struct { struct { struct { int " + n +
+          "; } " + n + "; } " + n + "[2]; } " + n + ";\n};\n",
+      Target::kAvr);
+}
+
+// Free Pascal's own alignment (no -CPPACKRECORD=1) pads after the char: the
+// program names the first field off and exits 1.
+TEST(LayoutTestFiles, PaddedPascalRecordFailsNamingTheFirstFieldOff) {
+  RunResult conv;
+  const std::string dir = with_layout_test(
+      "padded", "struct _cfg {\n  char flag;\n  int port;\n  long baud;\n};\n",
+      {}, conv);
+  const RunResult run = run_pascal_test(dir, {});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "cfgdef: port is at offset 2 in Pascal, 1 in C");
+  for (const std::string& l : lines) EXPECT_EQ(l.rfind("cfgdef: ", 0), 0u) << l;
+  EXPECT_EQ(run.out.find("layout ok"), std::string::npos);
+  remove_tree(dir);
+}
+
+// A record the unit cannot place in full is not reported ok: the program
+// says how far it was checked, with tovimar's own warnings, and exits 1.
+// Text that would end a comment or a literal is quoted safely.
+TEST(LayoutTestFiles, RecordNotCheckedInFullFailsSayingWhy) {
+  RunResult conv;
+  const std::string dir = with_layout_test(
+      "unplaced",
+      "struct _cfg {\n  char flag;\n  struct missing m\n"
+      "#warning */ (* *) } { '\n  ;\n  int port;\n};\n",
+      {}, conv, 2);
+  const std::vector<std::string> warnings = lines_of(conv.err);
+  ASSERT_EQ(warnings.size(), 2u);
+  const RunResult run = run_pascal_test(dir, {"-CPPACKRECORD=1"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{
+                "cfgdef: not checked in full: the unit cannot place the fields "
+                "after the member declaration of cfgdef.h line 3, so neither "
+                "they nor the record's size are checked",
+                warnings[0], warnings[1]}));
+  remove_tree(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cfgtest.h"
 #include "convert.h"
 #include "type_table.h"
 
@@ -244,6 +245,70 @@ std::string check_unit_against_header(std::string_view unit,
   return "";
 }
 
+std::string code_of(std::string_view text, bool pascal) {
+  const char quote = pascal ? '\'' : '"';
+  const std::pair<std::string_view, std::string_view> comments[] = {
+      {pascal ? "(*" : "/*", pascal ? "*)" : "*/"}, {pascal ? "{" : "", "}"}};
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == quote) {
+      size_t end = at + 1;
+      while (end < text.size() &&
+             (text[end] != quote || (pascal && end + 1 < text.size() &&
+                                     text[end + 1] == quote)))
+        end += text[end] == quote ? 2 : 1;
+      if (end >= text.size()) return out + "<unclosed>";
+      out += std::string(2, quote);
+      at = end + 1;
+      continue;
+    }
+    bool comment = false;
+    for (const auto& [open, close] : comments) {
+      if (open.empty() || !starts_with(text, at, open)) continue;
+      const size_t end = text.find(close, at + open.size());
+      if (end == std::string_view::npos) return out + "<unclosed>";
+      at = end + close.size();
+      comment = true;
+      break;
+    }
+    if (!comment) out += text[at++];
+  }
+  return out;
+}
+
+std::string check_layout_test(std::string_view header) {
+  const UnitLayout layout = layout_of(header);
+  const std::string c_test = cfgtest_c(layout), pascal_test = cfgtest_pas(layout);
+  for (const std::string* text : {&c_test, &pascal_test})
+    for (size_t at = text->find('\n'); at != std::string::npos;
+         at = text->find('\n', at + 1))
+      if (at == 0 || (*text)[at - 1] != '\r') return "layout test: a line without CR LF";
+  size_t c_offsets = 0, pascal_offsets = 0;
+  const std::string c_code = code_of(c_test, false);
+  for (size_t at = 0; at < c_code.size();) {
+    size_t end = c_code.find("\r\n", at);
+    if (end == std::string::npos) end = c_code.size();
+    const std::string_view line(c_code.data() + at, end - at);
+    if (starts_with(line, 0, "typedef char offset_of_")) ++c_offsets;
+    else if (!line.empty() && !starts_with(line, 0, "typedef char ") &&
+             !starts_with(line, 0, "    ") && line != "#include <stddef.h>" &&
+             line != "#include \"\"")  // "cfgdef.h", as a literal
+      return "cfgtest.c: text outside comments and checks: " + std::string(line);
+    at = end + 2;
+  }
+  const std::string pascal_code = code_of(pascal_test, true);
+  if (pascal_code.find("<unclosed>") != std::string::npos)
+    return "cfgtest.pas: a comment or literal not closed";
+  if (pascal_code.find("warning:") != std::string::npos)
+    return "cfgtest.pas: warning text outside comments and literals";
+  for (size_t at = pascal_code.find("\n  check("); at != std::string::npos;
+       at = pascal_code.find("\n  check(", at + 1))
+    ++pascal_offsets;
+  if (c_offsets != pascal_offsets)
+    return "layout test: cfgtest.c and cfgtest.pas check different fields";
+  return "";
+}
+
 std::string check_conversion(std::string_view header) {
   std::vector<Warning> warnings;
   ConvertResult result;
@@ -291,5 +356,5 @@ std::string check_conversion(std::string_view header) {
       return "warning line numbers out of order or range";
     last_line = w.line;
   }
-  return "";
+  return check_layout_test(header);
 }

@@ -20,11 +20,26 @@ std::string check_unit(std::string_view unit);
 std::string check_unit_against_header(std::string_view unit,
                                       std::string_view header);
 
+/// The code of a generated text as its compiler reads it: comments dropped
+/// and each string literal written as two quotes; "<unclosed>" is appended
+/// where a comment or a literal is not closed. C comments run from /* to
+/// */, its literals between double quotes; Pascal comments from (* to *)
+/// or { to }, its literals between single quotes, a doubled one inside.
+std::string code_of(std::string_view text, bool pascal);
+
+/// Returns an empty string when the layout test written for `header` is
+/// well formed: CR LF line ends; outside its comments cfgtest.c holds only
+/// its two includes and checks; cfgtest.pas holds no warning text outside
+/// comments and literals; both check the same number of offsets.
+/// Otherwise returns what is wrong first.
+std::string check_layout_test(std::string_view header);
+
 /// Converts `header` and checks everything that must hold for any input:
 /// the same input gives the same unit; CR LF line ends give the same unit
 /// and warnings as LF; no head, no unit; otherwise a well-formed unit that
 /// invented nothing; warnings on cfgdef.h in order, within the lines read,
-/// free of control bytes. Returns "" or the first broken rule.
+/// free of control bytes; a well-formed layout test. Returns "" or the
+/// first broken rule.
 std::string check_conversion(std::string_view header);
 
 #endif  // TOVIMAR_TESTS_UNIT_CHECK_H_
