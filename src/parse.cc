@@ -65,7 +65,23 @@ const Token& DeclParser::take() {
 }
 
 void DeclParser::warn(const Token& at, std::string text) {
-  if (!quiet_) pp.warn_at(at, std::move(text));
+  if (!quiet_)
+    pp.warn_at(at, std::move(text));
+  else if (held_)
+    held_->push_back(HeldWarning{at.file, at.line, std::move(text)});
+}
+
+void DeclParser::pass_on_held(const Type& type) {
+  if (type.held_warnings.empty()) return;
+  if (quiet_) {
+    if (held_)
+      held_->insert(held_->end(), type.held_warnings.begin(),
+                    type.held_warnings.end());
+    return;
+  }
+  if (!warned_types_.insert(&type).second) return;
+  for (const HeldWarning& w : type.held_warnings)
+    pp.warn_at(w.file, w.line, w.text);
 }
 
 void DeclParser::skip_declaration(bool stop_at_comma) {
@@ -177,6 +193,11 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     const ItemSink sink = [&items](RecordItem&& item) {
       items.push_back(std::move(item));
     };
+    // A record defined at file scope is read quietly, but what is wrong
+    // with its members matters to struct _cfg if it uses the record.
+    std::vector<HeldWarning> held;
+    std::vector<HeldWarning>* const outer_held = held_;
+    if (quiet_) held_ = &held;
     if (!parse_members(layout, sink))
       pp.warn_at(0, pp.lines_read,
                  "end of input inside " + quoted(c_name) + " of line " +
@@ -184,7 +205,10 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     layout_finish(layout, sink);
     record_name_ = outer_name;
     --record_depth_;
+    held_ = outer_held;
     TypeRef record = record_type(layout, std::move(items), c_name);
+    // Just made, so not yet shared: it may still be given its warnings.
+    std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
     if (!tag.empty()) tags[tag] = record;
     return record;
   }
@@ -556,6 +580,8 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   const std::vector<Token>* saved_list = list_;
   const size_t saved_pos = list_pos_, saved_end = list_end_;
   const bool saved_quiet = quiet_;
+  std::vector<HeldWarning>* const saved_held = held_;
+  held_ = nullptr;
   list_ = &tokens;
   list_pos_ = first;
   list_end_ = last;
@@ -580,6 +606,7 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   list_pos_ = saved_pos;
   list_end_ = saved_end;
   quiet_ = saved_quiet;
+  held_ = saved_held;
   return named;
 }
 
@@ -708,6 +735,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   const Type* e = type.get();
   size_t dimensions = 0;
   for (; e->kind == TypeKind::kArray; e = e->element.get()) ++dimensions;
+  if (e->kind == TypeKind::kRecord) pass_on_held(*e);
   if (pp.in_body && dimensions > kMaxDimensions) {
     warn(first, who() + " has more than " + std::to_string(kMaxDimensions) +
                     " array dimensions" + mismatch);
@@ -760,6 +788,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                                const Token& first, const TypeRef& type) {
+  pass_on_held(*type);
   const std::string name = anonymous_name(layout, type->is_union);
   std::string paths;
   for (const RecordItem& item : type->items) {

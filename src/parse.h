@@ -98,8 +98,12 @@ struct DeclParser {
     const Token* t = peek(k);
     return t && is(*t, text);
   }
-  /// Warns at `at`'s place, unless reading code that is not ours to judge.
+  /// Warns at `at`'s place, unless reading code that is not ours to judge;
+  /// in a file-scope record's body the warning is held with the record.
   void warn(const Token& at, std::string text);
+  /// Gives the held warnings of record `type` (once), or holds them with
+  /// the record being read quietly.
+  void pass_on_held(const Type& type);
 
   /// Reads the type words and qualifiers; false with `prefix.error` set.
   bool parse_prefix(DeclPrefix& prefix, bool file_scope);
@@ -161,6 +165,10 @@ struct DeclParser {
   std::unordered_set<std::string> hidden_;
   std::string member_;  // lower case name of the member being read
   std::string record_name_ = "struct _cfg";  // the record being read
+  // While a file-scope record's body is read quietly: its warnings, kept
+  // with its type and given where struct _cfg uses it.
+  std::vector<HeldWarning>* held_ = nullptr;
+  std::unordered_set<const Type*> warned_types_;  // held warnings given
   uint32_t close_file_ = 0;  // where the last record read was closed
   long close_line_ = 0;
   long use_line_ = 0;

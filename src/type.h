@@ -5,6 +5,7 @@
 #ifndef TOVIMAR_TYPE_H_
 #define TOVIMAR_TYPE_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,14 @@ struct RecordItem {
   long offset = -1;     ///< byte offset in its record, -1 when not known
 };
 
+/// A warning about a member of a record defined at file scope: given only
+/// if the record is used in struct _cfg, where it concerns the unit.
+struct HeldWarning {
+  uint32_t file = 0;  ///< the file's index among those read
+  long line = 0;
+  std::string text;
+};
+
 /// A C type with its size and Pascal form.
 struct Type {
   TypeKind kind = TypeKind::kUnknown;
@@ -63,6 +72,8 @@ struct Type {
   bool awaits_tag = false;
   std::vector<RecordItem> items;  ///< a record's fields, laid out
   int record_depth = 0;  ///< records nested in it, counting itself
+  /// What was wrong with a file-scope record's members, for its users.
+  std::vector<HeldWarning> held_warnings;
 
   Type() = default;
   Type(const Type&) = default;
