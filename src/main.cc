@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     return print_and_exit(usage_text().c_str());
   if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
   prepare_process();
+  // The banner is all a run writes on standard output: a buffer of its
+  // size spares stdio the look at the stream that choosing one takes.
+  static char banner_buffer[sizeof kBanner];
+  setvbuf(stdout, banner_buffer, _IOFBF, sizeof banner_buffer);
   fputs(kBanner, stdout);
   fflush(stdout);
   // A header may give a warning for every member: they are written in

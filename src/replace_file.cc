@@ -18,10 +18,15 @@ namespace {
 // The temporary files a signal handler must remove, one for each
 // replacement under way (three at once: the unit and the two files of the
 // layout test wait to be renamed together); fixed buffers because a
-// handler may only call async-signal-safe functions.
+// handler may only call async-signal-safe functions. Kept together, so a
+// run touches one page of memory for them.
 constexpr int kSlots = 3;
-char g_temp_path[kSlots][4096];
-volatile sig_atomic_t g_have_temp[kSlots] = {};
+struct Watch {
+  bool handlers_installed;
+  volatile sig_atomic_t have_temp[kSlots];
+  char temp_path[kSlots][4096];
+};
+Watch g_watch;
 
 // Every signal whose default action ends the process and that can be
 // caught; SIGKILL and SIGSTOP cannot. SIGPIPE and SIGXFSZ are ignored by
@@ -50,36 +55,12 @@ void for_each_cleanup_signal(Each each) {
 }
 
 // The stack the handlers run on: after a stack overflow the process's own
-// stack has no room left for them. Fixed, as it is set up at most once.
+// stack has no room left for them.
 alignas(16) char g_signal_stack[1 << 16];
-
-void use_signal_stack() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  stack_t st;
-  std::memset(&st, 0, sizeof st);
-  st.ss_sp = g_signal_stack;
-  st.ss_size = sizeof g_signal_stack;
-  sigaltstack(&st, nullptr);
-}
-
-// Installs `handler` for `sig` unless the signal is ignored: an ignored
-// signal stays ignored, as the entry or the parent asked.
-void set_handler(int sig, void (*handler)(int)) {
-  struct sigaction old;
-  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = handler;
-  sa.sa_flags = SA_ONSTACK;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
-}
 
 extern "C" void remove_temp_and_die(int sig) {
   for (int i = 0; i < kSlots; ++i)
-    if (g_have_temp[i]) unlink(g_temp_path[i]);
+    if (g_watch.have_temp[i]) unlink(g_watch.temp_path[i]);
   // End with the same signal, so the parent sees what ended the run.
   signal(sig, SIG_DFL);
   sigset_t set;
@@ -89,29 +70,75 @@ extern "C" void remove_temp_and_die(int sig) {
   raise(sig);
 }
 
-// Returns the slot the handlers remove `path` from, or -1.
-int watch_signals(const std::string& path) {
-  int slot = 0;
-  while (slot < kSlots && g_have_temp[slot]) ++slot;
-  if (slot == kSlots || path.size() >= sizeof g_temp_path[slot]) return -1;
-  std::memcpy(g_temp_path[slot], path.c_str(), path.size() + 1);
-  g_have_temp[slot] = 1;
-  use_signal_stack();
-  for_each_cleanup_signal([](int sig) { set_handler(sig, remove_temp_and_die); });
-  return slot;
+// Installs the handler for every watched signal, once for the process:
+// one call a signal, which returns the action it replaces. The handlers
+// stay after the last commit, when the process only has to exit: with no
+// temporary file to remove, a handler ends the process with the signal,
+// as the default action would. A signal that was ignored stays ignored,
+// as the entry or the parent asked; the caller holds the signals back
+// meanwhile, so that one sent in between is not caught instead.
+void install_handlers_once() {
+  if (g_watch.handlers_installed) return;
+  g_watch.handlers_installed = true;
+  stack_t st;
+  std::memset(&st, 0, sizeof st);
+  st.ss_sp = g_signal_stack;
+  st.ss_size = sizeof g_signal_stack;
+  sigaltstack(&st, nullptr);
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = remove_temp_and_die;
+  sa.sa_flags = SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  for_each_cleanup_signal([&sa](int sig) {
+    struct sigaction old;
+    if (sigaction(sig, &sa, &old) == 0 && old.sa_handler == SIG_IGN)
+      sigaction(sig, &old, nullptr);
+  });
 }
 
-void unwatch_signals(int slot) {
-  if (slot < 0) return;
-  g_have_temp[slot] = 0;
-  for (int i = 0; i < kSlots; ++i)
-    if (g_have_temp[i]) return;
-  for_each_cleanup_signal([](int sig) { set_handler(sig, SIG_DFL); });
+// Holds back every signal while it lives: one that comes while a
+// temporary file is created waits until the handlers know its name.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Creates the temporary file from the template `name` into `fd` and gives
+// it a slot the handlers remove it from (-1 when its name does not fit
+// one: a signal then leaves it behind). Returns 0, or the errno.
+int create_watched(std::string& name, int& fd, int& slot) {
+  const SignalsHeld held;
+  install_handlers_once();
+  slot = -1;
+  fd = mkstemp(name.data());
+  if (fd < 0) return errno;
+  int free_slot = 0;
+  while (free_slot < kSlots && g_watch.have_temp[free_slot]) ++free_slot;
+  if (free_slot < kSlots && name.size() < sizeof g_watch.temp_path[free_slot]) {
+    std::memcpy(g_watch.temp_path[free_slot], name.c_str(), name.size() + 1);
+    g_watch.have_temp[free_slot] = 1;
+    slot = free_slot;
+  }
+  return 0;
 }
 
-mode_t mode_for(const std::string& target) {
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+void unwatch(int slot) {
+  if (slot >= 0) g_watch.have_temp[slot] = 0;
+}
+
+// The permissions a new file gets.
+mode_t new_file_mode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
@@ -125,14 +152,21 @@ std::string directory_of(const std::string& path) {
 }
 
 // Follows symbolic links from `path` to the file they end at, which need
-// not exist. Returns 0, or the errno of the failure.
-int follow_links(std::string& path) {
+// not exist, and gives `mode` the permissions its new version takes: those
+// it has, or those a new file gets. Returns 0, or the errno of the failure.
+int follow_links(std::string& path, mode_t& mode) {
   constexpr int kMaxLinks = 40;  // as the kernel allows in one path
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-      return errno == ENOENT ? 0 : errno;
-    if (!S_ISLNK(st.st_mode)) return 0;
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      mode = new_file_mode();
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      mode = st.st_mode & 07777;
+      return 0;
+    }
     std::string link(size_t(st.st_size) + 1, '\0');
     const ssize_t n = readlink(path.c_str(), link.data(), link.size());
     if (n < 0) return errno;
@@ -177,7 +211,8 @@ int begin_replacement(const std::string& target, Replacement& r) {
   r.target = target;
   r.temp_path.clear();
   r.refused_dir.clear();
-  if (int err = follow_links(r.target)) return err;
+  mode_t mode = 0;
+  if (int err = follow_links(r.target, mode)) return err;
   // As opening it for writing would decide: a read-only unit is refused,
   // although a new file could take its place, unless the caller may write
   // it anyway (as root may).
@@ -185,15 +220,12 @@ int begin_replacement(const std::string& target, Replacement& r) {
       errno != ENOENT)
     return errno;
   std::string name = r.target + ".XXXXXX";
-  r.fd = mkstemp(name.data());
-  if (r.fd < 0) {
-    int err = errno;
+  if (int err = create_watched(name, r.fd, r.slot)) {
     r.refused_dir = directory_of(r.target);
     return err;
   }
   r.temp_path = name;
-  r.slot = watch_signals(r.temp_path);
-  if (fchmod(r.fd, mode_for(r.target)) != 0) {
+  if (fchmod(r.fd, mode) != 0) {
     int err = errno;
     abort_replacement(r);
     return err;
@@ -208,7 +240,9 @@ int commit_replacement(Replacement& r) {
   if (err == 0 && rename(r.temp_path.c_str(), r.target.c_str()) != 0)
     err = errno;
   if (err != 0) unlink(r.temp_path.c_str());
-  unwatch_signals(r.slot);
+  // Only now: a signal before the rename removes the temporary file, one
+  // after it finds the name gone and leaves the new target.
+  unwatch(r.slot);
   r.slot = -1;
   r.temp_path.clear();
   return err;
@@ -218,7 +252,7 @@ void abort_replacement(Replacement& r) {
   if (r.fd >= 0) close(r.fd);
   r.fd = -1;
   if (!r.temp_path.empty()) unlink(r.temp_path.c_str());
-  unwatch_signals(r.slot);
+  unwatch(r.slot);
   r.slot = -1;
   r.temp_path.clear();
 }

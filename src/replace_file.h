@@ -24,7 +24,10 @@ struct Replacement {
 /// the target for writing would give, and changes nothing, when the caller
 /// may not write it. Until commit or abort, any catchable signal that
 /// would end the process, a stack overflow included, removes the file and
-/// then ends the process with that signal.
+/// then ends the process with that signal. The first call installs the
+/// handlers for the rest of the process: a signal that comes when no
+/// replacement is under way ends it as the default action would, and one
+/// that was ignored stays ignored.
 /// Returns 0, or the errno of the failure.
 int begin_replacement(const std::string& target, Replacement& r);
 
