@@ -3,19 +3,22 @@
 # member, times the static binary against the floor of its job
 # (bench/floor.cc, the same reads, writes and replace), counts the system
 # calls of each, lists those tovimar makes before the first byte of
-# cfgdef.h is read, and counts with callgrind the instructions spent in
-# main and outside it (the C and C++ runtimes' start and exit), with the
-# functions that take most of them.
+# cfgdef.h is read, counts the pages of memory each touches (minor page
+# faults: a static binary's start costs as much in these as in system
+# calls), and counts with callgrind the instructions spent in main and
+# outside it (the C and C++ runtimes' start and exit), with the functions
+# that take most of them.
 #
 # Usage: bench/startup.sh [TOVIMAR] [ROUNDS]
 #   TOVIMAR defaults to a Release build of the working tree, ROUNDS to 201.
-#   Needs strace and valgrind.
+#   Needs strace, valgrind and GNU time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${2:-201}
 . "$root/bench/build_bench.sh"
 need_tool startup.sh strace strace
 need_tool startup.sh valgrind valgrind
+need_tool startup.sh /usr/bin/time time
 build_bench tovimar gen_header pair_timer floor
 tovimar=$(realpath "${1:-$build/tovimar}")
 floor=$build/bench/floor
@@ -61,6 +64,21 @@ echo "tovimar's system calls before the first read of cfgdef.h (repeats counted)
 fd=$(sed -nE 's/^openat\(AT_FDCWD, "cfgdef.h".*= ([0-9]+)$/\1/p' "$work/tovimar.calls" | head -1)
 awk -v fd="$fd" '$0 ~ "^read\\(" fd "," { exit } { print }' "$work/tovimar.calls" |
   sed -E 's/\(.*//' | uniq -c | awk '{ printf "  %3d %s\n", $1, $2 }'
+
+# faults COMMAND...: the minor page faults of a run of COMMAND, the median
+# of 11 runs. They count from the fork, so both include the twenty or so
+# that starting any process through time(1) takes: compare the two.
+faults() {
+  for _ in $(seq 11); do
+    (cd "$work" && /usr/bin/time -o "$work/time.out" -f %R "$@" >/dev/null 2>&1)
+    cat "$work/time.out"
+  done | sort -n | sed -n 6p
+}
+echo
+printf '| %-22s | %9s | %9s |\n' "pages touched" tovimar floor
+printf '|%s|%s|%s|\n' ------------------------ ----------- -----------
+printf '| %-22s | %9d | %9d |\n' "minor page faults" "$(faults "$tovimar")" \
+  "$(faults "$floor" "$bytes")"
 
 # instructions NAME COMMAND...: total, before main and in main, by callgrind.
 instructions() {
