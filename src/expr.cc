@@ -50,10 +50,7 @@ bool next_char(std::string_view s, size_t& i, int64_t& byte) {
   size_t digits = 0;
   if (e == 'x') {
     for (++i; i < s.size(); ++i, ++digits) {
-      const char c = s[i];
-      const int d = is_digit(c) ? c - '0'
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      const int d = hex_digit_value(s[i]);
       if (d < 0) break;
       v = v * 16 + d;
       if (v > 0xff) return false;
@@ -692,16 +689,9 @@ bool parse_integer_literal(std::string_view text, uint64_t& value,
   }
   uint64_t v = 0;
   for (; i < digits.size(); ++i) {
-    char c = digits[i];
-    unsigned d;
-    if (is_digit(c))
-      d = unsigned(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      d = unsigned(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      d = unsigned(c - 'A' + 10);
-    else
-      return false;
+    const int digit = hex_digit_value(digits[i]);
+    if (digit < 0) return false;
+    const unsigned d = unsigned(digit);
     if (d >= base) return false;
     if (__builtin_mul_overflow(v, base, &v) || __builtin_add_overflow(v, d, &v))
       return false;

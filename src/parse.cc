@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "char_class.h"
-#include "type_table.h"
+#include "reserved_words.h"
 #include "warning.h"
 
 namespace {
@@ -24,10 +24,7 @@ constexpr size_t kMaxDimensions = 256;
 // The tokens as the header spells them, for warnings.
 std::string spelled(const std::vector<Token>& tokens) {
   std::string s;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0 && tokens[i].space_before) s += ' ';
-    s += tokens[i].text;
-  }
+  append_spelled(s, tokens.data(), tokens.data() + tokens.size());
   return s;
 }
 
@@ -84,44 +81,38 @@ void DeclParser::pass_on_held(const Type& type) {
     pp.warn_at(w.file, w.line, w.text);
 }
 
-void DeclParser::skip_declaration(bool stop_at_comma) {
+void DeclParser::skip(unsigned stop) {
   int depth = 0;
   for (const Token* t; (t = peek());) {
     if (depth == 0) {
-      if (is(*t, ";")) {
+      if (is(*t, ";") && (stop & (kTakeSemicolon | kBeforeSemicolon))) {
+        if (stop & kTakeSemicolon) take();
+        return;
+      }
+      if ((stop & kBeforeBrace) && is(*t, "}")) return;
+      if ((stop & kBeforeComma) && is(*t, ",")) return;
+      if ((stop & kBeforeHead) && is(*t, "struct") && at("_cfg", 1)) return;
+    }
+    if (is(*t, "(") || is(*t, "[") || is(*t, "{")) {
+      ++depth;
+    } else if (is(*t, ")") || is(*t, "]") || is(*t, "}")) {
+      if (depth > 0) --depth;
+      if (depth == 0 && (stop & kAfterBlock) && is(*t, "}")) {
         take();
         return;
       }
-      if (is(*t, "}")) return;
-      if (stop_at_comma && is(*t, ",")) return;
     }
-    if (is(*t, "(") || is(*t, "[") || is(*t, "{")) ++depth;
-    if ((is(*t, ")") || is(*t, "]") || is(*t, "}")) && depth > 0) --depth;
     take();
   }
 }
 
+void DeclParser::skip_declaration(bool stop_at_comma) {
+  skip(kTakeSemicolon | kBeforeBrace | (stop_at_comma ? unsigned(kBeforeComma) : 0u));
+}
+
 void DeclParser::skip_file_scope() {
-  int depth = 0;
-  for (const Token* t; (t = peek());) {
-    if (depth == 0) {
-      if (is(*t, ";")) {
-        take();
-        return;
-      }
-      // Whatever came before, the head of struct _cfg is not skipped.
-      if (is(*t, "struct") && at("_cfg", 1)) return;
-    }
-    if (is(*t, "(") || is(*t, "[") || is(*t, "{")) ++depth;
-    if (is(*t, ")") || is(*t, "]") || is(*t, "}")) {
-      if (depth > 0) --depth;
-      if (depth == 0 && is(*t, "}")) {
-        take();
-        return;
-      }
-    }
-    take();
-  }
+  // Whatever came before, the head of struct _cfg is not skipped.
+  skip(kTakeSemicolon | kBeforeHead | kAfterBlock);
 }
 
 void DeclParser::skip_block() {
@@ -401,12 +392,12 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   // The first part of the count to overflow, as the compiler wraps it.
   for (const ExprNode& n : expr.nodes) {
     if (!n.overflow) continue;
-    const std::vector<Token> part(tokens.begin() + long(n.first),
-                                  tokens.begin() + long(n.last));
+    std::string part;
+    append_spelled(part, tokens.data() + n.first, tokens.data() + n.last);
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
-                   (part.size() == tokens.size()
+                   (n.last - n.first == tokens.size()
                         ? std::string()
-                        : ": " + quoted(spelled(part))) +
+                        : ": " + quoted(part)) +
                    " overflows the 16-bit int; the compiler takes it as " +
                    std::to_string(n.value.value));
     break;
@@ -1023,13 +1014,7 @@ bool DeclParser::find_head() {
       }
       if (at("=")) {
         // An initializer: skipped up to the next declarator or the end.
-        int depth = 0;
-        for (const Token* p; (p = peek());) {
-          if (depth == 0 && (is(*p, ",") || is(*p, ";"))) break;
-          if (is(*p, "(") || is(*p, "[") || is(*p, "{")) ++depth;
-          if ((is(*p, ")") || is(*p, "]") || is(*p, "}")) && depth > 0) --depth;
-          take();
-        }
+        skip(kBeforeComma | kBeforeSemicolon);
       }
       if (at("{")) {
         skip_block();  // a function body

@@ -127,6 +127,17 @@ struct DeclParser {
   void add_member(RecordLayout& layout, const ItemSink& sink,
                   const Token& first, const Declarator& d, const TypeRef& type,
                   bool is_bit_field, int width);
+  /// Where `skip` stops; only outside brackets, which it skips whole.
+  enum SkipStop : unsigned {
+    kTakeSemicolon = 1,    ///< after a ';', taken
+    kBeforeSemicolon = 2,  ///< before a ';'
+    kBeforeComma = 4,      ///< before a ','
+    kBeforeBrace = 8,      ///< before a '}' that closes no bracket skipped
+    kBeforeHead = 16,      ///< before "struct _cfg"
+    kAfterBlock = 32,      ///< after the '}' that closes a block skipped
+  };
+  /// Skips tokens, brackets balanced, up to where `stop` says.
+  void skip(unsigned stop);
   /// Skips to the end of a declaration (or to a ',' when asked).
   void skip_declaration(bool stop_at_comma);
   /// Skips file-scope code up to its ';' or block, never past the head.

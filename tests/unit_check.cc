@@ -7,7 +7,7 @@
 
 #include "cfgtest.h"
 #include "convert.h"
-#include "type_table.h"
+#include "reserved_words.h"
 
 namespace {
 

@@ -1,26 +1,12 @@
 // Copyright 2026 The tovimar Authors.
 
-#include "type_table.h"
+#include "reserved_words.h"
 
 #include <cstddef>
 
 #include "char_class.h"
 
 namespace {
-
-struct TypeName {
-  std::string_view c;
-  std::string_view pas;
-};
-
-// Slot order matters only for reading: every C name is distinct. "ulong"
-// maps to the signed longint because the Pascal side has no unsigned 32-bit
-// type; "znnp" keeps its name because the unit head declares it.
-constexpr TypeName kTypeTable[] = {
-    {"int", "integer"}, {"word", "word"},     {"byte", "byte"},
-    {"char", "char"},   {"ulong", "longint"}, {"long", "longint"},
-    {"znnp", "znnp"},
-};
 
 // Turbo Pascal 7 reserved words, lower case.
 constexpr std::string_view kReservedWords[] = {
@@ -45,12 +31,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view lower_b) {
 }
 
 }  // namespace
-
-std::string_view pascal_type_for(std::string_view c_type) {
-  for (const TypeName& t : kTypeTable)
-    if (t.c == c_type) return t.pas;
-  return c_type;
-}
 
 bool is_pascal_reserved_word(std::string_view name) {
   // Reserved words are 2 to 14 letters; names with a digit or '_' (most
