@@ -34,9 +34,11 @@ std::string size_text(long size) {
          " bytes";
 }
 
-const char* const too_large =
-    ", more than the 65535 a 16-bit compiler and Turbo Pascal allow; the "
-    "record no longer matches the C layout from here on";
+// Said of a record, an array or a member larger than kMaxObjectSize.
+std::string too_large(long size) {
+  return " has " + size_text(size) +
+         ", more than the 65535 a 16-bit compiler and Turbo Pascal allow";
+}
 
 }  // namespace
 
@@ -61,11 +63,13 @@ const Token& DeclParser::take() {
   return t;
 }
 
-void DeclParser::warn(const Token& at, std::string text) {
-  if (!quiet_)
-    pp.warn_at(at, std::move(text));
+void DeclParser::warn(uint32_t file, long line, std::string text,
+                      std::string_view tail, Heard heard) {
+  text += tail;
+  if (!quiet_ || heard == Heard::kAlways)
+    pp.warn_at(file, line, std::move(text));
   else if (held_)
-    held_->push_back(HeldWarning{at.file, at.line, std::move(text)});
+    held_->push_back(HeldWarning{file, line, std::move(text)});
 }
 
 void DeclParser::pass_on_held(const Type& type) {
@@ -78,7 +82,7 @@ void DeclParser::pass_on_held(const Type& type) {
   }
   if (!warned_types_.insert(&type).second) return;
   for (const HeldWarning& w : type.held_warnings)
-    pp.warn_at(w.file, w.line, w.text);
+    warn(w.file, w.line, w.text, {}, Heard::kAlways);
 }
 
 void DeclParser::skip(unsigned stop) {
@@ -107,7 +111,8 @@ void DeclParser::skip(unsigned stop) {
 }
 
 void DeclParser::skip_declaration(bool stop_at_comma) {
-  skip(kTakeSemicolon | kBeforeBrace | (stop_at_comma ? unsigned(kBeforeComma) : 0u));
+  const unsigned comma = stop_at_comma ? unsigned(kBeforeComma) : 0u;
+  skip(kTakeSemicolon | kBeforeBrace | comma);
 }
 
 void DeclParser::skip_file_scope() {
@@ -140,8 +145,10 @@ bool DeclParser::head_follows() {
   if (gap == kMaxHeadGap) return false;
   for (int i = 0; i < gap; ++i) {
     const Token stray = take();
-    pp.warn_at(stray, "unexpected " + quoted(stray.text) +
-                    " between 'struct _cfg' and '{'; ignored");
+    warn(stray,
+         "unexpected " + quoted(stray.text) +
+             " between 'struct _cfg' and '{'; ignored",
+         {}, Heard::kAlways);
   }
   return true;
 }
@@ -165,8 +172,8 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     if (record_depth_ >= kMaxRecordDepth) {
       warn(keyword, "structures nested more than " +
                         std::to_string(kMaxRecordDepth) +
-                        " deep are not read; the record no longer matches the "
-                        "C layout from here on");
+                        " deep are not read",
+           kLayoutLostTail);
       skip_block();
       auto t = std::make_shared<Type>();
       t->kind = TypeKind::kUnknown;
@@ -190,9 +197,10 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     std::vector<HeldWarning>* const outer_held = held_;
     if (quiet_) held_ = &held;
     if (!parse_members(layout, sink))
-      pp.warn_at(0, pp.lines_read,
-                 "end of input inside " + quoted(c_name) + " of line " +
-                     std::to_string(keyword.line));
+      warn(0, pp.lines_read,
+           "end of input inside " + quoted(c_name) + " of line " +
+               std::to_string(keyword.line),
+           {}, Heard::kAlways);
     layout_finish(layout, sink);
     record_name_ = outer_name;
     --record_depth_;
@@ -331,7 +339,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   for (;;) {
     const Token* t = peek();
     if (!t || (depth == 0 && (is(*t, ";") || is(*t, "{") || is(*t, "}")))) {
-      warn(open, "unclosed '[' in member declaration; nothing written");
+      warn(open, "unclosed '[' in member declaration", kNothingWrittenTail);
       return false;
     }
     if (is(*t, "[") || is(*t, "(")) ++depth;
@@ -353,12 +361,13 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   const auto who = [&member] { return "member " + quoted(member); };
   if (too_long) {
     warn(open, who() + ": array count longer than " +
-                   std::to_string(kMaxCountTokens) + " tokens; nothing written");
+                   std::to_string(kMaxCountTokens) + " tokens",
+         kNothingWrittenTail);
     bad = true;
     return true;
   }
   if (tokens.empty()) {
-    warn(open, who() + " has an empty array count; nothing written");
+    warn(open, who() + " has an empty array count", kNothingWrittenTail);
     bad = true;
     return true;
   }
@@ -380,11 +389,11 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     const std::string text = quoted(spelled(tokens));
     if (error.find("not a valid C integer literal") != std::string::npos)
       warn(open, who() + ": array count " + text +
-                     " is not a valid C integer literal; nothing written");
+                     " is not a valid C integer literal", kNothingWrittenTail);
     else
       warn(open, who() + ": array count " + text +
                      " is not a C constant expression (" + error +
-                     "); nothing written");
+                     ")", kNothingWrittenTail);
     bad = true;
     return true;
   }
@@ -406,8 +415,8 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     const CValue v = root.value;
     if (v.value <= 0) {
       warn(open, who() + (v.value == 0 ? " has a zero array count"
-                                       : " has a negative array count") +
-                     "; nothing written");
+                                       : " has a negative array count"),
+           kNothingWrittenTail);
       bad = true;
       return true;
     }
@@ -433,7 +442,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   };
   if (!write_pascal_expression(expr, tokens, name, text, shape)) {
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
-                   " cannot be written in Pascal; nothing written");
+                   " cannot be written in Pascal", kNothingWrittenTail);
     bad = true;
     return true;
   }
@@ -459,7 +468,7 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
                                   const std::string& member) {
   if (depth > kMaxDeclaratorDepth) {
     if (const Token* t = peek())
-      warn(*t, "declarator nested too deeply; nothing written");
+      warn(*t, "declarator nested too deeply", kNothingWrittenTail);
     return false;
   }
   std::vector<bool> pointers;  // far or not, in the order written
@@ -495,7 +504,7 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
       const Token open = take();
       if (!parse_declarator(inner, false, depth + 1, member)) return false;
       if (!at(")")) {
-        warn(open, "missing ')' in declarator; nothing written");
+        warn(open, "missing ')' in declarator", kNothingWrittenTail);
         return false;
       }
       take();
@@ -512,7 +521,7 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
       if (suffixes.size() >= kMaxDimensions) {
         warn(*peek(), "member " + quoted(name) + " has more than " +
                           std::to_string(kMaxDimensions) +
-                          " array dimensions; nothing written");
+                          " array dimensions", kNothingWrittenTail);
         return false;
       }
       Derivation a;
@@ -652,16 +661,18 @@ std::string DeclParser::macro_name(const Macro& m) {
   c.text = std::move(text);
   const std::string& low = low_name;
   if (is_pascal_reserved_word(m.name))
-    pp.warn_at(use_file_, use_line_,
-               "macro " + quoted(m.name) +
-                   " is a Pascal reserved word: the unit's constant of that "
-                   "name does not compile");
+    warn(use_file_, use_line_,
+         "macro " + quoted(m.name) +
+             " is a Pascal reserved word: the unit's constant of that name "
+             "does not compile",
+         {}, Heard::kAlways);
   for (const auto& [name, other] : consts)
     if (lower_case(name) == low)
-      pp.warn_at(use_file_, use_line_,
-                 "macros " + quoted(name) + " and " + quoted(m.name) +
-                     " differ only in case: Pascal takes them for one "
-                     "constant and the unit does not compile");
+      warn(use_file_, use_line_,
+           "macros " + quoted(name) + " and " + quoted(m.name) +
+               " differ only in case: Pascal takes them for one constant "
+               "and the unit does not compile",
+           {}, Heard::kAlways);
   consts[m.name] = std::move(c);
   return m.name;
 }
@@ -693,9 +704,6 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
                             int width) {
   // Warning texts are made only when a warning is given.
   const auto who = [&d] { return "member " + quoted(d.name); };
-  const char* const mismatch =
-      "; nothing written, and the record no longer matches the C layout "
-      "from here on";
   if (d.bad_count) return;
   if (is_bit_field) {
     if (width < 0) return;
@@ -706,8 +714,8 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
                       (type->bit_field_ok
                            ? " is wider than its " + std::to_string(bits) + " bits"
                            : std::string(" is not translated, only char, int "
-                                         "and long bit-fields are")) +
-                      mismatch);
+                                         "and long bit-fields are")),
+           kNothingWrittenLayoutLostTail);
       layout.offsets_known = false;
       return;
     }
@@ -719,7 +727,8 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     // such a record would nest its lines past any use. Typedefs may nest
     // deeper; only what the unit would write is refused.
     warn(first, who() + " nests records more than " +
-                    std::to_string(kMaxRecordDepth) + " deep" + mismatch);
+                    std::to_string(kMaxRecordDepth) + " deep",
+         kNothingWrittenLayoutLostTail);
     layout.offsets_known = false;
     return;
   }
@@ -729,23 +738,24 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   if (e->kind == TypeKind::kRecord) pass_on_held(*e);
   if (pp.in_body && dimensions > kMaxDimensions) {
     warn(first, who() + " has more than " + std::to_string(kMaxDimensions) +
-                    " array dimensions" + mismatch);
+                    " array dimensions",
+         kNothingWrittenLayoutLostTail);
     layout.offsets_known = false;
     return;
   }
   switch (e->kind) {
     case TypeKind::kFunction:
-      warn(first, who() + " is a function, which a structure cannot hold; "
-                        "nothing written");
+      warn(first, who() + " is a function, which a structure cannot hold",
+           kNothingWrittenTail);
       return;
     case TypeKind::kVoid:
-      warn(first, who() + " has type void; nothing written");
+      warn(first, who() + " has type void", kNothingWrittenTail);
       return;
     case TypeKind::kUnknown:
       if (e->pascal.empty()) {
         warn(first, who() + ": " + quoted(e->c_name) +
-                        " is not defined before it, so its size is not known" +
-                        mismatch);
+                        " is not defined before it, so its size is not known",
+             kNothingWrittenLayoutLostTail);
         layout.offsets_known = false;
         return;
       }
@@ -773,7 +783,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
       hidden_.insert(std::move(low));
   }
   if (type->size > kMaxObjectSize)
-    warn(first, who() + " has " + size_text(type->size) + too_large);
+    warn(first, who() + too_large(type->size), kLayoutLostTail);
   layout_field(layout, pascal_name(first, d.name), type, sink, d.name);
 }
 
@@ -792,14 +802,14 @@ void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                   (paths.empty() ? "it has no members"
                                  : "its members are " + paths));
   if (type->size > kMaxObjectSize)
-    warn(first, quoted(name) + " has " + size_text(type->size) + too_large);
+    warn(first, quoted(name) + too_large(type->size), kLayoutLostTail);
   layout_field(layout, name, type, sink);
 }
 
 void DeclParser::check_record_size(const RecordLayout& layout) {
   if (!layout.offsets_known || layout.size <= kMaxObjectSize) return;
-  pp.warn_at(close_file_, close_line_,
-             "'struct _cfg' has " + size_text(layout.size) + too_large);
+  warn(close_file_, close_line_, "'struct _cfg'" + too_large(layout.size),
+       kLayoutLostTail, Heard::kAlways);
 }
 
 void DeclParser::parse_member_declaration(RecordLayout& layout,
@@ -814,20 +824,21 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
   // they follow the warnings about its own members.
   if (prefix.defines_record && peek()) first.line = peek()->line;
   if (!prefix_read) {
-    warn(first, "member declaration: " + prefix.error + "; nothing written");
+    warn(first, "member declaration: " + prefix.error, kNothingWrittenTail);
     skip_declaration(false);
     return;
   }
   if (!prefix.type) {
     const Token* t = peek();
     if (t && t->kind == TokenKind::kIdent && (at(";", 1) || at("}", 1) || !peek(1)))
-      warn(first, "declaration of one word is not translated; nothing written");
+      warn(first, "declaration of one word is not translated",
+           kNothingWrittenTail);
     else if (t && (t->kind == TokenKind::kIdent || is(*t, "[")))
-      warn(first, "member declaration without a type; nothing written");
+      warn(first, "member declaration without a type", kNothingWrittenTail);
     else if (t) {
       // Stray bytes: skipped up to what can start a declaration.
       warn(first, "unexpected " + quoted(t->text) +
-                      " in member declaration; nothing written");
+                      " in member declaration", kNothingWrittenTail);
       while ((t = peek()) && t->kind != TokenKind::kIdent && !is(*t, "}") &&
              !is(*t, ";"))
         take();
@@ -837,7 +848,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     return;
   }
   if (prefix.is_typedef) {
-    warn(first, "typedef inside the structure is not C; nothing written");
+    warn(first, "typedef inside the structure is not C", kNothingWrittenTail);
     skip_declaration(false);
     return;
   }
@@ -849,10 +860,11 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     }
     if (prefix.defines_record)
       warn(first, quoted(prefix.type->c_name) +
-                      " defined inside the structure declares no member; "
-                      "nothing written");
+                      " defined inside the structure declares no member",
+           kNothingWrittenTail);
     else
-      warn(first, "declaration of one word is not translated; nothing written");
+      warn(first, "declaration of one word is not translated",
+           kNothingWrittenTail);
     if (at(";")) take();
     return;
   }
@@ -863,8 +875,9 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     if (ok && d.name.empty() && !at(":")) {
       const Token* t = peek();
       warn(first, t && is(*t, ",") && !first_declarator
-                      ? "expected a member name after ','; nothing written"
-                      : "expected a member name; nothing written");
+                      ? "expected a member name after ','"
+                      : "expected a member name",
+           kNothingWrittenTail);
       ok = false;
     }
     if (!ok) {
@@ -890,15 +903,14 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
       if (!parse_expression(tokens, expr, error)) {
         warn(first, "bit-field " + quoted(d.name) + ": width " +
                         quoted(spelled(tokens)) + " is not a constant (" +
-                        error + "); nothing written, and the record no longer "
-                        "matches the C layout from here on");
+                        error + ")",
+             kNothingWrittenLayoutLostTail);
         layout.offsets_known = false;
       } else if (!expr.nodes[size_t(expr.root)].known ||
                  expr.nodes[size_t(expr.root)].value.value < 0) {
         warn(first, "bit-field " + quoted(d.name) + ": width " +
-                        quoted(spelled(tokens)) + " is not known; nothing "
-                        "written, and the record no longer matches the C "
-                        "layout from here on");
+                        quoted(spelled(tokens)) + " is not known",
+             kNothingWrittenLayoutLostTail);
         layout.offsets_known = false;
       } else {
         width = int(std::min<int64_t>(expr.nodes[size_t(expr.root)].value.value, 99));
@@ -1004,12 +1016,13 @@ bool DeclParser::find_head() {
         const TypeRef type = build_type(prefix.type, d);
         const TypeRef table = table_type(d.name);
         if (table && type->size >= 0 && type->size != table->size)
-          pp.warn_at(start_token,
-                     "typedef " + quoted(d.name) + " has " +
-                         std::to_string(type->size) +
-                         " bytes in C, but the unit writes Pascal's " +
-                         table->pascal + " of " + std::to_string(table->size) +
-                         " for it; the record does not match");
+          warn(start_token,
+               "typedef " + quoted(d.name) + " has " +
+                   std::to_string(type->size) +
+                   " bytes in C, but the unit writes Pascal's " +
+                   table->pascal + " of " + std::to_string(table->size) +
+                   " for it; the record does not match",
+               {}, Heard::kAlways);
         typedefs[d.name] = type;
       }
       if (at("=")) {

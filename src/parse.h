@@ -98,9 +98,23 @@ struct DeclParser {
     const Token* t = peek(k);
     return t && is(*t, text);
   }
-  /// Warns at `at`'s place, unless reading code that is not ours to judge;
-  /// in a file-scope record's body the warning is held with the record.
-  void warn(const Token& at, std::string text);
+  /// Whom a warning of the parser concerns.
+  enum class Heard {
+    /// What is read: dropped in code that is not ours to judge, held with
+    /// the record in a file-scope record's body.
+    kJudged,
+    /// The unit, wherever it is found: always given.
+    kAlways,
+  };
+  /// The one way the parser warns: `text`, then one of the recurring
+  /// tails of warning.h, at line `line` of file `file`.
+  void warn(uint32_t file, long line, std::string text,
+            std::string_view tail = {}, Heard heard = Heard::kJudged);
+  /// Warns at `at`'s place.
+  void warn(const Token& at, std::string text, std::string_view tail = {},
+            Heard heard = Heard::kJudged) {
+    warn(at.file, at.line, std::move(text), tail, heard);
+  }
   /// Gives the held warnings of record `type` (once), or holds them with
   /// the record being read quietly.
   void pass_on_held(const Type& type);
