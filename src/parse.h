@@ -101,9 +101,11 @@ struct DeclParser {
   /// Warns at `at`'s place, unless reading code that is not ours to judge;
   /// in a file-scope record's body the warning is held with the record.
   void warn(const Token& at, std::string text);
-  /// Gives the held warnings of record `type` (once), or holds them with
-  /// the record being read quietly.
-  void pass_on_held(const Type& type);
+  /// Gives the held warnings of record `type` (once) at `use`, the member
+  /// `member` that holds it, or holds them with the record being read
+  /// quietly.
+  void pass_on_held(const Type& type, const Token& use,
+                    const std::string& member);
 
   /// Reads the type words and qualifiers; false with `prefix.error` set.
   bool parse_prefix(DeclPrefix& prefix, bool file_scope);
