@@ -72,7 +72,8 @@ void DeclParser::warn(uint32_t file, long line, std::string text,
     held_->push_back(HeldWarning{file, line, std::move(text)});
 }
 
-void DeclParser::pass_on_held(const Type& type) {
+void DeclParser::pass_on_held(const Type& type, const Token& use,
+                              const std::string& member) {
   if (type.held_warnings.empty()) return;
   if (quiet_) {
     if (held_)
@@ -81,8 +82,18 @@ void DeclParser::pass_on_held(const Type& type) {
     return;
   }
   if (!warned_types_.insert(&type).second) return;
-  for (const HeldWarning& w : type.held_warnings)
-    warn(w.file, w.line, w.text, {}, Heard::kAlways);
+  // Given at the member that uses the record, so that warnings keep the
+  // order of lines; each names the place it is about.
+  for (const HeldWarning& w : type.held_warnings) {
+    const std::string& file = pp.file_names[w.file];
+    const bool tagged = type.c_name.find(' ') != std::string::npos;
+    warn(use,
+         "member " + quoted(member) + ": in " +
+             (tagged ? quoted(type.c_name) : "the " + type.c_name) + " of " +
+             (file.empty() ? "line " : file + ":") + std::to_string(w.line) +
+             ", " + w.text,
+         {}, Heard::kAlways);
+  }
 }
 
 void DeclParser::skip(unsigned stop) {
@@ -735,7 +746,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   const Type* e = type.get();
   size_t dimensions = 0;
   for (; e->kind == TypeKind::kArray; e = e->element.get()) ++dimensions;
-  if (e->kind == TypeKind::kRecord) pass_on_held(*e);
+  if (e->kind == TypeKind::kRecord) pass_on_held(*e, first, d.name);
   if (pp.in_body && dimensions > kMaxDimensions) {
     warn(first, who() + " has more than " + std::to_string(kMaxDimensions) +
                     " array dimensions",
@@ -789,8 +800,8 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                                const Token& first, const TypeRef& type) {
-  pass_on_held(*type);
   const std::string name = anonymous_name(layout, type->is_union);
+  pass_on_held(*type, first, name);
   std::string paths;
   for (const RecordItem& item : type->items) {
     if (item.kind == RecordItem::kPad) continue;

@@ -115,9 +115,11 @@ struct DeclParser {
             Heard heard = Heard::kJudged) {
     warn(at.file, at.line, std::move(text), tail, heard);
   }
-  /// Gives the held warnings of record `type` (once), or holds them with
-  /// the record being read quietly.
-  void pass_on_held(const Type& type);
+  /// Gives the held warnings of record `type` (once) at `use`, the member
+  /// `member` that holds it, or holds them with the record being read
+  /// quietly.
+  void pass_on_held(const Type& type, const Token& use,
+                    const std::string& member);
 
   /// Reads the type words and qualifiers; false with `prefix.error` set.
   bool parse_prefix(DeclPrefix& prefix, bool file_scope);
