@@ -143,7 +143,7 @@ ConvertResult read_record(std::istream& in, const WarningSink& warn,
                "end of input before the closing '}' of struct _cfg; unit "
                "completed");
   order.flush();
-  result.const_section = parser.const_section();
+  result.const_section = parser.pascal.const_section();
   result.lines_read = pp.lines_read;
   if (report) report->size = layout.offsets_known ? layout.size : -1;
   return result;

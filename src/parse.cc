@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "char_class.h"
-#include "reserved_words.h"
 #include "warning.h"
 
 namespace {
@@ -390,7 +389,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     if (parse_integer_literal(tokens[0].text, v, &is_unsigned) &&
         v <= uint64_t(INT64_MAX)) {
       d.count = long(v);
-      d.bound = std::to_string(v - 1);
+      d.bound = PascalNames::number_bound(d.count);
       return true;
     }
   }
@@ -436,42 +435,17 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     bool names_macro = false;
     for (const Token& t : tokens) names_macro = names_macro || t.instance != 0;
     if (!names_macro) {
-      d.bound = std::to_string(d.count - 1);
+      d.bound = PascalNames::number_bound(d.count);
       return true;
     }
   }
-  use_line_ = open.line;
-  use_file_ = open.file;
-  std::string text;
-  PascalShape shape;
-  if (!pp.lower_case_names.empty()) member_ = lower_case(member);
-  const MacroName name = [this](const Macro& m) {
-    // A field of that name hides the constant: the count is written out.
-    const std::string low = lower_case(m.name);
-    if (low == member_ || hidden_.count(low)) return std::string();
-    return macro_name(m);
-  };
-  if (!write_pascal_expression(expr, tokens, name, text, shape)) {
+  if (!pascal.count_bound(expr, tokens, open, member,
+                          root.known ? d.count : -1, d.bound)) {
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
                    " cannot be written in Pascal", kNothingWrittenTail);
     bad = true;
     return true;
   }
-  if (shape == PascalShape::kNumber && root.known)
-    d.bound = std::to_string(d.count - 1);
-  else if (shape == PascalShape::kName)
-    d.bound = text + "-1";
-  else
-    d.bound = "(" + text + ")-1";
-  // Each name is reported once; past a few thousand names, every time,
-  // so that the set of names stays small whatever the input.
-  for (const ExprNode& n : expr.nodes)
-    if (n.kind == ExprKind::kName &&
-        (unknown_count_names.size() >= 4096 ||
-         unknown_count_names.insert(n.op).second))
-      warn(open, "array count name " + quoted(n.op) +
-                     " has no #define: the unit needs a Pascal constant " +
-                     n.op + " of the value C gives it");
   return true;
 }
 
@@ -621,94 +595,6 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   return named;
 }
 
-std::string DeclParser::pascal_name(const Token& at, const std::string& name) {
-  if (is_pascal_reserved_word(name)) {
-    warn(at, "field " + quoted(name) + " is a Pascal reserved word; written as " +
-                 quoted("_" + name));
-    return "_" + name;
-  }
-  if (is_filler_name(name)) {
-    warn(at, "field " + quoted(name) + " is written as " + quoted("_" + name) +
-                 ": names of that form are kept for the unit's padding, "
-                 "bit-field units and anonymous members");
-    return "_" + name;
-  }
-  return name;
-}
-
-std::string DeclParser::macro_name(const Macro& m) {
-  // A constant named like a type the unit uses, or the unit itself, would
-  // hide it: such a macro is written out where it is used.
-  static constexpr std::string_view kUnitNames[] = {
-      "integer", "word",   "byte",     "char", "longint", "shortint",
-      "single",  "double", "extended", "znnp", "_cfg",    "cfgdef"};
-  const std::string low_name = lower_case(m.name);
-  for (std::string_view n : kUnitNames)
-    if (low_name == n) return std::string();
-  if (auto it = consts.find(m.name); it != consts.end())
-    return it->second.macro == &m ? m.name : std::string();
-  if (in_progress_.count(m.name)) return std::string();
-  in_progress_.insert(m.name);
-  std::vector<Token> body;
-  pp.expand_body(m, body);
-  std::string text;
-  PascalConst c;
-  c.macro = &m;
-  bool ok = false;
-  if (!body.empty()) {
-    Expr expr;
-    std::string error;
-    PascalShape shape;
-    const MacroName inner = [this, &c](const Macro& im) {
-      std::string n = macro_name(im);
-      if (!n.empty()) c.needs.push_back(n);
-      return n;
-    };
-    ok = parse_expression(body, expr, error, &sizeof_type_) &&
-         write_pascal_expression(expr, body, inner, text, shape);
-  }
-  in_progress_.erase(m.name);
-  if (!ok) return std::string();
-  c.text = std::move(text);
-  const std::string& low = low_name;
-  if (is_pascal_reserved_word(m.name))
-    warn(use_file_, use_line_,
-         "macro " + quoted(m.name) +
-             " is a Pascal reserved word: the unit's constant of that name "
-             "does not compile",
-         {}, Heard::kAlways);
-  for (const auto& [name, other] : consts)
-    if (lower_case(name) == low)
-      warn(use_file_, use_line_,
-           "macros " + quoted(name) + " and " + quoted(m.name) +
-               " differ only in case: Pascal takes them for one constant "
-               "and the unit does not compile",
-           {}, Heard::kAlways);
-  consts[m.name] = std::move(c);
-  return m.name;
-}
-
-std::string DeclParser::const_section() {
-  if (consts.empty()) return std::string();
-  std::vector<const PascalConst*> order;
-  for (const auto& entry : consts) order.push_back(&entry.second);
-  std::sort(order.begin(), order.end(),
-            [](const PascalConst* a, const PascalConst* b) {
-              return a->macro->order < b->macro->order;
-            });
-  std::string out = "const\r\n";
-  std::unordered_set<std::string> written;
-  // In the order of the #defines, each after the constants it names.
-  std::function<void(const PascalConst&)> emit = [&](const PascalConst& c) {
-    if (!written.insert(c.macro->name).second) return;
-    for (const std::string& need : c.needs)
-      if (auto it = consts.find(need); it != consts.end()) emit(it->second);
-    out += "\t" + c.macro->name + " = " + c.text + ";\r\n";
-  };
-  for (const PascalConst* c : order) emit(*c);
-  return out + "\r\n";
-}
-
 void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
                             const Token& first, const Declarator& d,
                             const TypeRef& type, bool is_bit_field,
@@ -788,14 +674,10 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     default:
       break;
   }
-  // Only a name as long as some macro's can be one, in another case.
-  if (pp.name_lengths >> (d.name.size() < 63 ? d.name.size() : 63) & 1) {
-    if (std::string low = lower_case(d.name); pp.lower_case_names.count(low))
-      hidden_.insert(std::move(low));
-  }
+  pascal.member_declared(d.name);
   if (type->size > kMaxObjectSize)
     warn(first, who() + too_large(type->size), kLayoutLostTail);
-  layout_field(layout, pascal_name(first, d.name), type, sink, d.name);
+  layout_field(layout, pascal.field_name(first, d.name), type, sink, d.name);
 }
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,

@@ -7,7 +7,6 @@
 #define TOVIMAR_PARSE_H_
 
 #include <functional>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,13 +15,7 @@
 #include "expr.h"
 #include "preprocess.h"
 #include "type.h"
-
-/// A macro that the unit declares as a Pascal constant.
-struct PascalConst {
-  const Macro* macro = nullptr;
-  std::string text;                 ///< its value as a Pascal expression
-  std::vector<std::string> needs;   ///< constants its value names
-};
+#include "write_pascal.h"
 
 /// What the words before the declarators of one declaration say.
 struct DeclPrefix {
@@ -52,7 +45,14 @@ struct Declarator {
 
 /// The declaration reader: typedefs, tags and constants over the run.
 struct DeclParser {
-  explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
+  explicit DeclParser(Preprocessor& preprocessor)
+      : pp(preprocessor),
+        pascal(preprocessor, &sizeof_type_,
+               [this](uint32_t file, long line, std::string text,
+                      bool always) {
+                 warn(file, line, std::move(text), {},
+                      always ? Heard::kAlways : Heard::kJudged);
+               }) {}
   DeclParser(const DeclParser&) = delete;
   DeclParser& operator=(const DeclParser&) = delete;
 
@@ -70,18 +70,14 @@ struct DeclParser {
   /// and finished, is larger than a 16-bit compiler allows.
   void check_record_size(const RecordLayout& layout);
 
-  /// The unit's const section ("const" and a line per constant, then an
-  /// empty line), or "" when no count names a macro.
-  std::string const_section();
-
   Preprocessor& pp;
+  /// The unit's Pascal side: the names, bounds and constants it writes.
+  PascalNames pascal;
   /// Called before each member declaration of struct _cfg itself, with
   /// the line where it starts.
   std::function<void(long line)> at_declaration;
   std::unordered_map<std::string, TypeRef> typedefs;
   std::unordered_map<std::string, TypeRef> tags;
-  std::map<std::string, PascalConst> consts;
-  std::unordered_set<std::string> unknown_count_names;  ///< warned about
 
  private:
   /// The token `k` ahead, or null at the end of the input.
@@ -160,10 +156,6 @@ struct DeclParser {
   void skip_file_scope();
   /// Skips a balanced { ... } block.
   void skip_block();
-  /// The field's Pascal name, renamed (with a warning) when it must be.
-  std::string pascal_name(const Token& at, const std::string& name);
-  /// The name to write for a macro's whole expansion, making its constant.
-  std::string macro_name(const Macro& m);
   /// The type named by tokens [first, last); size -1 when none.
   NamedType sizeof_tokens(const std::vector<Token>& tokens, size_t first,
                           size_t last);
@@ -186,11 +178,6 @@ struct DeclParser {
   int record_depth_ = 0;
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
   bool quiet_ = false;     // file-scope code that is not ours to judge
-  std::unordered_set<std::string> in_progress_;  // constants being made
-  // Macro names (lower case) that a field of the same name hides from the
-  // record's later counts: Pascal would take the field for the constant.
-  std::unordered_set<std::string> hidden_;
-  std::string member_;  // lower case name of the member being read
   std::string record_name_ = "struct _cfg";  // the record being read
   // While a file-scope record's body is read quietly: its warnings, kept
   // with its type and given where struct _cfg uses it.
@@ -198,8 +185,6 @@ struct DeclParser {
   std::unordered_set<const Type*> warned_types_;  // held warnings given
   uint32_t close_file_ = 0;  // where the last record read was closed
   long close_line_ = 0;
-  long use_line_ = 0;
-  uint32_t use_file_ = 0;
 };
 
 #endif  // TOVIMAR_PARSE_H_

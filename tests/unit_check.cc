@@ -7,7 +7,7 @@
 
 #include "cfgtest.h"
 #include "convert.h"
-#include "reserved_words.h"
+#include "write_pascal.h"
 
 namespace {
 
