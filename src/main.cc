@@ -1,5 +1,6 @@
 // Copyright 2026 The tovimar Authors.
-// tovimar: converts struct _cfg of cfgdef.h into the Pascal unit cfgdef.pas.
+// tovimar: converts struct _cfg of cfgdef.h, or the records named of any
+// header, into a Pascal unit.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -19,12 +20,11 @@
 #include "convert.h"
 #include "fd_stream.h"
 #include "replace_file.h"
+#include "unit_names.h"
 
 namespace {
 
 constexpr char kProgram[] = "tovimar";
-constexpr char kHeaderFile[] = "cfgdef.h";
-constexpr char kUnitFile[] = "cfgdef.pas";
 
 // The console is DOS text too: every line feed goes out as CR LF.
 constexpr char kBanner[] = "\r\nTovimar v1\r\n\r\n";
@@ -55,11 +55,11 @@ int print_and_exit(const char* text) {
   return fflush(stdout) == 0 ? kSuccess : kNothingWritten;
 }
 
-// Opens a quoted include beside cfgdef.h (the current directory). Only a
-// regular file is read: a FIFO or a device could hang the run.
-IncludeFile open_include(const std::string& name) {
+// Opens a quoted include at `path`, beside the header. Only a regular file
+// is read: a FIFO or a device could hang the run.
+IncludeFile open_include(const std::string& path) {
   IncludeFile f;
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     f.error = strerror(errno);
     return f;
@@ -80,14 +80,16 @@ IncludeFile open_include(const std::string& name) {
   return f;
 }
 
-// Replaces the unit being written by a copy with `constants` in place.
-int insert_constants(Replacement& unit, const std::string& constants) {
+// Replaces the unit being written, at `path`, by a copy with the late
+// head in place after `start`, the unit's first lines.
+int insert_late_head(const std::string& path, const std::string& start,
+                     Replacement& unit, const ConvertResult& result) {
   Replacement with;
-  if (int err = begin_replacement(kUnitFile, with)) return err;
-  std::string head(kUnitHead.substr(0, kConstOffset));
-  head += constants;
+  if (int err = begin_replacement(path, with)) return err;
+  std::string head = start;
+  head += result.late_head;
   int err = write_all(with.fd, head.data(), head.size());
-  if (err == 0) err = copy_file_tail(unit.fd, long(kConstOffset), with.fd);
+  if (err == 0) err = copy_file_tail(unit.fd, long(result.insert_at), with.fd);
   if (err != 0) {
     abort_replacement(with);
     return err;
@@ -105,6 +107,14 @@ int main(int argc, char** argv) {
   if (command_line.action == Action::kHelp)
     return print_and_exit(usage_text().c_str());
   if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
+  const RunNames run = choose_names(command_line.header, command_line.output,
+                                    command_line.records);
+  if (!run.error.empty()) {
+    fprintf(stderr, "%s: %s\n", kProgram, run.error.c_str());
+    return kNothingWritten;
+  }
+  const char* const header = run.header.c_str();
+  const char* const unit_file = run.unit_file.c_str();
   // A closed standard error or output only loses messages, and a file-size
   // limit must end in a reported write error: neither may kill the run.
   signal(SIGPIPE, SIG_IGN);
@@ -115,57 +125,78 @@ int main(int argc, char** argv) {
   // blocks, not one system call each; exit flushes them.
   static char error_buffer[1 << 16];
   setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
-  if (!command_line.operands.empty())
-    fprintf(stderr, "%s: warning: arguments are ignored; try '%s --help'\n",
-            kProgram, kProgram);
+  for (const std::string& w : run.warnings)
+    fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
-  int in_fd = open(kHeaderFile, O_RDONLY | O_CLOEXEC);
-  if (in_fd < 0) return fail(kHeaderFile, strerror(errno));
+  int in_fd = open(header, O_RDONLY | O_CLOEXEC);
+  if (in_fd < 0) return fail(header, strerror(errno));
+  // The unit may not take the header's place, by whatever name.
+  struct stat header_st, unit_st;
+  if (fstat(in_fd, &header_st) == 0 && stat(unit_file, &unit_st) == 0 &&
+      header_st.st_dev == unit_st.st_dev && header_st.st_ino == unit_st.st_ino) {
+    close(in_fd);
+    return fail(header, "the unit would be written over the header; give "
+                        "another file name with -o");
+  }
 
   Replacement unit;
-  if (int err = begin_replacement(kUnitFile, unit))
-    return fail(kUnitFile, strerror(err));
+  if (int err = begin_replacement(unit_file, unit))
+    return fail(unit_file, strerror(err));
 
   FdReadBuf in_buf(in_fd);
   std::istream in(&in_buf);
   FdWriteBuf out_buf(unit.fd);
   std::ostream out(&out_buf);
   bool layout_broken = false;
+  const IncludeOpener open_beside = [&run](const std::string& name) {
+    return open_include(beside_header(run.include_dir, name));
+  };
   const ConvertResult result = convert_header(
       in, out,
-      [&layout_broken](const Warning& w) {
-        fprintf(stderr, "%s:%ld: warning: %s\n",
-                w.file.empty() ? kHeaderFile : w.file.c_str(), w.line,
+      [&](const Warning& w) {
+        // "<command line>" names the text of the -D options, no file.
+        const std::string file =
+            w.file.empty()       ? run.header
+            : w.file[0] == '<' ? w.file
+                               : beside_header(run.include_dir, w.file);
+        fprintf(stderr, "%s:%ld: warning: %s\n", file.c_str(), w.line,
                 w.text.c_str());
         layout_broken = layout_broken || breaks_layout(w.text);
       },
-      open_include, command_line.macros);
+      open_beside, command_line.macros, run.names);
   out.flush();
   close(in_fd);
 
   if (in_buf.error() != 0) {
     abort_replacement(unit);
-    return fail(kHeaderFile, strerror(in_buf.error()));
+    return fail(header, strerror(in_buf.error()));
+  }
+  if (!result.missing_record.empty()) {
+    abort_replacement(unit);
+    fprintf(stderr, "%s: no struct or union '%s' in %s\n", kProgram,
+            result.missing_record.c_str(), header);
+    return kNothingWritten;
   }
   if (!result.head_found) {
     abort_replacement(unit);
-    return fail(kHeaderFile,
+    return fail(header,
                 result.head_inactive
                     ? "'struct _cfg' is defined only in code that #if leaves out"
                     : "no definition of 'struct _cfg' found");
   }
   if (out_buf.error() != 0) {
     abort_replacement(unit);
-    return fail(kUnitFile, strerror(out_buf.error()));
+    return fail(unit_file, strerror(out_buf.error()));
   }
-  if (!result.const_section.empty()) {
+  if (!result.late_head.empty()) {
     // The constants are known only at the end: the unit is written again,
     // with them, to a second temporary file that replaces the first.
-    if (int err = insert_constants(unit, result.const_section)) {
+    if (int err = insert_late_head(run.unit_file, unit_start(run.names.unit),
+                                   unit, result)) {
       abort_replacement(unit);
-      return fail(kUnitFile, strerror(err));
+      return fail(unit_file, strerror(err));
     }
   }
-  if (int err = commit_replacement(unit)) return fail(kUnitFile, strerror(err));
+  if (int err = commit_replacement(unit)) return fail(unit_file, strerror(err));
   return layout_broken ? kUnitDoesNotMatch : kSuccess;
 }
