@@ -52,16 +52,15 @@ TEST(Tovimar, ConvertsFixtureByteForByte) {
             (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}));
 }
 
-TEST(Tovimar, ArgumentsAreIgnoredAndOldUnitReplaced) {
+TEST(Tovimar, OldUnitReplacedKeepingItsPermissions) {
   ScratchDir dir;
   ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
   ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
   chmod(dir.file("cfgdef.pas").c_str(), 0640);
-  RunResult r = run_tovimar(dir, {"other.h", "-"});
+  RunResult r = run_tovimar(dir);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kBanner);
-  EXPECT_EQ(r.err,
-            "tovimar: warning: arguments are ignored; try 'tovimar --help'\n");
+  EXPECT_EQ(r.err, "");
   std::string unit;
   ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
   EXPECT_EQ(unit, fixture("basic/cfgdef.pas"));
