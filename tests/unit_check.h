@@ -24,7 +24,9 @@ std::string check_unit_against_header(std::string_view unit,
 /// the same input gives the same unit; CR LF line ends give the same unit
 /// and warnings as LF; no head, no unit; otherwise a well-formed unit that
 /// invented nothing; warnings on cfgdef.h in order, within the lines read,
-/// free of control bytes. Returns "" or the first broken rule.
+/// free of control bytes; and, with the record _cfg asked for by name, a
+/// well-formed unit exactly when it is found. Returns "" or the first
+/// broken rule.
 std::string check_conversion(std::string_view header);
 
 #endif  // TOVIMAR_TESTS_UNIT_CHECK_H_
