@@ -39,24 +39,39 @@ std::string upper_case(std::string s) {
   return s;
 }
 
-// Why the records' Pascal names cannot stand in one unit named `unit`, or "".
+const char* field_type_named(const std::string& name) {
+  const std::string low = lower_case(name);
+  for (const char* type : kFieldTypes)
+    if (low == type) return type;
+  return nullptr;
+}
+
+// Why the unit's name and its records' Pascal names cannot stand in one
+// unit, or "".
 std::string name_clash(const UnitNames& n) {
+  if (const char* type = field_type_named(n.unit))
+    return "unit name " + quoted(n.unit) + " would hide the Pascal type " +
+           type + ", which the unit uses; give another file name with -o";
+  // Without -r the record is _cfg.
+  const std::vector<std::string> records =
+      n.records.empty() ? std::vector<std::string>{"_cfg"} : n.records;
+  const std::vector<std::string>& names =
+      n.records.empty() ? records : n.record_names;
   const std::string unit = lower_case(n.unit);
-  for (size_t i = 0; i < n.record_names.size(); ++i) {
-    const std::string name = lower_case(n.record_names[i]);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string name = lower_case(names[i]);
     if (name == unit)
-      return "record " + quoted(n.records[i]) + " has the unit's name " +
+      return "record " + quoted(records[i]) + " has the unit's name " +
              quoted(n.unit) +
              " (Pascal ignores case); give the unit another file name with -o";
-    for (const char* type : kFieldTypes)
-      if (name == type)
-        return "record " + quoted(n.records[i]) +
-               " would hide the Pascal type " + type + ", which the unit uses";
+    if (const char* type = field_type_named(name))
+      return "record " + quoted(records[i]) + " would hide the Pascal type " +
+             type + ", which the unit uses";
     for (size_t j = 0; j < i; ++j) {
-      if (lower_case(n.record_names[j]) != name) continue;
-      if (n.records[j] == n.records[i])
-        return "record " + quoted(n.records[i]) + " is given twice";
-      return "records " + quoted(n.records[j]) + " and " + quoted(n.records[i]) +
+      if (lower_case(names[j]) != name) continue;
+      if (records[j] == records[i])
+        return "record " + quoted(records[i]) + " is given twice";
+      return "records " + quoted(records[j]) + " and " + quoted(records[i]) +
              " have one name in Pascal, which ignores case";
     }
   }

@@ -87,6 +87,12 @@ TEST(UnitNames, NamesThatCannotStandAreRefused) {
       {"", "out/", {},
        "unit name '' of 'out/' is not a Pascal identifier; give another file "
        "name with -o"},
+      {"_CFG.H", "", {},
+       "record '_cfg' has the unit's name '_CFG' (Pascal ignores case); give "
+       "the unit another file name with -o"},
+      {"", "Word.pas", {"_usr"},
+       "unit name 'Word' would hide the Pascal type word, which the unit "
+       "uses; give another file name with -o"},
       {"user.h", "", {"USER"},
        "record 'USER' has the unit's name 'user' (Pascal ignores case); give "
        "the unit another file name with -o"},
