@@ -89,6 +89,14 @@ struct WarningOrder {
   }
 };
 
+// The unit cfgdef of the record _cfg alone has the fixed head, which
+// declares znnp whether a field uses it or not.
+bool has_fixed_head(const UnitNames& names) {
+  return names.unit == "cfgdef" &&
+         (names.records.empty() ||
+          (names.records.size() == 1 && names.records[0] == "_cfg"));
+}
+
 // The names, in lower case, that a constant must not take in the unit.
 std::vector<std::string> names_declared(const UnitNames& names) {
   std::vector<std::string> out = {lower_case(names.unit)};
@@ -181,9 +189,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   }
   order.flush();
   std::string head = unit_start(names.unit) + parser.const_section();
-  const bool fixed_head = names.unit == "cfgdef" && names.records.size() == 1 &&
-                          names.records[0] == "_cfg";
-  if (fixed_head || written.uses_znnp) head += kZnnpRecord;
+  if (has_fixed_head(names) || written.uses_znnp) head += kZnnpRecord;
   out.write(head.data(), std::streamsize(head.size()));
   out.write(text.data(), std::streamsize(text.size()));
   out.write(kUnitEnd.data(), std::streamsize(kUnitEnd.size()));
@@ -219,8 +225,8 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   std::string text;
   text.reserve(kFlushSize * 2);
   RecordLayout layout;
-  // The fixed head declares znnp; any other says it only when needed.
-  const bool fixed_head = names.unit == "cfgdef";
+  // Any head but the fixed one declares znnp only when a field uses it.
+  const bool fixed_head = has_fixed_head(names);
   bool znnp_used = false;
   const ItemSink sink = [&](RecordItem&& item) {
     if (!fixed_head && !znnp_used && item.kind == RecordItem::kField)

@@ -21,6 +21,7 @@
 #include "fd_stream.h"
 #include "replace_file.h"
 #include "unit_names.h"
+#include "warning.h"
 
 namespace {
 
@@ -36,8 +37,16 @@ constexpr int kSuccess = 0;  // the unit written, or help or version shown
 constexpr int kNothingWritten = 1;
 constexpr int kUnitDoesNotMatch = 2;  // written, for inspection only
 
-int fail(const char* file, const char* reason) {
-  fprintf(stderr, "%s: %s: %s\n", kProgram, file, reason);
+// A path as messages show it: control bytes of a name given on the
+// command line are written as \xNN, so a message stays one line.
+std::string shown(const std::string& path) {
+  std::string out;
+  append_escaped(out, path, true);
+  return out;
+}
+
+int fail(const std::string& file, const char* reason) {
+  fprintf(stderr, "%s: %s: %s\n", kProgram, shown(file).c_str(), reason);
   return kNothingWritten;
 }
 
@@ -113,8 +122,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: %s\n", kProgram, run.error.c_str());
     return kNothingWritten;
   }
-  const char* const header = run.header.c_str();
-  const char* const unit_file = run.unit_file.c_str();
+  const std::string& header = run.header;
+  const std::string& unit_file = run.unit_file;
   // A closed standard error or output only loses messages, and a file-size
   // limit must end in a reported write error: neither may kill the run.
   signal(SIGPIPE, SIG_IGN);
@@ -128,11 +137,11 @@ int main(int argc, char** argv) {
   for (const std::string& w : run.warnings)
     fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
-  int in_fd = open(header, O_RDONLY | O_CLOEXEC);
+  int in_fd = open(header.c_str(), O_RDONLY | O_CLOEXEC);
   if (in_fd < 0) return fail(header, strerror(errno));
   // The unit may not take the header's place, by whatever name.
   struct stat header_st, unit_st;
-  if (fstat(in_fd, &header_st) == 0 && stat(unit_file, &unit_st) == 0 &&
+  if (fstat(in_fd, &header_st) == 0 && stat(unit_file.c_str(), &unit_st) == 0 &&
       header_st.st_dev == unit_st.st_dev && header_st.st_ino == unit_st.st_ino) {
     close(in_fd);
     return fail(header, "the unit would be written over the header; give "
@@ -151,16 +160,21 @@ int main(int argc, char** argv) {
   const IncludeOpener open_beside = [&run](const std::string& name) {
     return open_include(beside_header(run.include_dir, name));
   };
+  const std::string header_shown = shown(header);
+  const std::string dir_shown = shown(run.include_dir);
   const ConvertResult result = convert_header(
       in, out,
       [&](const Warning& w) {
-        // "<command line>" names the text of the -D options, no file.
-        const std::string file =
-            w.file.empty()       ? run.header
-            : w.file[0] == '<' ? w.file
-                               : beside_header(run.include_dir, w.file);
-        fprintf(stderr, "%s:%ld: warning: %s\n", file.c_str(), w.line,
-                w.text.c_str());
+        // An include is cited by the path read; "<command line>", the text
+        // of the -D options, is no file.
+        std::string include;
+        if (!w.file.empty() && w.file[0] != '<' && !dir_shown.empty())
+          include = beside_header(dir_shown, w.file);
+        fprintf(stderr, "%s:%ld: warning: %s\n",
+                w.file.empty()     ? header_shown.c_str()
+                : include.empty() ? w.file.c_str()
+                                  : include.c_str(),
+                w.line, w.text.c_str());
         layout_broken = layout_broken || breaks_layout(w.text);
       },
       open_beside, command_line.macros, run.names);
@@ -174,7 +188,7 @@ int main(int argc, char** argv) {
   if (!result.missing_record.empty()) {
     abort_replacement(unit);
     fprintf(stderr, "%s: no struct or union '%s' in %s\n", kProgram,
-            result.missing_record.c_str(), header);
+            result.missing_record.c_str(), header_shown.c_str());
     return kNothingWritten;
   }
   if (!result.head_found) {
