@@ -184,6 +184,19 @@ TEST(RecordList, CfgByNameIsTheDefaultUnit) {
   }
 }
 
+// A record named by a reserved word is declared, and named, with a '_'.
+TEST(RecordList, ReservedWordRecordGetsItsUnderscore) {
+  UnitNames names = names_of("u", {"file", "_x"});
+  names.record_names[0] = "_file";
+  const std::string unit = convert_string(
+      "struct file { int a; };\nstruct _x { struct file f[2]; };\n", nullptr,
+      nullptr, {}, names);
+  EXPECT_NE(unit.find("type _file = record\r\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("\tf                    : array [0..1] of _file;\r\n"),
+            std::string::npos)
+      << unit;
+}
+
 // A constant named like the unit or a record it declares is written out.
 TEST(RecordList, ConstantsDoNotHideTheUnitsNames) {
   const char header[] =

@@ -176,6 +176,8 @@ TEST(OtherHeaders, RefusedNamesWriteNothing) {
        "tovimar: record 'USER' has the unit's name 'user' (Pascal ignores "
        "case); give the unit another file name with -o\n"},
       {{"missing.h"}, true, "tovimar: missing.h: No such file or directory\n"},
+      {{"-o", "x.pas", "no\x1b.h"}, true,
+       "tovimar: no\\x1b.h: No such file or directory\n"},
   };
   const std::string header =
       "typedef struct _usr { int a; } USER, *PUSER;\n";
