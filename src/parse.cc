@@ -65,7 +65,9 @@ const Token& DeclParser::take() {
 }
 
 void DeclParser::warn(const Token& at, std::string text) {
-  if (!quiet_)
+  // Inside a file-scope body, pp's warnings go to body_warn when it is set;
+  // otherwise they are held with the record, for its users.
+  if (!quiet_ || (body_warn && record_depth_ > 0))
     pp.warn_at(at, std::move(text));
   else if (held_)
     held_->push_back(HeldWarning{at.file, at.line, std::move(text)});
@@ -119,7 +121,7 @@ void DeclParser::skip_file_scope() {
         return;
       }
       // Whatever came before, the head of struct _cfg is not skipped.
-      if (is(*t, "struct") && at("_cfg", 1)) return;
+      if (is(*t, "struct") && !head_tag.empty() && at(head_tag, 1)) return;
     }
     if (is(*t, "(") || is(*t, "[") || is(*t, "{")) ++depth;
     if (is(*t, ")") || is(*t, "]") || is(*t, "}")) {
@@ -170,8 +172,8 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
   std::string tag;
   if (const Token* t = peek(); t && t->kind == TokenKind::kIdent)
     tag = take().text;
-  if (!is_union && tag == "_cfg" && file_scope && record_depth_ == 0 &&
-      head_follows()) {
+  if (!is_union && !head_tag.empty() && tag == head_tag && file_scope &&
+      record_depth_ == 0 && head_follows()) {
     prefix.head = true;
     return nullptr;
   }
@@ -192,6 +194,19 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
       return t;
     }
     take();
+    // A body read at file scope for body_warn: its warnings, those of the
+    // preprocessor included, are counted as the record's own.
+    const bool own_warnings = body_warn && quiet_;
+    const size_t first_warning = body_warnings_;
+    WarningSink outer_warn;
+    if (own_warnings && record_depth_ == 0) {
+      outer_warn = std::move(pp.warn);
+      pp.warn = [this](const Warning& w) {
+        ++body_warnings_;
+        body_warn(w);
+      };
+      pp.in_body = true;
+    }
     ++record_depth_;
     RecordLayout layout;
     layout.is_union = is_union;
@@ -219,6 +234,13 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     // Just made, so not yet shared: it may still be given its warnings.
     std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
     if (!tag.empty()) tags[tag] = record;
+    if (own_warnings) {
+      record_warnings[record.get()] = {first_warning, body_warnings_};
+      if (record_depth_ == 0) {
+        pp.warn = std::move(outer_warn);
+        pp.in_body = false;
+      }
+    }
     return record;
   }
   if (tag.empty()) {
@@ -637,11 +659,13 @@ std::string DeclParser::pascal_name(const Token& at, const std::string& name) {
 std::string DeclParser::macro_name(const Macro& m) {
   // A constant named like a type the unit uses, or the unit itself, would
   // hide it: such a macro is written out where it is used.
-  static constexpr std::string_view kUnitNames[] = {
-      "integer", "word",   "byte",     "char", "longint", "shortint",
-      "single",  "double", "extended", "znnp", "_cfg",    "cfgdef"};
+  static constexpr std::string_view kTypeNames[] = {
+      "integer", "word",   "byte",     "char", "longint",
+      "shortint", "single", "double", "extended", "znnp"};
   const std::string low_name = lower_case(m.name);
-  for (std::string_view n : kUnitNames)
+  for (std::string_view n : kTypeNames)
+    if (low_name == n) return std::string();
+  for (const std::string& n : unit_names)
     if (low_name == n) return std::string();
   if (auto it = consts.find(m.name); it != consts.end())
     return it->second.macro == &m ? m.name : std::string();
