@@ -53,7 +53,7 @@ Converted convert(const std::string& header,
   for (const Warning& w : warnings)
     c.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
                          std::to_string(w.line) + ": " + w.text);
-  c.constants = result.const_section;
+  c.constants = result.late_head;
   const size_t start = c.unit.find("type _cfg = record\r\n");
   if (start == std::string::npos) return c;
   std::string body = c.unit.substr(start + 20);
@@ -116,7 +116,7 @@ TEST(ConvertHeader, WholeHeaderByteForByte) {
   EXPECT_EQ(convert_string(kHeader, &warnings, &result), unit_of(kHeaderFields));
   EXPECT_TRUE(result.head_found);
   EXPECT_TRUE(warnings.empty());
-  EXPECT_EQ(result.const_section, "");
+  EXPECT_EQ(result.late_head, "");
   // Nothing after the closing line is read.
   EXPECT_EQ(result.lines_read, 18);
   // CR LF line ends read the same.

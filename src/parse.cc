@@ -65,7 +65,9 @@ const Token& DeclParser::take() {
 void DeclParser::warn(uint32_t file, long line, std::string text,
                       std::string_view tail, Heard heard) {
   text += tail;
-  if (!quiet_ || heard == Heard::kAlways)
+  // Inside a file-scope body, pp's warnings go to body_warn when it is set;
+  // otherwise they are held with the record, for its users.
+  if (!quiet_ || heard == Heard::kAlways || (body_warn && record_depth_ > 0))
     pp.warn_at(file, line, std::move(text));
   else if (held_)
     held_->push_back(HeldWarning{file, line, std::move(text)});
@@ -105,7 +107,9 @@ void DeclParser::skip(unsigned stop) {
       }
       if ((stop & kBeforeBrace) && is(*t, "}")) return;
       if ((stop & kBeforeComma) && is(*t, ",")) return;
-      if ((stop & kBeforeHead) && is(*t, "struct") && at("_cfg", 1)) return;
+      if ((stop & kBeforeHead) && is(*t, "struct") && !head_tag.empty() &&
+          at(head_tag, 1))
+        return;
     }
     if (is(*t, "(") || is(*t, "[") || is(*t, "{")) {
       ++depth;
@@ -169,8 +173,8 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
   std::string tag;
   if (const Token* t = peek(); t && t->kind == TokenKind::kIdent)
     tag = take().text;
-  if (!is_union && tag == "_cfg" && file_scope && record_depth_ == 0 &&
-      head_follows()) {
+  if (!is_union && !head_tag.empty() && tag == head_tag && file_scope &&
+      record_depth_ == 0 && head_follows()) {
     prefix.head = true;
     return nullptr;
   }
@@ -191,6 +195,19 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
       return t;
     }
     take();
+    // A body read at file scope for body_warn: its warnings, those of the
+    // preprocessor included, are counted as the record's own.
+    const bool own_warnings = body_warn && quiet_;
+    const size_t first_warning = body_warnings_;
+    WarningSink outer_warn;
+    if (own_warnings && record_depth_ == 0) {
+      outer_warn = std::move(pp.warn);
+      pp.warn = [this](const Warning& w) {
+        ++body_warnings_;
+        body_warn(w);
+      };
+      pp.in_body = true;
+    }
     ++record_depth_;
     RecordLayout layout;
     layout.is_union = is_union;
@@ -219,6 +236,13 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     // Just made, so not yet shared: it may still be given its warnings.
     std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
     if (!tag.empty()) tags[tag] = record;
+    if (own_warnings) {
+      record_warnings[record.get()] = {first_warning, body_warnings_};
+      if (record_depth_ == 0) {
+        pp.warn = std::move(outer_warn);
+        pp.in_body = false;
+      }
+    }
     return record;
   }
   if (tag.empty()) {

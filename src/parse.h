@@ -57,8 +57,8 @@ struct DeclParser {
   DeclParser& operator=(const DeclParser&) = delete;
 
   /// Reads file-scope declarations, keeping typedefs and tags, until the
-  /// head of struct _cfg; returns true with its '{' taken, false at the
-  /// end of the input.
+  /// head of struct `head_tag`; returns true with its '{' taken, false at
+  /// the end of the input (always, when `head_tag` is empty).
   bool find_head();
 
   /// Reads member declarations up to the closing '}', laying each out in
@@ -73,6 +73,16 @@ struct DeclParser {
   Preprocessor& pp;
   /// The unit's Pascal side: the names, bounds and constants it writes.
   PascalNames pascal;
+  /// The tag of the record whose body find_head stops at; empty for none.
+  std::string head_tag = "_cfg";
+  /// When set, every warning that arises inside a struct or union body at
+  /// file scope, where warnings are otherwise dropped as not ours to
+  /// judge, goes here instead, and `record_warnings` notes which of them
+  /// each record owns, so that a record the unit writes can give its own.
+  WarningSink body_warn;
+  /// For each record read while `body_warn` is set: the range of the
+  /// warnings given to `body_warn`, counted from 0, that its body raised.
+  std::unordered_map<const Type*, std::pair<size_t, size_t>> record_warnings;
   /// Called before each member declaration of struct _cfg itself, with
   /// the line where it starts.
   std::function<void(long line)> at_declaration;
@@ -176,6 +186,7 @@ struct DeclParser {
     return sizeof_tokens(list, first, last);
   };
   int record_depth_ = 0;
+  size_t body_warnings_ = 0;  // warnings given to body_warn so far
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
   bool quiet_ = false;     // file-scope code that is not ours to judge
   std::string record_name_ = "struct _cfg";  // the record being read

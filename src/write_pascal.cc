@@ -304,11 +304,13 @@ std::string PascalNames::field_name(const Token& at, const std::string& name) {
 std::string PascalNames::macro_name(const Macro& m) {
   // A constant named like a type the unit uses, or the unit itself, would
   // hide it: such a macro is written out where it is used.
-  static constexpr std::string_view kUnitNames[] = {
-      "integer", "word",   "byte",     "char", "longint", "shortint",
-      "single",  "double", "extended", "znnp", "_cfg",    "cfgdef"};
+  static constexpr std::string_view kTypeNames[] = {
+      "integer", "word",   "byte",     "char", "longint",
+      "shortint", "single", "double", "extended", "znnp"};
   const std::string low_name = lower_case(m.name);
-  for (std::string_view n : kUnitNames)
+  for (std::string_view n : kTypeNames)
+    if (low_name == n) return std::string();
+  for (const std::string& n : unit_names)
     if (low_name == n) return std::string();
   if (auto it = consts_.find(m.name); it != consts_.end())
     return it->second.macro == &m ? m.name : std::string();

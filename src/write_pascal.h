@@ -91,6 +91,10 @@ class PascalNames {
                    const Token& at, const std::string& member, long count,
                    std::string& bound);
 
+  /// The names, in lower case, that the unit gives its records and itself:
+  /// a constant of such a name would hide them.
+  std::vector<std::string> unit_names = {"_cfg", "cfgdef"};
+
   /// The unit's const section ("const" and a line per constant, each after
   /// those it names, then an empty line), or "" when no count names a
   /// macro.
