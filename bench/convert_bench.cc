@@ -76,7 +76,7 @@ void BM_ConvertWithLayoutTest(benchmark::State& state) {
     std::istream in(&in_buf);
     std::ostream out(&out_buf);
     UnitLayout layout;
-    convert_header(in, out, [](const Warning&) {}, nullptr, {}, &layout);
+    convert_header(in, out, [](const Warning&) {}, nullptr, {}, UnitNames(), &layout);
     const size_t written = cfgtest_c(layout).size() + cfgtest_pas(layout).size();
     benchmark::DoNotOptimize(written);
   }

@@ -40,6 +40,14 @@ inline bool is_space(char c) { return char_class(c) & kSpace; }
 /// Returns true for a decimal digit.
 inline bool is_digit(char c) { return char_class(c) & kDigit; }
 
+/// The value of the hexadecimal digit `c` (either case), or -1.
+inline int hex_digit_value(char c) {
+  if (is_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 /// Returns true for a letter or '_'.
 inline bool is_ident_start(char c) { return char_class(c) & kIdentStart; }
 

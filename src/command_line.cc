@@ -76,6 +76,22 @@ std::string ask_for_layout_test(CommandLine& cl, const std::string&) {
   return std::string();
 }
 
+// -o FILE: the unit's file, once.
+std::string set_output(CommandLine& cl, const std::string& arg) {
+  if (!cl.output.empty()) return "option '-o' given twice";
+  if (arg.empty()) return "option '-o': the file name is empty";
+  cl.output = arg;
+  return std::string();
+}
+
+// -r TAG: one more record, by its tag or typedef name.
+std::string add_record(CommandLine& cl, const std::string& arg) {
+  if (arg.empty() || identifier_length(arg) != arg.size())
+    return "option '-r': " + quoted(arg) + " is not a C tag or typedef name";
+  cl.records.push_back(arg);
+  return std::string();
+}
+
 std::string ask_for_help(CommandLine& cl, const std::string&) {
   cl.action = Action::kHelp;
   return std::string();
@@ -88,9 +104,13 @@ std::string ask_for_version(CommandLine& cl, const std::string&) {
 
 const OptionSpec kOptions[] = {
     {'D', nullptr, "NAME[=VALUE]",
-     "define macro NAME (as 1 without a VALUE), as the C side's -D", define_macro},
+     "define macro NAME (1 without a VALUE), as the C side's -D", define_macro},
     {'U', nullptr, "NAME", "leave macro NAME undefined, as the C side's -U",
      undefine_macro},
+    {'o', "output", "FILE", "write the unit to FILE (default: beside the header)",
+     set_output},
+    {'r', "record", "TAG", "write struct or union TAG, or typedef TAG; repeat "
+     "for more", add_record},
     {'\0', "layout-test", nullptr,
      "also write the layout test cfgtest.c and cfgtest.pas",
      ask_for_layout_test},
@@ -110,12 +130,6 @@ const OptionSpec* find_long(std::string_view name) {
   return nullptr;
 }
 
-// How an option is written in messages: "-D" or "--help".
-std::string spelling(const OptionSpec& o) {
-  return o.long_name ? std::string("--") + o.long_name
-                     : std::string("-") + o.short_name;
-}
-
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
@@ -124,7 +138,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   for (int i = 1; i < argc && cl.error.empty(); ++i) {
     const std::string arg = argv[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      cl.operands.push_back(arg);  // "-" alone is an operand too
+      // "-" alone is a header's name too.
+      if (!cl.header.empty())
+        cl.error = "only one header can be read: " + quoted(cl.header) +
+                   ", then " + quoted(arg);
+      cl.header = arg;
       continue;
     }
     if (arg == "--") {
@@ -141,10 +159,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       cl.error = "unknown option " + quoted(arg.substr(0, eq));
       break;
     }
+    // The option as given: "-o" or "--output".
+    const std::string written = is_long ? arg.substr(0, eq) : arg.substr(0, 2);
     std::string value;
     if (!o->argument) {
       if (eq != std::string::npos) {
-        cl.error = "option '" + spelling(*o) + "' takes no argument";
+        cl.error = "option '" + written + "' takes no argument";
         break;
       }
     } else if (eq != std::string::npos) {
@@ -154,7 +174,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      cl.error = "option '" + spelling(*o) + "' needs an argument: " + o->argument;
+      cl.error = "option '" + written + "' needs an argument: " + o->argument;
       break;
     }
     cl.error = o->apply(cl, value);
@@ -164,10 +184,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
 std::string usage_text() {
   std::string text =
-      "usage: tovimar [-D NAME[=VALUE]]... [-U NAME]... [--layout-test]\n"
-      "Reads the C header cfgdef.h in the current directory, finds struct _cfg\n"
-      "and writes the Turbo Pascal unit cfgdef.pas beside it. See tovimar(1).\n";
-  constexpr size_t kHelpColumn = 19;
+      "usage: tovimar [OPTION]... [HEADER]\n"
+      "Reads the C header HEADER (default: cfgdef.h in the current directory),\n"
+      "finds struct _cfg, or each record given with -r, and writes the Turbo\n"
+      "Pascal unit beside it, named after it (cfg/user.h: cfg/user.pas).\n"
+      "See tovimar(1).\n";
+  constexpr size_t kHelpColumn = 20;
   for (const OptionSpec& o : kOptions) {
     std::string line = "  ";
     if (o.short_name != '\0') line += std::string("-") + o.short_name;
@@ -177,7 +199,7 @@ std::string usage_text() {
     line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
     text += line + o.help + "\n";
   }
-  text += "  --               end the options\n";
+  text += "  --                end the options\n";
   text +=
       "Exit status: 0 when the unit is written; 2 when it is written but a\n"
       "warning says its record no longer matches the C layout from some field\n"

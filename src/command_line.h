@@ -16,16 +16,19 @@ enum class Action { kConvert, kHelp, kVersion };
 /// A command line as read.
 struct CommandLine {
   Action action = Action::kConvert;
-  std::vector<MacroOption> macros;    ///< -D and -U, in the order given
-  std::vector<std::string> operands;  ///< arguments that are not options
+  std::vector<MacroOption> macros;   ///< -D and -U, in the order given
+  std::string header;                ///< the header given; empty: none
+  std::string output;                ///< -o: the unit's file; empty: none
+  std::vector<std::string> records;  ///< -r, in the order given
   bool layout_test = false;  ///< --layout-test: cfgtest.c and cfgtest.pas too
   /// Why the command line is refused, as "unknown option '--x'"; empty when
   /// it is accepted.
   std::string error;
 };
 
-/// Reads the arguments argv[1] to argv[argc - 1]. Options and operands may
-/// come in any order; "--" ends the options. An option with an argument
+/// Reads the arguments argv[1] to argv[argc - 1]. Options and the header
+/// may come in any order; "--" ends the options; a second header is a
+/// fault. An option with an argument
 /// takes it from the rest of its word or the next one: "-D NAME",
 /// "-DNAME", and for a long option "--name=VALUE" or "--name VALUE". The
 /// first fault stops the reading and is named in `error`.

@@ -26,22 +26,23 @@ TEST(CommandLine, DefinesAndUndefinesInOrder) {
   struct {
     std::vector<const char*> args;
     std::vector<std::string> macros;
-    std::vector<std::string> operands;
+    std::string header;
   } cases[] = {
-      {{}, {}, {}},
-      {{"-D", "ISDN"}, {"-DISDN=1"}, {}},
-      {{"-DISDN"}, {"-DISDN=1"}, {}},
-      {{"-D", "LEVEL=2"}, {"-DLEVEL=2"}, {}},
-      {{"-DLEVEL=2"}, {"-DLEVEL=2"}, {}},
-      {{"-DEMPTY="}, {"-DEMPTY="}, {}},
-      {{"-DSUM=A + B=C"}, {"-DSUM=A + B=C"}, {}},
-      {{"-DF(x)=x"}, {"-DF(x)=x"}, {}},
-      {{"-U", "ISDN"}, {"-UISDN"}, {}},
-      {{"-DA", "-UA", "-D", "A=3"}, {"-DA=1", "-UA", "-DA=3"}, {}},
-      // Operands stay where they are and are kept apart from the options.
-      {{"x.h", "-DA", "-"}, {"-DA=1"}, {"x.h", "-"}},
-      // "--" ends the options: what follows is an operand.
-      {{"-DA", "--", "-DB", "--help"}, {"-DA=1"}, {"-DB", "--help"}},
+      {{}, {}, ""},
+      {{"-D", "ISDN"}, {"-DISDN=1"}, ""},
+      {{"-DISDN"}, {"-DISDN=1"}, ""},
+      {{"-D", "LEVEL=2"}, {"-DLEVEL=2"}, ""},
+      {{"-DLEVEL=2"}, {"-DLEVEL=2"}, ""},
+      {{"-DEMPTY="}, {"-DEMPTY="}, ""},
+      {{"-DSUM=A + B=C"}, {"-DSUM=A + B=C"}, ""},
+      {{"-DF(x)=x"}, {"-DF(x)=x"}, ""},
+      {{"-U", "ISDN"}, {"-UISDN"}, ""},
+      {{"-DA", "-UA", "-D", "A=3"}, {"-DA=1", "-UA", "-DA=3"}, ""},
+      // The header may stand before, between or after the options.
+      {{"x.h", "-DA"}, {"-DA=1"}, "x.h"},
+      {{"-DA", "-"}, {"-DA=1"}, "-"},
+      // "--" ends the options: what follows is the header.
+      {{"-DA", "--", "-DB"}, {"-DA=1"}, "-DB"},
   };
   for (const auto& c : cases) {
     const CommandLine cl = parse(c.args);
@@ -49,7 +50,31 @@ TEST(CommandLine, DefinesAndUndefinesInOrder) {
     EXPECT_EQ(cl.error, "") << shown;
     EXPECT_EQ(cl.action, Action::kConvert) << shown;
     EXPECT_EQ(macros_of(cl), c.macros) << shown;
-    EXPECT_EQ(cl.operands, c.operands) << shown;
+    EXPECT_EQ(cl.header, c.header) << shown;
+  }
+}
+
+// -o and -r in each spelling; -r repeats and keeps its order.
+TEST(CommandLine, OutputAndRecords) {
+  struct {
+    std::vector<const char*> args;
+    std::string output;
+    std::vector<std::string> records;
+  } cases[] = {
+      {{"-o", "u.pas"}, "u.pas", {}},
+      {{"-ou.pas"}, "u.pas", {}},
+      {{"--output=cfg/u.pas"}, "cfg/u.pas", {}},
+      {{"--output", "u.pas"}, "u.pas", {}},
+      {{"-r", "_netaddr", "-r_xmsg", "--record=USER", "--record", "_u"},
+       "",
+       {"_netaddr", "_xmsg", "USER", "_u"}},
+      {{"user.h", "-r", "_usr", "-o", "x.pas"}, "x.pas", {"_usr"}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse(c.args);
+    EXPECT_EQ(cl.error, "") << c.args[0];
+    EXPECT_EQ(cl.output, c.output) << c.args[0];
+    EXPECT_EQ(cl.records, c.records) << c.args[0];
   }
 }
 
@@ -86,6 +111,16 @@ TEST(CommandLine, FaultsAreNamed) {
        "option '-D': 'A=1\\x0a#define B 2' holds a control byte"},
       {{"-UA=1"}, "option '-U': 'A=1' is not a macro name"},
       {{"-U", ""}, "option '-U': '' is not a macro name"},
+      {{"a.h", "b.h"}, "only one header can be read: 'a.h', then 'b.h'"},
+      {{"a.h", "--", "-b.h"}, "only one header can be read: 'a.h', then '-b.h'"},
+      {{"-o"}, "option '-o' needs an argument: FILE"},
+      {{"--output="}, "option '-o': the file name is empty"},
+      {{"-o", "a.pas", "-ob.pas"}, "option '-o' given twice"},
+      {{"-r"}, "option '-r' needs an argument: TAG"},
+      {{"--record"}, "option '--record' needs an argument: TAG"},
+      {{"-r", "struct _usr"},
+       "option '-r': 'struct _usr' is not a C tag or typedef name"},
+      {{"--record=2x"}, "option '-r': '2x' is not a C tag or typedef name"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }
@@ -94,9 +129,10 @@ TEST(CommandLine, FaultsAreNamed) {
 // that fit a terminal.
 TEST(CommandLine, UsageNamesOptionsAndExitStatus) {
   const std::string text = usage_text();
-  for (const char* part : {"\n  -D NAME[=VALUE]  ", "\n  -U NAME          ",
-                           "\n  -h, --help       ", "\n  --version        ",
-                           "\n  --               ", "Exit status: 0 ", "; 2 ",
+  for (const char* part : {"\n  -D NAME[=VALUE]   ", "\n  -U NAME           ",
+                           "\n  -o, --output=FILE ", "\n  -r, --record=TAG  ",
+                           "\n  -h, --help        ", "\n  --version         ",
+                           "\n  --                ", "Exit status: 0 ", "; 2 ",
                            "; 1 "})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   size_t start = 0;

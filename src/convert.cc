@@ -8,28 +8,45 @@
 #include <memory>
 #include <sstream>
 
+#include "char_class.h"
 #include "parse.h"
+#include "record_list.h"
 #include "type.h"
 #include "write_pascal.h"
 
-const std::string_view kUnitHead =
-    "unit cfgdef;\r\n"
-    "\r\n"
-    "interface\r\n"
-    "\r\n"
+namespace {
+
+// The four-word address record that fields may use by the table's name.
+constexpr std::string_view kZnnpRecord =
     "type znnp = record\r\n"
     "zone, net : word;\r\n"
     "node, point : word;\r\n"
     "end;\r\n"
-    "\r\n"
-    "type _cfg = record\r\n";
+    "\r\n";
 
-const std::string_view kUnitTail =
-    "end;\r\n"
-    "\r\n"
+// The head of the record _cfg written member by member.
+constexpr std::string_view kCfgHead = "type _cfg = record\r\n";
+
+// What follows the last record's "end;" and its empty line.
+constexpr std::string_view kUnitEnd =
     "implementation\r\n"
     "\r\n"
     "end.\r\n";
+
+const std::string kFixedHead =
+    unit_start("cfgdef") + std::string(kZnnpRecord) + std::string(kCfgHead);
+
+const std::string kFixedTail = "end;\r\n\r\n" + std::string(kUnitEnd);
+
+}  // namespace
+
+std::string unit_start(const std::string& unit_name) {
+  return "unit " + unit_name + ";\r\n\r\ninterface\r\n\r\n";
+}
+
+const std::string_view kUnitHead = kFixedHead;
+
+const std::string_view kUnitTail = kFixedTail;
 
 const size_t kConstOffset = kUnitHead.find("type znnp");
 
@@ -51,9 +68,12 @@ struct WarningOrder {
   const Preprocessor* pp = nullptr;
   std::vector<std::pair<long, Warning>> held;
 
-  void add(const Warning& w) {
-    // A warning about an included file keeps its place among the others.
-    const long key = w.file.empty() ? w.line : pp ? pp->lines_read : 0;
+  // A warning about an included file keeps its place among the others.
+  long key_of(const Warning& w) const {
+    return w.file.empty() ? w.line : pp ? pp->lines_read : 0;
+  }
+  void add(const Warning& w) { add(key_of(w), w); }
+  void add(long key, const Warning& w) {
     held.emplace_back(key, w);
     if (held.size() >= kMaxHeld) flush();
   }
@@ -104,9 +124,26 @@ struct LossWatch {
   }
 };
 
+// The unit cfgdef of the record _cfg alone has the fixed head, which
+// declares znnp whether a field uses it or not.
+bool has_fixed_head(const UnitNames& names) {
+  return names.unit == "cfgdef" &&
+         (names.records.empty() ||
+          (names.records.size() == 1 && names.records[0] == "_cfg"));
+}
+
+// The names, in lower case, that a constant must not take in the unit.
+std::vector<std::string> names_declared(const UnitNames& names) {
+  std::vector<std::string> out = {lower_case(names.unit)};
+  if (names.records.empty()) out.push_back("_cfg");
+  for (const std::string& r : names.record_names) out.push_back(lower_case(r));
+  return out;
+}
+
 ConvertResult read_record(std::istream& in, const WarningSink& warn,
                           const IncludeOpener& open_include,
                           const std::vector<MacroOption>& macros,
+                          const std::vector<std::string>& declared,
                           const std::function<void()>& on_head,
                           const ItemSink& sink, RecordLayout& layout,
                           UnitLayout* report) {
@@ -120,6 +157,7 @@ ConvertResult read_record(std::istream& in, const WarningSink& warn,
   order.pp = &pp;
   pp.predefine(macros);
   DeclParser parser(pp);
+  parser.pascal.unit_names = declared;
   parser.at_declaration = [&order, &loss](long line) {
     loss.declaration_ends(line);
     order.flush(line);
@@ -143,9 +181,63 @@ ConvertResult read_record(std::istream& in, const WarningSink& warn,
                "end of input before the closing '}' of struct _cfg; unit "
                "completed");
   order.flush();
-  result.const_section = parser.const_section();
+  result.late_head = parser.pascal.const_section();
   result.lines_read = pp.lines_read;
   if (report) report->size = layout.offsets_known ? layout.size : -1;
+  return result;
+}
+
+// Reads the whole header and writes the records of `names` in order, with
+// the warnings of their bodies and of the records they hold inline.
+ConvertResult write_named_records(std::istream& in, std::ostream& out,
+                                  const WarningSink& warn,
+                                  const IncludeOpener& open_include,
+                                  const std::vector<MacroOption>& macros,
+                                  const UnitNames& names) {
+  ConvertResult result;
+  WarningOrder order{warn, nullptr, {}};
+  Preprocessor pp(in, open_include,
+                  [&order](const Warning& w) { order.add(w); });
+  order.pp = &pp;
+  pp.predefine(macros);
+  DeclParser parser(pp);
+  parser.head_tag.clear();
+  parser.pascal.unit_names = names_declared(names);
+  std::vector<std::pair<long, Warning>> body_warnings;
+  parser.body_warn = [&](const Warning& w) {
+    body_warnings.emplace_back(order.key_of(w), w);
+  };
+  parser.find_head();
+  result.lines_read = pp.lines_read;
+  std::vector<NamedRecord> records;
+  for (size_t i = 0; i < names.records.size(); ++i) {
+    TypeRef t = find_record(names.records[i], parser.tags, parser.typedefs);
+    if (!t) {
+      result.missing_record = names.records[i];
+      order.flush();
+      return result;
+    }
+    records.push_back({names.record_names[i], std::move(t)});
+  }
+  result.head_found = true;
+  std::string text;
+  const RecordsWritten written = write_records(records, text);
+  std::vector<bool> given(body_warnings.size(), false);
+  for (const Type* record : written.records) {
+    auto span = parser.record_warnings.find(record);
+    if (span == parser.record_warnings.end()) continue;
+    for (size_t i = span->second.first; i < span->second.second; ++i)
+      if (!given[i]) {
+        given[i] = true;
+        order.add(body_warnings[i].first, body_warnings[i].second);
+      }
+  }
+  order.flush();
+  std::string head = unit_start(names.unit) + parser.pascal.const_section();
+  if (has_fixed_head(names) || written.uses_znnp) head += kZnnpRecord;
+  out.write(head.data(), std::streamsize(head.size()));
+  out.write(text.data(), std::streamsize(text.size()));
+  out.write(kUnitEnd.data(), std::streamsize(kUnitEnd.size()));
   return result;
 }
 
@@ -198,11 +290,18 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include,
                              const std::vector<MacroOption>& macros,
-                             UnitLayout* report) {
+                             const UnitNames& names, UnitLayout* report) {
+  if (!names.records.empty())
+    return write_named_records(in, out, warn, open_include, macros, names);
   std::string text;
   text.reserve(kFlushSize * 2);
   RecordLayout layout;
+  // Any head but the fixed one declares znnp only when a field uses it.
+  const bool fixed_head = has_fixed_head(names);
+  bool znnp_used = false;
   const ItemSink sink = [&](RecordItem&& item) {
+    if (!fixed_head && !znnp_used && item.kind == RecordItem::kField)
+      znnp_used = uses_znnp(*item.type);
     write_item(item, 1, -1, text);
     if (report) collect_fields(item, "", "", 0, report->fields);
     if (text.size() >= kFlushSize) {
@@ -210,10 +309,16 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
       text.clear();
     }
   };
-  ConvertResult result = read_record(
-      in, warn, open_include, macros, [&] { text += kUnitHead; }, sink,
-      layout, report);
+  const std::string head = fixed_head ? std::string(kUnitHead)
+                                      : unit_start(names.unit) + std::string(kCfgHead);
+  ConvertResult result =
+      read_record(in, warn, open_include, macros, names_declared(names),
+                  [&] { text += head; }, sink, layout, report);
   if (!result.head_found) return result;
+  if (!fixed_head) {
+    result.insert_at = unit_start(names.unit).size();
+    if (znnp_used) result.late_head += kZnnpRecord;
+  }
   text += kUnitTail;
   out.write(text.data(), std::streamsize(text.size()));
   return result;
@@ -227,15 +332,16 @@ UnitLayout layout_of(std::string_view header,
   const ItemSink sink = [&](RecordItem&& item) {
     collect_fields(item, "", "", 0, report.fields);
   };
-  read_record(in, nullptr, open_from(includes), {}, [] {}, sink, layout,
-              &report);
+  read_record(in, nullptr, open_from(includes), {}, names_declared(UnitNames()),
+              [] {}, sink, layout, &report);
   return report;
 }
 
 std::string convert_string(std::string_view header,
                            std::vector<Warning>* warnings,
                            ConvertResult* result,
-                           const std::map<std::string, std::string>& includes) {
+                           const std::map<std::string, std::string>& includes,
+                           const UnitNames& names) {
   std::istringstream in{std::string(header)};
   std::ostringstream out;
   ConvertResult r = convert_header(
@@ -243,10 +349,9 @@ std::string convert_string(std::string_view header,
       [&](const Warning& w) {
         if (warnings) warnings->push_back(w);
       },
-      open_from(includes));
+      open_from(includes), {}, names);
   if (result) *result = r;
   std::string unit = out.str();
-  if (!unit.empty() && !r.const_section.empty())
-    unit.insert(kConstOffset, r.const_section);
+  if (!unit.empty() && !r.late_head.empty()) unit.insert(r.insert_at, r.late_head);
   return unit;
 }

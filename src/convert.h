@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "preprocess.h"
+#include "unit_names.h"
 #include "warning.h"
 
-/// The text of the unit up to the first field line, with CR LF line ends.
+/// The text of the unit cfgdef up to the first field line of _cfg, with
+/// CR LF line ends: the fixed head, which always declares znnp.
 extern const std::string_view kUnitHead;
 
 /// The text of the unit after the last field line, with CR LF line ends.
@@ -24,14 +26,22 @@ extern const std::string_view kUnitTail;
 /// empty line, before "type znnp".
 extern const size_t kConstOffset;
 
+/// The unit's first lines, "unit NAME;" to the empty line after
+/// "interface", where the const section and the records follow.
+std::string unit_start(const std::string& unit_name);
+
 /// What a conversion found.
 struct ConvertResult {
-  bool head_found = false;     ///< the definition of struct _cfg was found
+  bool head_found = false;     ///< struct _cfg, or every record asked for, found
   bool head_inactive = false;  ///< one was seen only in left-out #if groups
-  long lines_read = 0;         ///< lines of cfgdef.h read
-  /// Constants that the counts name: to be put into the unit at
-  /// kConstOffset. Empty when no count names a macro.
-  std::string const_section;
+  std::string missing_record;  ///< a record asked for that is not defined
+  long lines_read = 0;         ///< lines of the header read
+  /// Text known only at the end, to be put into the unit at `insert_at`:
+  /// the const section of the constants that the counts name, then the
+  /// record znnp when a field uses it and the head has not declared it.
+  /// Empty when neither is needed.
+  std::string late_head;
+  size_t insert_at = kConstOffset;  ///< where `late_head` goes
 };
 
 /// One field of the record as the unit lays it out.
@@ -58,18 +68,25 @@ struct UnitLayout {
   std::vector<Warning> lost_because;
 };
 
-/// Reads the header from `in`, finds struct _cfg and writes the whole unit
-/// to `out`, all but the const section, which is returned (the counts that
-/// need it are read after the head is written). Writes nothing when no
-/// head is found. Quoted includes are opened with `open_include`; the
-/// command line's -D and -U, `macros`, are run before the header is read.
-/// Warnings go to `warn`. Holds the macro table, typedefs and the nested
-/// block being read, never the whole record, unless `layout` is given: it
-/// then receives every field.
+/// Reads the header from `in` and writes the whole unit `names.unit` to
+/// `out`, all but the late head, which is returned.
+/// Without records in `names`: finds struct _cfg and writes it as it is
+/// read (the counts that the late head needs are read after the head is
+/// written), holding the macro table, typedefs and the nested block being
+/// read, never the whole record; reading stops at its end. With records:
+/// reads the whole header and writes each record in the order given,
+/// with nothing late. Writes nothing when a record is not found. Quoted
+/// includes are opened with `open_include`; the command line's -D and -U,
+/// `macros`, are run before the header is read. Warnings go to `warn`.
+/// The head is the fixed one of kUnitHead for the unit cfgdef with the
+/// record _cfg alone; any other unit declares znnp only when a field uses
+/// it. With `layout` (struct _cfg only, without records), every field of
+/// the record is also given there, for a layout test.
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include = nullptr,
                              const std::vector<MacroOption>& macros = {},
+                             const UnitNames& names = UnitNames(),
                              UnitLayout* layout = nullptr);
 
 /// Lays out struct _cfg of `header` as the unit does, its includes taken
@@ -78,11 +95,12 @@ UnitLayout layout_of(std::string_view header,
                      const std::map<std::string, std::string>& includes = {});
 
 /// Converts a header held in memory, its includes taken from `includes`
-/// by name; returns the whole unit, const section in place (empty when no
+/// by name; returns the whole unit, late head in place (empty when no
 /// head is found), and appends the warnings to `warnings` when given.
 std::string convert_string(std::string_view header,
                            std::vector<Warning>* warnings = nullptr,
                            ConvertResult* result = nullptr,
-                           const std::map<std::string, std::string>& includes = {});
+                           const std::map<std::string, std::string>& includes = {},
+                           const UnitNames& names = UnitNames());
 
 #endif  // TOVIMAR_CONVERT_H_

@@ -53,7 +53,7 @@ Converted convert(const std::string& header,
   for (const Warning& w : warnings)
     c.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
                          std::to_string(w.line) + ": " + w.text);
-  c.constants = result.const_section;
+  c.constants = result.late_head;
   const size_t start = c.unit.find("type _cfg = record\r\n");
   if (start == std::string::npos) return c;
   std::string body = c.unit.substr(start + 20);
@@ -116,7 +116,7 @@ TEST(ConvertHeader, WholeHeaderByteForByte) {
   EXPECT_EQ(convert_string(kHeader, &warnings, &result), unit_of(kHeaderFields));
   EXPECT_TRUE(result.head_found);
   EXPECT_TRUE(warnings.empty());
-  EXPECT_EQ(result.const_section, "");
+  EXPECT_EQ(result.late_head, "");
   // Nothing after the closing line is read.
   EXPECT_EQ(result.lines_read, 18);
   // CR LF line ends read the same.
@@ -361,11 +361,12 @@ TEST(ConvertHeader, AnonymousUnionsAndStructures) {
 }
 
 // A record defined at file scope is read quietly, but what is wrong with
-// its members is said once struct _cfg uses it, at the member's own line,
-// each record once; a record _cfg never uses says nothing.
+// its members is said once struct _cfg uses it: at the member that holds
+// it, so that warnings keep the order of lines, naming the place; each
+// record once. A record _cfg never uses, or only points to, says nothing.
 TEST(ConvertHeader, FileScopeRecordsWarnWhereTheyAreUsed) {
   const std::string missing =
-      ": 'struct missing' is not defined before it, so its size is not "
+      "'struct missing' is not defined before it, so its size is not "
       "known; nothing written, and the record no longer matches the C "
       "layout from here on";
   const struct {
@@ -374,22 +375,25 @@ TEST(ConvertHeader, FileScopeRecordsWarnWhereTheyAreUsed) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"typedef struct { int a; struct missing m; } r;\n", "r x; int b;",
-       {"1: member 'm'" + missing}},
+       {"4: member 'x': in the struct of line 1, member 'm': " + missing}},
       {"struct tag { Foo f; };\n", "struct tag t[2]; struct tag u;",
-       {"1: member 'f': type 'Foo' is not known here, nor is its size; "
-        "written as 'Foo', which is right only if Pascal's Foo has the C "
-        "size"}},
+       {"4: member 't': in 'struct tag' of line 1, member 'f': type 'Foo' is "
+        "not known here, nor is its size; written as 'Foo', which is right "
+        "only if Pascal's Foo has the C size"}},
       // Through a record that holds it, and an anonymous union in it.
       {"typedef struct { struct missing m; } r1;\n"
        "typedef struct { r1 in; union { int k; struct gone g; }; } r2;\n",
        "r2 x;",
-       {"1: member 'm'" + missing,
-        "2: field 'in' is a Pascal reserved word; written as '_in'",
-        "2: member 'g': 'struct gone' is not defined before it, so its size "
-        "is not known; nothing written, and the record no longer matches "
-        "the C layout from here on",
-        "2: anonymous union written as field '_union1', since Pascal has no "
-        "anonymous fields: its members are _union1.k"}},
+       {"5: member 'x': in the struct of line 1, member 'm': " + missing,
+        "5: member 'x': in the struct of line 2, field 'in' is a Pascal "
+        "reserved word; written as '_in'",
+        "5: member 'x': in the struct of line 2, member 'g': 'struct gone' "
+        "is not defined before it, so its size is not known; nothing "
+        "written, and the record no longer matches the C layout from here "
+        "on",
+        "5: member 'x': in the struct of line 2, anonymous union written as "
+        "field '_union1', since Pascal has no anonymous fields: its members "
+        "are _union1.k"}},
       {"struct unused { struct missing q; };\n"
        "typedef struct { Foo f; } r;\n",
        "int a; r *p;",

@@ -2,7 +2,6 @@
 
 #include "expr.h"
 
-#include <charconv>
 #include <climits>
 
 #include "char_class.h"
@@ -50,10 +49,7 @@ bool next_char(std::string_view s, size_t& i, int64_t& byte) {
   size_t digits = 0;
   if (e == 'x') {
     for (++i; i < s.size(); ++i, ++digits) {
-      const char c = s[i];
-      const int d = is_digit(c) ? c - '0'
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      const int d = hex_digit_value(s[i]);
       if (d < 0) break;
       v = v * 16 + d;
       if (v > 0xff) return false;
@@ -484,146 +480,6 @@ bool Parser::ternary(int& out) {
   return true;
 }
 
-// Writing Pascal. Levels: 3 a factor, 2 a term (* div mod and shl shr),
-// 1 a simple expression (+ - or xor).
-struct Written {
-  std::string text;
-  int level = 3;
-  bool sign = false;  // a leading + or -: never an operand as it stands
-  PascalShape shape = PascalShape::kOther;
-};
-
-struct Writer {
-  const Expr& expr;
-  const std::vector<Token>& tokens;
-  const MacroName& macro_name;
-
-  const ExprNode& node(int i) const { return expr.nodes[size_t(i)]; }
-  std::string space_before(size_t token) const {
-    return token < tokens.size() && tokens[token].space_before ? " " : "";
-  }
-
-  // The macro whose whole expansion, and nothing else, the node spans.
-  const Macro* whole_macro(const ExprNode& n) const {
-    if (n.first >= n.last) return nullptr;
-    const Token& f = tokens[n.first];
-    if (f.instance == 0 || f.macro == nullptr) return nullptr;
-    for (size_t i = n.first; i < n.last; ++i)
-      if (tokens[i].instance != f.instance) return nullptr;
-    if (n.first > 0 && tokens[n.first - 1].instance == f.instance)
-      return nullptr;
-    if (n.last < tokens.size() && tokens[n.last].instance == f.instance)
-      return nullptr;
-    return f.macro;
-  }
-
-  static Written value_of(const CValue& v) {
-    Written w;
-    char digits[24];
-    auto r = v.is_unsigned
-                 ? std::to_chars(digits, digits + sizeof digits, uint64_t(v.value))
-                 : std::to_chars(digits, digits + sizeof digits, v.value);
-    w.text.assign(digits, r.ptr);
-    w.sign = w.text[0] == '-';
-    w.shape = w.sign ? PascalShape::kOther : PascalShape::kNumber;
-    return w;
-  }
-
-  static std::string operand(const Written& w, int min_level) {
-    if (w.sign || w.level < min_level) return "(" + w.text + ")";
-    return w.text;
-  }
-
-  // `depth` is the node's distance from the root: a long chain such as
-  // 1+1+...+1 is a tree as deep as it is long, and below kMaxDepth each
-  // part is written as its value.
-  bool write(int i, Written& out, int depth = 0) {
-    const ExprNode& n = node(i);
-    if (depth >= kMaxDepth) {
-      if (!n.known) return false;
-      out = value_of(n.value);
-      return true;
-    }
-    if (const Macro* m = whole_macro(n)) {
-      std::string name = macro_name(*m);
-      if (!name.empty()) {
-        out.text = std::move(name);
-        out.shape = PascalShape::kName;
-        return true;
-      }
-    }
-    // Where Pascal would compute another value, C's value is written.
-    if (n.known && n.pascal_differs) {
-      out = value_of(n.value);
-      return true;
-    }
-    switch (n.kind) {
-      case ExprKind::kNumber:
-      case ExprKind::kSizeof:
-        out = value_of(n.value);
-        return true;
-      case ExprKind::kName:
-        out.text = n.op;
-        out.shape = PascalShape::kName;
-        return true;
-      case ExprKind::kParen: {
-        Written inner;
-        if (!write(n.a, inner, depth + 1)) return false;
-        out.text = "(" + space_before(node(n.a).first) + inner.text +
-                   space_before(n.last - 1) + ")";
-        return true;
-      }
-      case ExprKind::kUnary: {
-        if (n.op == "!") break;
-        Written a;
-        if (!write(n.a, a, depth + 1)) return false;
-        if (n.op == "~") {
-          out.text = "not " + operand(a, 3);
-        } else {
-          out.text = n.op + space_before(node(n.a).first) + operand(a, 3);
-          out.sign = true;
-        }
-        return true;
-      }
-      case ExprKind::kBinary: {
-        static const struct {
-          std::string_view c, pas;
-          int level;
-        } kOps[] = {{"*", "*", 2},     {"/", "div", 2},  {"%", "mod", 2},
-                    {"<<", "shl", 2},  {">>", "shr", 2}, {"&", "and", 2},
-                    {"+", "+", 1},     {"-", "-", 1},    {"|", "or", 1},
-                    {"^", "xor", 1}};
-        const std::string_view* pas = nullptr;
-        int level = 0;
-        for (const auto& o : kOps)
-          if (o.c == n.op) {
-            pas = &o.pas;
-            level = o.level;
-          }
-        if (!pas) break;
-        Written a, b;
-        if (!write(n.a, a, depth + 1) || !write(n.b, b, depth + 1))
-          return false;
-        const bool word = is_ident_start((*pas)[0]);
-        out.text = operand(a, level);
-        out.text += word ? " " : space_before(n.op_token);
-        out.text += *pas;
-        out.text += word ? " " : space_before(node(n.b).first);
-        out.text += operand(b, level + 1);
-        out.level = level;
-        return true;
-      }
-      case ExprKind::kTernary:
-      case ExprKind::kCast:
-        break;
-    }
-    // Pascal has no such operator: the part is written as its value.
-    if (!n.known) return false;
-    out = value_of(n.value);
-    return true;
-  }
-};
-
 }  // namespace
 
 bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
@@ -646,18 +502,6 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
     return false;
   }
   expr.root = root;
-  return true;
-}
-
-bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
-                             const MacroName& macro_name, std::string& text,
-                             PascalShape& shape) {
-  if (expr.root < 0) return false;
-  Writer w{expr, tokens, macro_name};
-  Written out;
-  if (!w.write(expr.root, out)) return false;
-  text = std::move(out.text);
-  shape = out.shape;
   return true;
 }
 
@@ -692,16 +536,9 @@ bool parse_integer_literal(std::string_view text, uint64_t& value,
   }
   uint64_t v = 0;
   for (; i < digits.size(); ++i) {
-    char c = digits[i];
-    unsigned d;
-    if (is_digit(c))
-      d = unsigned(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      d = unsigned(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      d = unsigned(c - 'A' + 10);
-    else
-      return false;
+    const int digit = hex_digit_value(digits[i]);
+    if (digit < 0) return false;
+    const unsigned d = unsigned(digit);
     if (d >= base) return false;
     if (__builtin_mul_overflow(v, base, &v) || __builtin_add_overflow(v, d, &v))
       return false;

@@ -99,25 +99,4 @@ bool parse_integer_literal(std::string_view text, uint64_t& value,
 /// is not valid.
 bool string_literal_bytes(std::string_view text, long& bytes);
 
-/// How a Pascal expression reads at its top.
-enum class PascalShape : uint8_t {
-  kNumber,  ///< one decimal number
-  kName,    ///< one identifier
-  kOther,   ///< anything else
-};
-
-/// Gives the name to write for a whole macro expansion, or "" to write
-/// the expansion itself.
-using MacroName = std::function<std::string(const Macro& macro)>;
-
-/// Writes the expression as Pascal: literals in decimal, C operators as
-/// Pascal's (div mod shl shr and or xor not), parentheses where Pascal's
-/// precedence differs, the source's spacing, and each whole macro
-/// expansion as the name `macro_name` gives. A part that Pascal cannot
-/// express is written as its value. Returns false when that value is not
-/// known.
-bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
-                             const MacroName& macro_name, std::string& text,
-                             PascalShape& shape);
-
 #endif  // TOVIMAR_EXPR_H_

@@ -126,58 +126,6 @@ TEST(Expression, CValues) {
             "error: expression nested too deeply");
 }
 
-std::string pascal_of(const std::string& text) {
-  const std::vector<Token> tokens = tokens_of(text);
-  Expr expr;
-  std::string error;
-  if (!parse_expression(tokens, expr, error)) return "error: " + error;
-  std::string out;
-  PascalShape shape;
-  if (!write_pascal_expression(expr, tokens, [](const Macro&) { return ""; },
-                               out, shape))
-    return "unknown";
-  return out + (shape == PascalShape::kNumber ? " #" :
-                shape == PascalShape::kName ? " @" : "");
-}
-
-TEST(Expression, PascalText) {
-  struct {
-    const char* c;
-    const char* pascal;
-  } cases[] = {
-      {"36", "36 #"},
-      {"0x20", "32 #"},
-      {"N", "N @"},
-      {"N+1", "N+1"},
-      {"N + 1", "N + 1"},
-      {"A/B%C", "A div B mod C"},
-      {"A<<B>>C", "A shl B shr C"},
-      {"A&B|C^D", "A and B or (C xor D)"},
-      {"A|B&C", "A or B and C"},
-      {"A&(B|C)", "A and (B or C)"},
-      {"A<<B+C", "A shl (B+C)"},
-      {"A+B<<C", "(A+B) shl C"},
-      {"A|B^C", "A or (B xor C)"},
-      {"A-(B-C)", "A-(B-C)"},
-      {"A*-B", "A*(-B)"},
-      {"~A+1", "not A+1"},
-      {"- -A", "- (-A)"},
-      {"N < 3 ? 1 : 2", "unknown"},
-      {"2 < 3 ? 1 : 2", "1 #"},
-      {"N + (2 > 1)", "N + (1)"},
-      // Pascal computes whole numbers: where C wraps, C's value is written.
-      {"N + (~0u >> 10)", "N + (65535 shr 10)"},
-      {"N + ~0u", "N + 65535"},
-      {"N + ~5", "N + not 5"},
-      {"N + (0u - 1)", "N + (65535)"},
-      {"N + (-16 >> 2)", "N + (-4)"},
-      {"N + (16 >> 2)", "N + (16 shr 2)"},
-      {"N + -1 / 2u", "N + 32767"},
-      {"N * (200 * 200)", "N * (-25536)"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(pascal_of(c.c), c.pascal) << c.c;
-}
-
 TEST(Expression, IntegerLiterals) {
   uint64_t v = 0;
   bool u = false;

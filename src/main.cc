@@ -1,5 +1,6 @@
 // Copyright 2026 The tovimar Authors.
-// tovimar: converts struct _cfg of cfgdef.h into the Pascal unit cfgdef.pas.
+// tovimar: converts struct _cfg of cfgdef.h, or the records named of any
+// header, into a Pascal unit.
 
 #include <errno.h>
 #include <stdio.h>
@@ -16,12 +17,12 @@
 #include "fd_stream.h"
 #include "platform.h"
 #include "replace_file.h"
+#include "unit_names.h"
+#include "warning.h"
 
 namespace {
 
 constexpr char kProgram[] = "tovimar";
-constexpr char kHeaderFile[] = "cfgdef.h";
-constexpr char kUnitFile[] = "cfgdef.pas";
 
 // The console is DOS text too: every line feed goes out as CR LF.
 constexpr char kBanner[] = "\r\nTovimar v1\r\n\r\n";
@@ -33,8 +34,16 @@ constexpr int kSuccess = 0;  // the unit written, or help or version shown
 constexpr int kNothingWritten = 1;
 constexpr int kUnitDoesNotMatch = 2;  // written, for inspection only
 
-int fail(const char* file, const char* reason) {
-  fprintf(stderr, "%s: %s: %s\n", kProgram, file, reason);
+// A path as messages show it: control bytes of a name given on the
+// command line are written as \xNN, so a message stays one line.
+std::string shown(const std::string& path) {
+  std::string out;
+  append_escaped(out, path, true);
+  return out;
+}
+
+int fail(const std::string& file, const char* reason) {
+  fprintf(stderr, "%s: %s: %s\n", kProgram, shown(file).c_str(), reason);
   return kNothingWritten;
 }
 
@@ -54,10 +63,12 @@ int print_and_exit(const char* text) {
 
 // Reports a unit that cannot be begun: the directory is named when it is
 // the one that refuses a new file.
-int fail_to_begin(const Replacement& unit, int err) {
-  if (unit.refused_dir.empty()) return fail(kUnitFile, strerror(err));
+int fail_to_begin(const Replacement& unit, const std::string& unit_file,
+                  int err) {
+  if (unit.refused_dir.empty()) return fail(unit_file, strerror(err));
   fprintf(stderr, "%s: %s: cannot create a new %s there: %s\n", kProgram,
-          unit.refused_dir.c_str(), kUnitFile, strerror(err));
+          shown(unit.refused_dir).c_str(), shown(unit_file).c_str(),
+          strerror(err));
   return kNothingWritten;
 }
 
@@ -70,6 +81,14 @@ int main(int argc, char** argv) {
   if (command_line.action == Action::kHelp)
     return print_and_exit(usage_text().c_str());
   if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
+  const RunNames run = choose_names(command_line.header, command_line.output,
+                                    command_line.records);
+  if (!run.error.empty()) {
+    fprintf(stderr, "%s: %s\n", kProgram, run.error.c_str());
+    return kNothingWritten;
+  }
+  const std::string& header = run.header;
+  const std::string& unit_file = run.unit_file;
   prepare_process();
   // The banner is all a run writes on standard output: a buffer of its
   // size spares stdio the look at the stream that choosing one takes.
@@ -81,16 +100,21 @@ int main(int argc, char** argv) {
   // blocks, not one system call each; exit flushes them.
   static char error_buffer[1 << 16];
   setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
-  if (!command_line.operands.empty())
-    fprintf(stderr, "%s: warning: arguments are ignored; try '%s --help'\n",
-            kProgram, kProgram);
+  for (const std::string& w : run.warnings)
+    fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
-  int in_fd = open_header(kHeaderFile);
-  if (in_fd < 0) return fail(kHeaderFile, strerror(errno));
+  int in_fd = open_header(header.c_str());
+  if (in_fd < 0) return fail(header, strerror(errno));
+  // The unit may not take the header's place, by whatever name.
+  if (is_same_file(in_fd, unit_file)) {
+    close(in_fd);
+    return fail(header, "the unit would be written over the header; give "
+                        "another file name with -o");
+  }
 
   Replacement unit;
-  if (int err = begin_replacement(kUnitFile, unit))
-    return fail_to_begin(unit, err);
+  if (int err = begin_replacement(unit_file, unit))
+    return fail_to_begin(unit, unit_file, err);
 
   FdReadBuf in_buf(in_fd);
   std::istream in(&in_buf);
@@ -98,45 +122,63 @@ int main(int argc, char** argv) {
   std::ostream out(&out_buf);
   bool layout_broken = false;
   UnitLayout layout;
+  const IncludeOpener open_beside = [&run](const std::string& name) {
+    return open_include(beside_header(run.include_dir, name));
+  };
+  const std::string header_shown = shown(header);
+  const std::string dir_shown = shown(run.include_dir);
   const ConvertResult result = convert_header(
       in, out,
-      [&layout_broken](const Warning& w) {
+      [&](const Warning& w) {
+        // An include is cited by the path read; "<command line>", the text
+        // of the -D options, is no file.
+        std::string include;
+        if (!w.file.empty() && w.file[0] != '<' && !dir_shown.empty())
+          include = beside_header(dir_shown, w.file);
         fprintf(stderr, "%s:%ld: warning: %s\n",
-                w.file.empty() ? kHeaderFile : w.file.c_str(), w.line,
-                w.text.c_str());
+                w.file.empty()     ? header_shown.c_str()
+                : include.empty() ? w.file.c_str()
+                                  : include.c_str(),
+                w.line, w.text.c_str());
         layout_broken = layout_broken || breaks_layout(w.text);
       },
-      open_include, command_line.macros,
+      open_beside, command_line.macros, run.names,
       command_line.layout_test ? &layout : nullptr);
   out.flush();
   close(in_fd);
 
   if (in_buf.error() != 0) {
     abort_replacement(unit);
-    return fail(kHeaderFile, strerror(in_buf.error()));
+    return fail(header, strerror(in_buf.error()));
+  }
+  if (!result.missing_record.empty()) {
+    abort_replacement(unit);
+    fprintf(stderr, "%s: no struct or union '%s' in %s\n", kProgram,
+            result.missing_record.c_str(), header_shown.c_str());
+    return kNothingWritten;
   }
   if (!result.head_found) {
     abort_replacement(unit);
-    return fail(kHeaderFile,
+    return fail(header,
                 result.head_inactive
                     ? "'struct _cfg' is defined only in code that #if leaves out"
                     : "no definition of 'struct _cfg' found");
   }
   if (out_buf.error() != 0) {
     abort_replacement(unit);
-    return fail(kUnitFile, strerror(out_buf.error()));
+    return fail(unit_file, strerror(out_buf.error()));
   }
-  if (!result.const_section.empty()) {
+  if (!result.late_head.empty()) {
     // The constants are known only at the end: the written unit is moved
     // up in place to make room for them, with no second copy on disk.
-    const std::string& constants = result.const_section;
-    if (int err = insert_into_file(unit.fd, long(kConstOffset),
-                                   constants.data(), constants.size())) {
+    const std::string& late = result.late_head;
+    if (int err = insert_into_file(unit.fd, long(result.insert_at),
+                                   late.data(), late.size())) {
       abort_replacement(unit);
-      return fail(kUnitFile, strerror(err));
+      return fail(unit_file, strerror(err));
     }
   }
-  const char* file = kUnitFile;
+  const char* file = unit_file.c_str();
   const int err = command_line.layout_test
                       ? commit_with_layout_test(unit, layout, file)
                       : commit_replacement(unit);

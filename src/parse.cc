@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "char_class.h"
-#include "type_table.h"
 #include "warning.h"
 
 namespace {
@@ -24,10 +23,7 @@ constexpr size_t kMaxDimensions = 256;
 // The tokens as the header spells them, for warnings.
 std::string spelled(const std::vector<Token>& tokens) {
   std::string s;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0 && tokens[i].space_before) s += ' ';
-    s += tokens[i].text;
-  }
+  append_spelled(s, tokens.data(), tokens.data() + tokens.size());
   return s;
 }
 
@@ -37,9 +33,11 @@ std::string size_text(long size) {
          " bytes";
 }
 
-const char* const too_large =
-    ", more than the 65535 a 16-bit compiler and Turbo Pascal allow; the "
-    "record no longer matches the C layout from here on";
+// Said of a record, an array or a member larger than kMaxObjectSize.
+std::string too_large(long size) {
+  return " has " + size_text(size) +
+         ", more than the 65535 a 16-bit compiler and Turbo Pascal allow";
+}
 
 }  // namespace
 
@@ -64,14 +62,19 @@ const Token& DeclParser::take() {
   return t;
 }
 
-void DeclParser::warn(const Token& at, std::string text) {
-  if (!quiet_)
-    pp.warn_at(at, std::move(text));
+void DeclParser::warn(uint32_t file, long line, std::string text,
+                      std::string_view tail, Heard heard) {
+  text += tail;
+  // Inside a file-scope body, pp's warnings go to body_warn when it is set;
+  // otherwise they are held with the record, for its users.
+  if (!quiet_ || heard == Heard::kAlways || (body_warn && record_depth_ > 0))
+    pp.warn_at(file, line, std::move(text));
   else if (held_)
-    held_->push_back(HeldWarning{at.file, at.line, std::move(text)});
+    held_->push_back(HeldWarning{file, line, std::move(text)});
 }
 
-void DeclParser::pass_on_held(const Type& type) {
+void DeclParser::pass_on_held(const Type& type, const Token& use,
+                              const std::string& member) {
   if (type.held_warnings.empty()) return;
   if (quiet_) {
     if (held_)
@@ -80,48 +83,55 @@ void DeclParser::pass_on_held(const Type& type) {
     return;
   }
   if (!warned_types_.insert(&type).second) return;
-  for (const HeldWarning& w : type.held_warnings)
-    pp.warn_at(w.file, w.line, w.text);
+  // Given at the member that uses the record, so that warnings keep the
+  // order of lines; each names the place it is about.
+  for (const HeldWarning& w : type.held_warnings) {
+    const std::string& file = pp.file_names[w.file];
+    const bool tagged = type.c_name.find(' ') != std::string::npos;
+    warn(use,
+         "member " + quoted(member) + ": in " +
+             (tagged ? quoted(type.c_name) : "the " + type.c_name) + " of " +
+             (file.empty() ? "line " : file + ":") + std::to_string(w.line) +
+             ", " + w.text,
+         {}, Heard::kAlways);
+  }
+}
+
+void DeclParser::skip(unsigned stop) {
+  int depth = 0;
+  for (const Token* t; (t = peek());) {
+    if (depth == 0) {
+      if (is(*t, ";") && (stop & (kTakeSemicolon | kBeforeSemicolon))) {
+        if (stop & kTakeSemicolon) take();
+        return;
+      }
+      if ((stop & kBeforeBrace) && is(*t, "}")) return;
+      if ((stop & kBeforeComma) && is(*t, ",")) return;
+      if ((stop & kBeforeHead) && is(*t, "struct") && !head_tag.empty() &&
+          at(head_tag, 1))
+        return;
+    }
+    if (is(*t, "(") || is(*t, "[") || is(*t, "{")) {
+      ++depth;
+    } else if (is(*t, ")") || is(*t, "]") || is(*t, "}")) {
+      if (depth > 0) --depth;
+      if (depth == 0 && (stop & kAfterBlock) && is(*t, "}")) {
+        take();
+        return;
+      }
+    }
+    take();
+  }
 }
 
 void DeclParser::skip_declaration(bool stop_at_comma) {
-  int depth = 0;
-  for (const Token* t; (t = peek());) {
-    if (depth == 0) {
-      if (is(*t, ";")) {
-        take();
-        return;
-      }
-      if (is(*t, "}")) return;
-      if (stop_at_comma && is(*t, ",")) return;
-    }
-    if (is(*t, "(") || is(*t, "[") || is(*t, "{")) ++depth;
-    if ((is(*t, ")") || is(*t, "]") || is(*t, "}")) && depth > 0) --depth;
-    take();
-  }
+  const unsigned comma = stop_at_comma ? unsigned(kBeforeComma) : 0u;
+  skip(kTakeSemicolon | kBeforeBrace | comma);
 }
 
 void DeclParser::skip_file_scope() {
-  int depth = 0;
-  for (const Token* t; (t = peek());) {
-    if (depth == 0) {
-      if (is(*t, ";")) {
-        take();
-        return;
-      }
-      // Whatever came before, the head of struct _cfg is not skipped.
-      if (is(*t, "struct") && at("_cfg", 1)) return;
-    }
-    if (is(*t, "(") || is(*t, "[") || is(*t, "{")) ++depth;
-    if (is(*t, ")") || is(*t, "]") || is(*t, "}")) {
-      if (depth > 0) --depth;
-      if (depth == 0 && is(*t, "}")) {
-        take();
-        return;
-      }
-    }
-    take();
-  }
+  // Whatever came before, the head of struct _cfg is not skipped.
+  skip(kTakeSemicolon | kBeforeHead | kAfterBlock);
 }
 
 void DeclParser::skip_block() {
@@ -149,8 +159,10 @@ bool DeclParser::head_follows() {
   if (gap == kMaxHeadGap) return false;
   for (int i = 0; i < gap; ++i) {
     const Token stray = take();
-    pp.warn_at(stray, "unexpected " + quoted(stray.text) +
-                    " between 'struct _cfg' and '{'; ignored");
+    warn(stray,
+         "unexpected " + quoted(stray.text) +
+             " between 'struct _cfg' and '{'; ignored",
+         {}, Heard::kAlways);
   }
   return true;
 }
@@ -161,8 +173,8 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
   std::string tag;
   if (const Token* t = peek(); t && t->kind == TokenKind::kIdent)
     tag = take().text;
-  if (!is_union && tag == "_cfg" && file_scope && record_depth_ == 0 &&
-      head_follows()) {
+  if (!is_union && !head_tag.empty() && tag == head_tag && file_scope &&
+      record_depth_ == 0 && head_follows()) {
     prefix.head = true;
     return nullptr;
   }
@@ -174,8 +186,8 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     if (record_depth_ >= kMaxRecordDepth) {
       warn(keyword, "structures nested more than " +
                         std::to_string(kMaxRecordDepth) +
-                        " deep are not read; the record no longer matches the "
-                        "C layout from here on");
+                        " deep are not read",
+           kLayoutLostTail);
       skip_block();
       auto t = std::make_shared<Type>();
       t->kind = TypeKind::kUnknown;
@@ -183,6 +195,19 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
       return t;
     }
     take();
+    // A body read at file scope for body_warn: its warnings, those of the
+    // preprocessor included, are counted as the record's own.
+    const bool own_warnings = body_warn && quiet_;
+    const size_t first_warning = body_warnings_;
+    WarningSink outer_warn;
+    if (own_warnings && record_depth_ == 0) {
+      outer_warn = std::move(pp.warn);
+      pp.warn = [this](const Warning& w) {
+        ++body_warnings_;
+        body_warn(w);
+      };
+      pp.in_body = true;
+    }
     ++record_depth_;
     RecordLayout layout;
     layout.is_union = is_union;
@@ -199,9 +224,10 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     std::vector<HeldWarning>* const outer_held = held_;
     if (quiet_) held_ = &held;
     if (!parse_members(layout, sink))
-      pp.warn_at(0, pp.lines_read,
-                 "end of input inside " + quoted(c_name) + " of line " +
-                     std::to_string(keyword.line));
+      warn(0, pp.lines_read,
+           "end of input inside " + quoted(c_name) + " of line " +
+               std::to_string(keyword.line),
+           {}, Heard::kAlways);
     layout_finish(layout, sink);
     record_name_ = outer_name;
     --record_depth_;
@@ -210,6 +236,13 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     // Just made, so not yet shared: it may still be given its warnings.
     std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
     if (!tag.empty()) tags[tag] = record;
+    if (own_warnings) {
+      record_warnings[record.get()] = {first_warning, body_warnings_};
+      if (record_depth_ == 0) {
+        pp.warn = std::move(outer_warn);
+        pp.in_body = false;
+      }
+    }
     return record;
   }
   if (tag.empty()) {
@@ -340,7 +373,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   for (;;) {
     const Token* t = peek();
     if (!t || (depth == 0 && (is(*t, ";") || is(*t, "{") || is(*t, "}")))) {
-      warn(open, "unclosed '[' in member declaration; nothing written");
+      warn(open, "unclosed '[' in member declaration", kNothingWrittenTail);
       return false;
     }
     if (is(*t, "[") || is(*t, "(")) ++depth;
@@ -362,12 +395,13 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   const auto who = [&member] { return "member " + quoted(member); };
   if (too_long) {
     warn(open, who() + ": array count longer than " +
-                   std::to_string(kMaxCountTokens) + " tokens; nothing written");
+                   std::to_string(kMaxCountTokens) + " tokens",
+         kNothingWrittenTail);
     bad = true;
     return true;
   }
   if (tokens.empty()) {
-    warn(open, who() + " has an empty array count; nothing written");
+    warn(open, who() + " has an empty array count", kNothingWrittenTail);
     bad = true;
     return true;
   }
@@ -379,7 +413,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     if (parse_integer_literal(tokens[0].text, v, &is_unsigned) &&
         v <= uint64_t(INT64_MAX)) {
       d.count = long(v);
-      d.bound = std::to_string(v - 1);
+      d.bound = PascalNames::number_bound(d.count);
       return true;
     }
   }
@@ -389,11 +423,11 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     const std::string text = quoted(spelled(tokens));
     if (error.find("not a valid C integer literal") != std::string::npos)
       warn(open, who() + ": array count " + text +
-                     " is not a valid C integer literal; nothing written");
+                     " is not a valid C integer literal", kNothingWrittenTail);
     else
       warn(open, who() + ": array count " + text +
                      " is not a C constant expression (" + error +
-                     "); nothing written");
+                     ")", kNothingWrittenTail);
     bad = true;
     return true;
   }
@@ -401,12 +435,12 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   // The first part of the count to overflow, as the compiler wraps it.
   for (const ExprNode& n : expr.nodes) {
     if (!n.overflow) continue;
-    const std::vector<Token> part(tokens.begin() + long(n.first),
-                                  tokens.begin() + long(n.last));
+    std::string part;
+    append_spelled(part, tokens.data() + n.first, tokens.data() + n.last);
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
-                   (part.size() == tokens.size()
+                   (n.last - n.first == tokens.size()
                         ? std::string()
-                        : ": " + quoted(spelled(part))) +
+                        : ": " + quoted(part)) +
                    " overflows the 16-bit int; the compiler takes it as " +
                    std::to_string(n.value.value));
     break;
@@ -415,8 +449,8 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     const CValue v = root.value;
     if (v.value <= 0) {
       warn(open, who() + (v.value == 0 ? " has a zero array count"
-                                       : " has a negative array count") +
-                     "; nothing written");
+                                       : " has a negative array count"),
+           kNothingWrittenTail);
       bad = true;
       return true;
     }
@@ -425,42 +459,17 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     bool names_macro = false;
     for (const Token& t : tokens) names_macro = names_macro || t.instance != 0;
     if (!names_macro) {
-      d.bound = std::to_string(d.count - 1);
+      d.bound = PascalNames::number_bound(d.count);
       return true;
     }
   }
-  use_line_ = open.line;
-  use_file_ = open.file;
-  std::string text;
-  PascalShape shape;
-  if (!pp.lower_case_names.empty()) member_ = lower_case(member);
-  const MacroName name = [this](const Macro& m) {
-    // A field of that name hides the constant: the count is written out.
-    const std::string low = lower_case(m.name);
-    if (low == member_ || hidden_.count(low)) return std::string();
-    return macro_name(m);
-  };
-  if (!write_pascal_expression(expr, tokens, name, text, shape)) {
+  if (!pascal.count_bound(expr, tokens, open, member,
+                          root.known ? d.count : -1, d.bound)) {
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
-                   " cannot be written in Pascal; nothing written");
+                   " cannot be written in Pascal", kNothingWrittenTail);
     bad = true;
     return true;
   }
-  if (shape == PascalShape::kNumber && root.known)
-    d.bound = std::to_string(d.count - 1);
-  else if (shape == PascalShape::kName)
-    d.bound = text + "-1";
-  else
-    d.bound = "(" + text + ")-1";
-  // Each name is reported once; past a few thousand names, every time,
-  // so that the set of names stays small whatever the input.
-  for (const ExprNode& n : expr.nodes)
-    if (n.kind == ExprKind::kName &&
-        (unknown_count_names.size() >= 4096 ||
-         unknown_count_names.insert(n.op).second))
-      warn(open, "array count name " + quoted(n.op) +
-                     " has no #define: the unit needs a Pascal constant " +
-                     n.op + " of the value C gives it");
   return true;
 }
 
@@ -468,7 +477,7 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
                                   const std::string& member) {
   if (depth > kMaxDeclaratorDepth) {
     if (const Token* t = peek())
-      warn(*t, "declarator nested too deeply; nothing written");
+      warn(*t, "declarator nested too deeply", kNothingWrittenTail);
     return false;
   }
   std::vector<bool> pointers;  // far or not, in the order written
@@ -504,7 +513,7 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
       const Token open = take();
       if (!parse_declarator(inner, false, depth + 1, member)) return false;
       if (!at(")")) {
-        warn(open, "missing ')' in declarator; nothing written");
+        warn(open, "missing ')' in declarator", kNothingWrittenTail);
         return false;
       }
       take();
@@ -521,7 +530,7 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
       if (suffixes.size() >= kMaxDimensions) {
         warn(*peek(), "member " + quoted(name) + " has more than " +
                           std::to_string(kMaxDimensions) +
-                          " array dimensions; nothing written");
+                          " array dimensions", kNothingWrittenTail);
         return false;
       }
       Derivation a;
@@ -610,101 +619,12 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   return named;
 }
 
-std::string DeclParser::pascal_name(const Token& at, const std::string& name) {
-  if (is_pascal_reserved_word(name)) {
-    warn(at, "field " + quoted(name) + " is a Pascal reserved word; written as " +
-                 quoted("_" + name));
-    return "_" + name;
-  }
-  if (is_filler_name(name)) {
-    warn(at, "field " + quoted(name) + " is written as " + quoted("_" + name) +
-                 ": names of that form are kept for the unit's padding, "
-                 "bit-field units and anonymous members");
-    return "_" + name;
-  }
-  return name;
-}
-
-std::string DeclParser::macro_name(const Macro& m) {
-  // A constant named like a type the unit uses, or the unit itself, would
-  // hide it: such a macro is written out where it is used.
-  static constexpr std::string_view kUnitNames[] = {
-      "integer", "word",   "byte",     "char", "longint", "shortint",
-      "single",  "double", "extended", "znnp", "_cfg",    "cfgdef"};
-  const std::string low_name = lower_case(m.name);
-  for (std::string_view n : kUnitNames)
-    if (low_name == n) return std::string();
-  if (auto it = consts.find(m.name); it != consts.end())
-    return it->second.macro == &m ? m.name : std::string();
-  if (in_progress_.count(m.name)) return std::string();
-  in_progress_.insert(m.name);
-  std::vector<Token> body;
-  pp.expand_body(m, body);
-  std::string text;
-  PascalConst c;
-  c.macro = &m;
-  bool ok = false;
-  if (!body.empty()) {
-    Expr expr;
-    std::string error;
-    PascalShape shape;
-    const MacroName inner = [this, &c](const Macro& im) {
-      std::string n = macro_name(im);
-      if (!n.empty()) c.needs.push_back(n);
-      return n;
-    };
-    ok = parse_expression(body, expr, error, &sizeof_type_) &&
-         write_pascal_expression(expr, body, inner, text, shape);
-  }
-  in_progress_.erase(m.name);
-  if (!ok) return std::string();
-  c.text = std::move(text);
-  const std::string& low = low_name;
-  if (is_pascal_reserved_word(m.name))
-    pp.warn_at(use_file_, use_line_,
-               "macro " + quoted(m.name) +
-                   " is a Pascal reserved word: the unit's constant of that "
-                   "name does not compile");
-  for (const auto& [name, other] : consts)
-    if (lower_case(name) == low)
-      pp.warn_at(use_file_, use_line_,
-                 "macros " + quoted(name) + " and " + quoted(m.name) +
-                     " differ only in case: Pascal takes them for one "
-                     "constant and the unit does not compile");
-  consts[m.name] = std::move(c);
-  return m.name;
-}
-
-std::string DeclParser::const_section() {
-  if (consts.empty()) return std::string();
-  std::vector<const PascalConst*> order;
-  for (const auto& entry : consts) order.push_back(&entry.second);
-  std::sort(order.begin(), order.end(),
-            [](const PascalConst* a, const PascalConst* b) {
-              return a->macro->order < b->macro->order;
-            });
-  std::string out = "const\r\n";
-  std::unordered_set<std::string> written;
-  // In the order of the #defines, each after the constants it names.
-  std::function<void(const PascalConst&)> emit = [&](const PascalConst& c) {
-    if (!written.insert(c.macro->name).second) return;
-    for (const std::string& need : c.needs)
-      if (auto it = consts.find(need); it != consts.end()) emit(it->second);
-    out += "\t" + c.macro->name + " = " + c.text + ";\r\n";
-  };
-  for (const PascalConst* c : order) emit(*c);
-  return out + "\r\n";
-}
-
 void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
                             const Token& first, const Declarator& d,
                             const TypeRef& type, bool is_bit_field,
                             int width) {
   // Warning texts are made only when a warning is given.
   const auto who = [&d] { return "member " + quoted(d.name); };
-  const char* const mismatch =
-      "; nothing written, and the record no longer matches the C layout "
-      "from here on";
   if (d.bad_count) return;
   if (is_bit_field) {
     if (width < 0) return;
@@ -715,8 +635,8 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
                       (type->bit_field_ok
                            ? " is wider than its " + std::to_string(bits) + " bits"
                            : std::string(" is not translated, only char, int "
-                                         "and long bit-fields are")) +
-                      mismatch);
+                                         "and long bit-fields are")),
+           kNothingWrittenLayoutLostTail);
       layout.offsets_known = false;
       return;
     }
@@ -728,33 +648,35 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     // such a record would nest its lines past any use. Typedefs may nest
     // deeper; only what the unit would write is refused.
     warn(first, who() + " nests records more than " +
-                    std::to_string(kMaxRecordDepth) + " deep" + mismatch);
+                    std::to_string(kMaxRecordDepth) + " deep",
+         kNothingWrittenLayoutLostTail);
     layout.offsets_known = false;
     return;
   }
   const Type* e = type.get();
   size_t dimensions = 0;
   for (; e->kind == TypeKind::kArray; e = e->element.get()) ++dimensions;
-  if (e->kind == TypeKind::kRecord) pass_on_held(*e);
+  if (e->kind == TypeKind::kRecord) pass_on_held(*e, first, d.name);
   if (pp.in_body && dimensions > kMaxDimensions) {
     warn(first, who() + " has more than " + std::to_string(kMaxDimensions) +
-                    " array dimensions" + mismatch);
+                    " array dimensions",
+         kNothingWrittenLayoutLostTail);
     layout.offsets_known = false;
     return;
   }
   switch (e->kind) {
     case TypeKind::kFunction:
-      warn(first, who() + " is a function, which a structure cannot hold; "
-                        "nothing written");
+      warn(first, who() + " is a function, which a structure cannot hold",
+           kNothingWrittenTail);
       return;
     case TypeKind::kVoid:
-      warn(first, who() + " has type void; nothing written");
+      warn(first, who() + " has type void", kNothingWrittenTail);
       return;
     case TypeKind::kUnknown:
       if (e->pascal.empty()) {
         warn(first, who() + ": " + quoted(e->c_name) +
-                        " is not defined before it, so its size is not known" +
-                        mismatch);
+                        " is not defined before it, so its size is not known",
+             kNothingWrittenLayoutLostTail);
         layout.offsets_known = false;
         return;
       }
@@ -776,20 +698,16 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     default:
       break;
   }
-  // Only a name as long as some macro's can be one, in another case.
-  if (pp.name_lengths >> (d.name.size() < 63 ? d.name.size() : 63) & 1) {
-    if (std::string low = lower_case(d.name); pp.lower_case_names.count(low))
-      hidden_.insert(std::move(low));
-  }
+  pascal.member_declared(d.name);
   if (type->size > kMaxObjectSize)
-    warn(first, who() + " has " + size_text(type->size) + too_large);
-  layout_field(layout, pascal_name(first, d.name), type, sink, d.name);
+    warn(first, who() + too_large(type->size), kLayoutLostTail);
+  layout_field(layout, pascal.field_name(first, d.name), type, sink, d.name);
 }
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                                const Token& first, const TypeRef& type) {
-  pass_on_held(*type);
   const std::string name = anonymous_name(layout, type->is_union);
+  pass_on_held(*type, first, name);
   std::string paths;
   for (const RecordItem& item : type->items) {
     if (item.kind == RecordItem::kPad) continue;
@@ -801,14 +719,14 @@ void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                   (paths.empty() ? "it has no members"
                                  : "its members are " + paths));
   if (type->size > kMaxObjectSize)
-    warn(first, quoted(name) + " has " + size_text(type->size) + too_large);
+    warn(first, quoted(name) + too_large(type->size), kLayoutLostTail);
   layout_field(layout, name, type, sink);
 }
 
 void DeclParser::check_record_size(const RecordLayout& layout) {
   if (!layout.offsets_known || layout.size <= kMaxObjectSize) return;
-  pp.warn_at(close_file_, close_line_,
-             "'struct _cfg' has " + size_text(layout.size) + too_large);
+  warn(close_file_, close_line_, "'struct _cfg'" + too_large(layout.size),
+       kLayoutLostTail, Heard::kAlways);
 }
 
 void DeclParser::parse_member_declaration(RecordLayout& layout,
@@ -823,20 +741,21 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
   // they follow the warnings about its own members.
   if (prefix.defines_record && peek()) first.line = peek()->line;
   if (!prefix_read) {
-    warn(first, "member declaration: " + prefix.error + "; nothing written");
+    warn(first, "member declaration: " + prefix.error, kNothingWrittenTail);
     skip_declaration(false);
     return;
   }
   if (!prefix.type) {
     const Token* t = peek();
     if (t && t->kind == TokenKind::kIdent && (at(";", 1) || at("}", 1) || !peek(1)))
-      warn(first, "declaration of one word is not translated; nothing written");
+      warn(first, "declaration of one word is not translated",
+           kNothingWrittenTail);
     else if (t && (t->kind == TokenKind::kIdent || is(*t, "[")))
-      warn(first, "member declaration without a type; nothing written");
+      warn(first, "member declaration without a type", kNothingWrittenTail);
     else if (t) {
       // Stray bytes: skipped up to what can start a declaration.
       warn(first, "unexpected " + quoted(t->text) +
-                      " in member declaration; nothing written");
+                      " in member declaration", kNothingWrittenTail);
       while ((t = peek()) && t->kind != TokenKind::kIdent && !is(*t, "}") &&
              !is(*t, ";"))
         take();
@@ -846,7 +765,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     return;
   }
   if (prefix.is_typedef) {
-    warn(first, "typedef inside the structure is not C; nothing written");
+    warn(first, "typedef inside the structure is not C", kNothingWrittenTail);
     skip_declaration(false);
     return;
   }
@@ -858,10 +777,11 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     }
     if (prefix.defines_record)
       warn(first, quoted(prefix.type->c_name) +
-                      " defined inside the structure declares no member; "
-                      "nothing written");
+                      " defined inside the structure declares no member",
+           kNothingWrittenTail);
     else
-      warn(first, "declaration of one word is not translated; nothing written");
+      warn(first, "declaration of one word is not translated",
+           kNothingWrittenTail);
     if (at(";")) take();
     return;
   }
@@ -872,8 +792,9 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     if (ok && d.name.empty() && !at(":")) {
       const Token* t = peek();
       warn(first, t && is(*t, ",") && !first_declarator
-                      ? "expected a member name after ','; nothing written"
-                      : "expected a member name; nothing written");
+                      ? "expected a member name after ','"
+                      : "expected a member name",
+           kNothingWrittenTail);
       ok = false;
     }
     if (!ok) {
@@ -899,15 +820,14 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
       if (!parse_expression(tokens, expr, error)) {
         warn(first, "bit-field " + quoted(d.name) + ": width " +
                         quoted(spelled(tokens)) + " is not a constant (" +
-                        error + "); nothing written, and the record no longer "
-                        "matches the C layout from here on");
+                        error + ")",
+             kNothingWrittenLayoutLostTail);
         layout.offsets_known = false;
       } else if (!expr.nodes[size_t(expr.root)].known ||
                  expr.nodes[size_t(expr.root)].value.value < 0) {
         warn(first, "bit-field " + quoted(d.name) + ": width " +
-                        quoted(spelled(tokens)) + " is not known; nothing "
-                        "written, and the record no longer matches the C "
-                        "layout from here on");
+                        quoted(spelled(tokens)) + " is not known",
+             kNothingWrittenLayoutLostTail);
         layout.offsets_known = false;
       } else {
         width = int(std::min<int64_t>(expr.nodes[size_t(expr.root)].value.value, 99));
@@ -1013,23 +933,18 @@ bool DeclParser::find_head() {
         const TypeRef type = build_type(prefix.type, d);
         const TypeRef table = table_type(d.name);
         if (table && type->size >= 0 && type->size != table->size)
-          pp.warn_at(start_token,
-                     "typedef " + quoted(d.name) + " has " +
-                         std::to_string(type->size) +
-                         " bytes in C, but the unit writes Pascal's " +
-                         table->pascal + " of " + std::to_string(table->size) +
-                         " for it; the record does not match");
+          warn(start_token,
+               "typedef " + quoted(d.name) + " has " +
+                   std::to_string(type->size) +
+                   " bytes in C, but the unit writes Pascal's " +
+                   table->pascal + " of " + std::to_string(table->size) +
+                   " for it; the record does not match",
+               {}, Heard::kAlways);
         typedefs[d.name] = type;
       }
       if (at("=")) {
         // An initializer: skipped up to the next declarator or the end.
-        int depth = 0;
-        for (const Token* p; (p = peek());) {
-          if (depth == 0 && (is(*p, ",") || is(*p, ";"))) break;
-          if (is(*p, "(") || is(*p, "[") || is(*p, "{")) ++depth;
-          if ((is(*p, ")") || is(*p, "]") || is(*p, "}")) && depth > 0) --depth;
-          take();
-        }
+        skip(kBeforeComma | kBeforeSemicolon);
       }
       if (at("{")) {
         skip_block();  // a function body

@@ -7,7 +7,6 @@
 #define TOVIMAR_PARSE_H_
 
 #include <functional>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,13 +15,7 @@
 #include "expr.h"
 #include "preprocess.h"
 #include "type.h"
-
-/// A macro that the unit declares as a Pascal constant.
-struct PascalConst {
-  const Macro* macro = nullptr;
-  std::string text;                 ///< its value as a Pascal expression
-  std::vector<std::string> needs;   ///< constants its value names
-};
+#include "write_pascal.h"
 
 /// What the words before the declarators of one declaration say.
 struct DeclPrefix {
@@ -52,13 +45,20 @@ struct Declarator {
 
 /// The declaration reader: typedefs, tags and constants over the run.
 struct DeclParser {
-  explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
+  explicit DeclParser(Preprocessor& preprocessor)
+      : pp(preprocessor),
+        pascal(preprocessor, &sizeof_type_,
+               [this](uint32_t file, long line, std::string text,
+                      bool always) {
+                 warn(file, line, std::move(text), {},
+                      always ? Heard::kAlways : Heard::kJudged);
+               }) {}
   DeclParser(const DeclParser&) = delete;
   DeclParser& operator=(const DeclParser&) = delete;
 
   /// Reads file-scope declarations, keeping typedefs and tags, until the
-  /// head of struct _cfg; returns true with its '{' taken, false at the
-  /// end of the input.
+  /// head of struct `head_tag`; returns true with its '{' taken, false at
+  /// the end of the input (always, when `head_tag` is empty).
   bool find_head();
 
   /// Reads member declarations up to the closing '}', laying each out in
@@ -70,18 +70,24 @@ struct DeclParser {
   /// and finished, is larger than a 16-bit compiler allows.
   void check_record_size(const RecordLayout& layout);
 
-  /// The unit's const section ("const" and a line per constant, then an
-  /// empty line), or "" when no count names a macro.
-  std::string const_section();
-
   Preprocessor& pp;
+  /// The unit's Pascal side: the names, bounds and constants it writes.
+  PascalNames pascal;
+  /// The tag of the record whose body find_head stops at; empty for none.
+  std::string head_tag = "_cfg";
+  /// When set, every warning that arises inside a struct or union body at
+  /// file scope, where warnings are otherwise dropped as not ours to
+  /// judge, goes here instead, and `record_warnings` notes which of them
+  /// each record owns, so that a record the unit writes can give its own.
+  WarningSink body_warn;
+  /// For each record read while `body_warn` is set: the range of the
+  /// warnings given to `body_warn`, counted from 0, that its body raised.
+  std::unordered_map<const Type*, std::pair<size_t, size_t>> record_warnings;
   /// Called before each member declaration of struct _cfg itself, with
   /// the line where it starts.
   std::function<void(long line)> at_declaration;
   std::unordered_map<std::string, TypeRef> typedefs;
   std::unordered_map<std::string, TypeRef> tags;
-  std::map<std::string, PascalConst> consts;
-  std::unordered_set<std::string> unknown_count_names;  ///< warned about
 
  private:
   /// The token `k` ahead, or null at the end of the input.
@@ -98,12 +104,28 @@ struct DeclParser {
     const Token* t = peek(k);
     return t && is(*t, text);
   }
-  /// Warns at `at`'s place, unless reading code that is not ours to judge;
-  /// in a file-scope record's body the warning is held with the record.
-  void warn(const Token& at, std::string text);
-  /// Gives the held warnings of record `type` (once), or holds them with
-  /// the record being read quietly.
-  void pass_on_held(const Type& type);
+  /// Whom a warning of the parser concerns.
+  enum class Heard {
+    /// What is read: dropped in code that is not ours to judge, held with
+    /// the record in a file-scope record's body.
+    kJudged,
+    /// The unit, wherever it is found: always given.
+    kAlways,
+  };
+  /// The one way the parser warns: `text`, then one of the recurring
+  /// tails of warning.h, at line `line` of file `file`.
+  void warn(uint32_t file, long line, std::string text,
+            std::string_view tail = {}, Heard heard = Heard::kJudged);
+  /// Warns at `at`'s place.
+  void warn(const Token& at, std::string text, std::string_view tail = {},
+            Heard heard = Heard::kJudged) {
+    warn(at.file, at.line, std::move(text), tail, heard);
+  }
+  /// Gives the held warnings of record `type` (once) at `use`, the member
+  /// `member` that holds it, or holds them with the record being read
+  /// quietly.
+  void pass_on_held(const Type& type, const Token& use,
+                    const std::string& member);
 
   /// Reads the type words and qualifiers; false with `prefix.error` set.
   bool parse_prefix(DeclPrefix& prefix, bool file_scope);
@@ -127,16 +149,23 @@ struct DeclParser {
   void add_member(RecordLayout& layout, const ItemSink& sink,
                   const Token& first, const Declarator& d, const TypeRef& type,
                   bool is_bit_field, int width);
+  /// Where `skip` stops; only outside brackets, which it skips whole.
+  enum SkipStop : unsigned {
+    kTakeSemicolon = 1,    ///< after a ';', taken
+    kBeforeSemicolon = 2,  ///< before a ';'
+    kBeforeComma = 4,      ///< before a ','
+    kBeforeBrace = 8,      ///< before a '}' that closes no bracket skipped
+    kBeforeHead = 16,      ///< before "struct _cfg"
+    kAfterBlock = 32,      ///< after the '}' that closes a block skipped
+  };
+  /// Skips tokens, brackets balanced, up to where `stop` says.
+  void skip(unsigned stop);
   /// Skips to the end of a declaration (or to a ',' when asked).
   void skip_declaration(bool stop_at_comma);
   /// Skips file-scope code up to its ';' or block, never past the head.
   void skip_file_scope();
   /// Skips a balanced { ... } block.
   void skip_block();
-  /// The field's Pascal name, renamed (with a warning) when it must be.
-  std::string pascal_name(const Token& at, const std::string& name);
-  /// The name to write for a macro's whole expansion, making its constant.
-  std::string macro_name(const Macro& m);
   /// The type named by tokens [first, last); size -1 when none.
   NamedType sizeof_tokens(const std::vector<Token>& tokens, size_t first,
                           size_t last);
@@ -157,13 +186,9 @@ struct DeclParser {
     return sizeof_tokens(list, first, last);
   };
   int record_depth_ = 0;
+  size_t body_warnings_ = 0;  // warnings given to body_warn so far
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
   bool quiet_ = false;     // file-scope code that is not ours to judge
-  std::unordered_set<std::string> in_progress_;  // constants being made
-  // Macro names (lower case) that a field of the same name hides from the
-  // record's later counts: Pascal would take the field for the constant.
-  std::unordered_set<std::string> hidden_;
-  std::string member_;  // lower case name of the member being read
   std::string record_name_ = "struct _cfg";  // the record being read
   // While a file-scope record's body is read quietly: its warnings, kept
   // with its type and given where struct _cfg uses it.
@@ -171,8 +196,6 @@ struct DeclParser {
   std::unordered_set<const Type*> warned_types_;  // held warnings given
   uint32_t close_file_ = 0;  // where the last record read was closed
   long close_line_ = 0;
-  long use_line_ = 0;
-  uint32_t use_file_ = 0;
 };
 
 #endif  // TOVIMAR_PARSE_H_

@@ -25,6 +25,11 @@ void prepare_process();
 /// -1 with errno set.
 int open_header(const char* path);
 
+/// Returns true when `path` names the file open on `fd`, by whatever
+/// name: the same device and file number (volume and file index on
+/// Windows).
+bool is_same_file(int fd, const std::string& path);
+
 /// Opens a quoted include beside cfgdef.h (the current directory). Only a
 /// regular file is read; its identity names the file itself, whatever
 /// name the header gives it.

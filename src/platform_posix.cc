@@ -39,6 +39,12 @@ void prepare_process() {
 
 int open_header(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
+bool is_same_file(int fd, const std::string& path) {
+  struct stat open_st, path_st;
+  return fstat(fd, &open_st) == 0 && stat(path.c_str(), &path_st) == 0 &&
+         open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
+}
+
 // Opens a quoted include beside cfgdef.h (the current directory). Only a
 // regular file is read: a FIFO or a device could hang the run.
 IncludeFile open_include(const std::string& name) {

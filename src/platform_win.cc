@@ -56,6 +56,23 @@ void prepare_process() {
 
 int open_header(const char* path) { return open_bytes(path); }
 
+bool is_same_file(int fd, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION open_info, path_info;
+  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
+                                  &open_info))
+    return false;
+  const HANDLE other =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                       FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  const bool got = GetFileInformationByHandle(other, &path_info);
+  CloseHandle(other);
+  return got && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
+         open_info.nFileIndexHigh == path_info.nFileIndexHigh &&
+         open_info.nFileIndexLow == path_info.nFileIndexLow;
+}
+
 // The name is opened as the header gives it: "..\common\types.h", a drive
 // letter and either slash all mean to Windows what they mean to DOS.
 // Only a file on disk is read: a device such as CON or a pipe could hang

@@ -17,24 +17,14 @@ constexpr size_t kMaxIncludes = 10000;
 constexpr uint64_t kMaxIncludedBytes = uint64_t(64) << 20;
 constexpr int kMaxMacroDepth = 200;
 constexpr size_t kMaxExpansion = 1 << 20;
+// A directive's tokens are '#', its name, then what it works on.
+constexpr size_t kOperands = 2;
 
 // The directive as written, for warnings: "#ifdef ISDN".
 std::string directive_text(const std::vector<Token>& tokens) {
   std::string s = "#";
-  for (size_t i = 1; i < tokens.size() && s.size() < 80; ++i) {
-    if (i > 1 && tokens[i].space_before) s += ' ';
-    s += tokens[i].text;
-  }
-  return s;
-}
-
-// The text after the directive's name, for #error and #warning.
-std::string rest_text(const std::vector<Token>& tokens, size_t from) {
-  std::string s;
-  for (size_t i = from; i < tokens.size(); ++i) {
-    if (i > from && tokens[i].space_before) s += ' ';
-    s += tokens[i].text;
-  }
+  if (tokens.size() > 1)
+    append_spelled(s, &tokens[1], tokens.data() + tokens.size(), 80);
   return s;
 }
 
@@ -328,14 +318,14 @@ void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
               " too, or the record does not match");
 }
 
-bool Preprocessor::evaluate(const std::vector<Token>& tokens, size_t at,
+bool Preprocessor::evaluate(const std::vector<Token>& tokens,
                             std::string& undefined_name) {
   auto note_undefined = [&](const std::string& name) {
     if (undefined_name.empty() && never_decided(name))
       undefined_name = name;
   };
   std::vector<Token> expanded;
-  for (size_t i = at; i < tokens.size(); ++i) {
+  for (size_t i = kOperands; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (is(t, "defined")) {
       size_t j = i + 1;
@@ -379,17 +369,16 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens, size_t at,
   return expr.nodes[size_t(expr.root)].value.value != 0;
 }
 
-void Preprocessor::do_if(const std::string& kind, std::vector<Token>& tokens,
-                         size_t at) {
+void Preprocessor::do_if(const std::string& kind, std::vector<Token>& tokens) {
+  const size_t op = kOperands;
   CondGroup g;
   g.line = tokens[0].line;
-  g.file = tokens[0].file;
   g.condition = directive_text(tokens);
   bool value = false;
   if (kind == "if") {
-    value = evaluate(tokens, at, g.undefined_name);
-  } else if (at < tokens.size() && tokens[at].kind == TokenKind::kIdent) {
-    const std::string& name = tokens[at].text;
+    value = evaluate(tokens, g.undefined_name);
+  } else if (op < tokens.size() && tokens[op].kind == TokenKind::kIdent) {
+    const std::string& name = tokens[op].text;
     const bool defined = find(name) != nullptr;
     if (!defined && never_decided(name)) g.undefined_name = name;
     value = kind == "ifdef" ? defined : !defined;
@@ -417,12 +406,11 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       g.parent_active = false;
       g.taken = true;
       g.line = tokens[0].line;
-      g.file = tokens[0].file;
-      g.condition = directive_text(tokens);
+          g.condition = directive_text(tokens);
       conds.push_back(std::move(g));
       return;
     }
-    do_if(kind, tokens, 2);
+    do_if(kind, tokens);
     return;
   }
   if (kind == "elif" || kind == "else" || kind == "endif") {
@@ -450,7 +438,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     bool value = true;
     if (kind == "elif") {
       std::string undefined;
-      value = evaluate(tokens, 2, undefined);
+      value = evaluate(tokens, undefined);
       if (g.undefined_name.empty()) g.undefined_name = undefined;
     }
     g.active = g.taken = value;
@@ -465,7 +453,6 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     }
     Macro m;
     m.name = tokens[2].text;
-    m.line = tokens[0].line;
     m.order = long(definitions.size());
     size_t i = 3;
     if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
@@ -488,33 +475,37 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (kind == "include") {
-    do_include(tokens, 2);
+    do_include(tokens);
     return;
   }
   if (kind == "pragma") {
     const int before = pack;
-    do_pragma(tokens, 2);
+    do_pragma(tokens);
     if (pack != before) pack_directive = directive_text(tokens);
     return;
   }
   if (kind == "error" || kind == "warning") {
-    warn_at(tokens[0], "#" + kind + " " + rest_text(tokens, 2));
+    std::string text = "#" + kind + " ";
+    if (tokens.size() > kOperands)
+      append_spelled(text, &tokens[kOperands], tokens.data() + tokens.size());
+    warn_at(tokens[0], std::move(text));
     return;
   }
   if (kind == "line") return;
   warn_at(tokens[0], "unknown directive '#" + kind + "' ignored");
 }
 
-void Preprocessor::do_include(std::vector<Token>& tokens, size_t at) {
-  if (at < tokens.size() && is(tokens[at], "<")) return;  // a system header
-  if (at >= tokens.size() || tokens[at].kind != TokenKind::kString ||
-      tokens[at].text.size() < 2 || tokens[at].text.back() != '"') {
+void Preprocessor::do_include(std::vector<Token>& tokens) {
+  const size_t op = kOperands;
+  if (op < tokens.size() && is(tokens[op], "<")) return;  // a system header
+  if (op >= tokens.size() || tokens[op].kind != TokenKind::kString ||
+      tokens[op].text.size() < 2 || tokens[op].text.back() != '"') {
     warn_at(tokens[0], "'" + directive_text(tokens) +
                            "' names no \"file\"; not read");
     return;
   }
   const std::string name =
-      tokens[at].text.substr(1, tokens[at].text.size() - 2);
+      tokens[op].text.substr(1, tokens[op].text.size() - 2);
   if (files.size() > kMaxIncludeDepth) {
     // Once: a file that includes itself reaches the depth many times.
     if (include_depth_warned) return;
@@ -585,20 +576,21 @@ void Preprocessor::warn_include_limit(const Token& at, bool& warned,
                   "are unknown");
 }
 
-void Preprocessor::do_pragma(std::vector<Token>& tokens, size_t at) {
-  if (at >= tokens.size()) return;
-  if (is(tokens[at], "once")) {
+void Preprocessor::do_pragma(std::vector<Token>& tokens) {
+  const size_t op = kOperands;
+  if (op >= tokens.size()) return;
+  if (is(tokens[op], "once")) {
     if (!files.empty()) once_files.insert(files.back()->identity);
     return;
   }
-  if (is(tokens[at], "option")) {
-    do_option(tokens, at + 1);
+  if (is(tokens[op], "option")) {
+    do_option(tokens);
     return;
   }
-  if (!is(tokens[at], "pack")) return;  // other pragmas do not matter here
+  if (!is(tokens[op], "pack")) return;  // other pragmas do not matter here
   const std::string text = directive_text(tokens);
   std::vector<std::vector<const Token*>> args(1);
-  size_t i = at + 1;
+  size_t i = op + 1;
   if (i >= tokens.size() || !is(tokens[i], "(")) {
     warn_at(tokens[0], "'" + text + "' not understood; ignored");
     return;
@@ -644,11 +636,11 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens, size_t at) {
   }
 }
 
-void Preprocessor::do_option(std::vector<Token>& tokens, size_t at) {
+void Preprocessor::do_option(std::vector<Token>& tokens) {
   // The options are words such as -a, -a- or -a2, cut into tokens: a word
   // ends where white space stands.
   std::vector<std::string> words;
-  for (size_t i = at; i < tokens.size(); ++i) {
+  for (size_t i = kOperands + 1; i < tokens.size(); ++i) {
     if (words.empty() || tokens[i].space_before) words.emplace_back();
     words.back() += tokens[i].text;
   }

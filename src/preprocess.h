@@ -25,7 +25,6 @@ struct Macro {
   std::vector<Token> body;     ///< the replacement tokens
   bool function_like = false;  ///< recorded as defined, never expanded
   long order = 0;              ///< place among the header's #defines
-  long line = 0;               ///< where it was defined
 };
 
 /// A -D or -U of the command line.
@@ -68,7 +67,6 @@ struct CondGroup {
   bool warned = false;
   std::string undefined_name;  ///< a macro its condition names, never defined
   long line = 0;
-  uint32_t file = 0;
   std::string condition;  ///< the directive, for warnings
 };
 
@@ -140,21 +138,20 @@ struct Preprocessor {
   /// Runs one directive line.
   void directive(std::vector<Token>& tokens);
   /// Opens a group for #if, #ifdef or #ifndef.
-  void do_if(const std::string& kind, std::vector<Token>& tokens, size_t at);
+  void do_if(const std::string& kind, std::vector<Token>& tokens);
   /// The value of an #if or #elif condition.
-  bool evaluate(const std::vector<Token>& tokens, size_t at,
-                std::string& undefined_name);
+  bool evaluate(const std::vector<Token>& tokens, std::string& undefined_name);
   /// Opens a quoted include.
-  void do_include(std::vector<Token>& tokens, size_t at);
+  void do_include(std::vector<Token>& tokens);
   /// Warns, at its #include, when an include just read ended early.
   void check_include_end(const OpenFile& f);
   /// Warns, unless `warned`, that a limit on includes left `what` unread.
   void warn_include_limit(const Token& at, bool& warned, bool count,
                           const std::string& what);
   /// Runs #pragma once, #pragma pack and #pragma option.
-  void do_pragma(std::vector<Token>& tokens, size_t at);
+  void do_pragma(std::vector<Token>& tokens);
   /// Runs Borland's #pragma option: its -a alignment options.
-  void do_option(std::vector<Token>& tokens, size_t at);
+  void do_option(std::vector<Token>& tokens);
   /// Appends the expansion of `m` to `out`, tagged as `instance` of `tag`.
   void expand(const Macro& m, std::vector<const Macro*>& active,
               const Token& at, uint32_t instance, const Macro* tag,

@@ -140,3 +140,11 @@ bool lex_token(Lexer& lx, Token& t) {
   lx.pos = i;
   return true;
 }
+
+void append_spelled(std::string& out, const Token* first, const Token* last,
+                    size_t limit) {
+  for (const Token* t = first; t != last && out.size() < limit; ++t) {
+    if (t != first && t->space_before) out += ' ';
+    out += t->text;
+  }
+}

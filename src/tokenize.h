@@ -62,6 +62,12 @@ inline bool is(const Token& t, std::string_view text) {
   return true;
 }
 
+/// Appends the tokens [first, last) to `out` as the header spells them,
+/// one blank where white space stood between two of them; stops before a
+/// token once `out` holds `limit` bytes or more.
+void append_spelled(std::string& out, const Token* first, const Token* last,
+                    size_t limit = std::string::npos);
+
 /// Reads the tokens of one logical line in turn.
 struct Lexer {
   const LogicalLine* line = nullptr;

@@ -258,15 +258,6 @@ TypeRef array_type(const TypeRef& element, long count, std::string bound) {
   return t;
 }
 
-TypeRef opaque_type(const std::string& c_name, long size, int align) {
-  auto t = std::make_shared<Type>();
-  t->kind = TypeKind::kOpaque;
-  t->c_name = c_name;
-  t->size = size;
-  t->align = align;
-  return t;
-}
-
 namespace {
 
 void emit_pad(RecordLayout& l, long bytes, const ItemSink& sink) {

@@ -87,11 +87,6 @@ struct Type {
 struct TypeWords {
   int signed_ = 0, unsigned_ = 0, char_ = 0, short_ = 0, int_ = 0, long_ = 0;
   int float_ = 0, double_ = 0, void_ = 0;
-  /// Returns true when no word was seen.
-  bool empty() const {
-    return !(signed_ | unsigned_ | char_ | short_ | int_ | long_ | float_ |
-             double_ | void_);
-  }
 };
 
 /// Returns true when `word` is one of C's type keywords.
@@ -126,9 +121,6 @@ TypeRef void_type();
 /// An array of `count` elements (-1 when not known) with the Pascal upper
 /// bound `bound`.
 TypeRef array_type(const TypeRef& element, long count, std::string bound);
-
-/// A type of known size with no Pascal equivalent, written as bytes.
-TypeRef opaque_type(const std::string& c_name, long size, int align);
 
 /// Receives each laid-out record entry.
 using ItemSink = std::function<void(RecordItem&&)>;

@@ -2,6 +2,14 @@
 
 #include "warning.h"
 
+#define TOVIMAR_LAYOUT_LOST \
+  "the record no longer matches the C layout from here on"
+const std::string_view kNothingWrittenTail = "; nothing written";
+const std::string_view kLayoutLostTail = "; " TOVIMAR_LAYOUT_LOST;
+const std::string_view kNothingWrittenLayoutLostTail =
+    "; nothing written, and " TOVIMAR_LAYOUT_LOST;
+#undef TOVIMAR_LAYOUT_LOST
+
 namespace {
 
 constexpr size_t kQuoteLimit = 60;
@@ -21,13 +29,14 @@ bool breaks_layout(std::string_view text) {
   // #error and #warning end in the header's own words.
   if (starts_with(text, "#error ") || starts_with(text, "#warning "))
     return false;
-  if (text.find("the record no longer matches the C layout") !=
-      std::string_view::npos)
-    return true;
+  // "the record no longer matches the C layout", wherever it stands.
+  const std::string_view lost =
+      kLayoutLostTail.substr(2, kLayoutLostTail.rfind(" from here on") - 2);
+  if (text.find(lost) != std::string_view::npos) return true;
   // A structure defined inside _cfg with no member name takes no room in
   // C either; every other member left out had room there.
-  if (ends_with(text, "nothing written"))
-    return !ends_with(text, "declares no member; nothing written");
+  if (ends_with(text, kNothingWrittenTail))
+    return !ends_with(text, " declares no member; nothing written");
   // The declarators after the fault are lost.
   if (ends_with(text, "the rest of the declaration is skipped")) return true;
   // A typedef of a table name whose C size is not the Pascal type's.

@@ -18,6 +18,15 @@ struct Warning {
 /// Receives each warning as soon as it is found, in input order.
 using WarningSink = std::function<void(const Warning&)>;
 
+/// The ends of warnings that recur, each spelled once.
+/// "; nothing written": the declaration or member is left out of the unit.
+extern const std::string_view kNothingWrittenTail;
+/// "; the record no longer matches the C layout from here on".
+extern const std::string_view kLayoutLostTail;
+/// "; nothing written, and the record no longer matches the C layout from
+/// here on": a member left out that had room in C.
+extern const std::string_view kNothingWrittenLayoutLostTail;
+
 /// True when `text`, a warning's text, says that the unit's record no
 /// longer has the C layout from some field on: a member left out, or one
 /// whose size or place is not known. The unit is then still written, but

@@ -2,9 +2,181 @@
 
 #include "write_pascal.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
+#include "char_class.h"
+#include "warning.h"
+
 namespace {
+
+// Turbo Pascal 7 reserved words, lower case.
+constexpr std::string_view kReservedWords[] = {
+    "and",       "asm",         "array",     "begin",     "case",
+    "const",     "constructor", "destructor", "div",      "do",
+    "downto",    "else",        "end",       "exports",   "file",
+    "for",       "function",    "goto",      "if",        "implementation",
+    "in",        "inherited",   "inline",    "interface", "label",
+    "library",   "mod",         "nil",       "not",       "object",
+    "of",        "or",          "packed",    "procedure", "program",
+    "record",    "repeat",      "set",       "shl",       "shr",
+    "string",    "then",        "to",        "type",      "unit",
+    "until",     "uses",        "var",       "while",     "with",
+    "xor",
+};
+
+bool equal_ignoring_case(std::string_view a, std::string_view lower_b) {
+  if (a.size() != lower_b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (to_lower(a[i]) != lower_b[i]) return false;
+  return true;
+}
+
+// Below this distance from the root, each part of a count is written as
+// its value: a chain such as 1+1+...+1 is a tree as deep as it is long.
+constexpr int kMaxDepth = 256;
+
+// Writing Pascal. Levels: 3 a factor, 2 a term (* div mod and shl shr),
+// 1 a simple expression (+ - or xor).
+struct Written {
+  std::string text;
+  int level = 3;
+  bool sign = false;  // a leading + or -: never an operand as it stands
+  PascalShape shape = PascalShape::kOther;
+};
+
+struct Writer {
+  const Expr& expr;
+  const std::vector<Token>& tokens;
+  const MacroName& macro_name;
+
+  const ExprNode& node(int i) const { return expr.nodes[size_t(i)]; }
+  std::string space_before(size_t token) const {
+    return token < tokens.size() && tokens[token].space_before ? " " : "";
+  }
+
+  // The macro whose whole expansion, and nothing else, the node spans.
+  const Macro* whole_macro(const ExprNode& n) const {
+    if (n.first >= n.last) return nullptr;
+    const Token& f = tokens[n.first];
+    if (f.instance == 0 || f.macro == nullptr) return nullptr;
+    for (size_t i = n.first; i < n.last; ++i)
+      if (tokens[i].instance != f.instance) return nullptr;
+    if (n.first > 0 && tokens[n.first - 1].instance == f.instance)
+      return nullptr;
+    if (n.last < tokens.size() && tokens[n.last].instance == f.instance)
+      return nullptr;
+    return f.macro;
+  }
+
+  static Written value_of(const CValue& v) {
+    Written w;
+    char digits[24];
+    auto r = v.is_unsigned
+                 ? std::to_chars(digits, digits + sizeof digits, uint64_t(v.value))
+                 : std::to_chars(digits, digits + sizeof digits, v.value);
+    w.text.assign(digits, r.ptr);
+    w.sign = w.text[0] == '-';
+    w.shape = w.sign ? PascalShape::kOther : PascalShape::kNumber;
+    return w;
+  }
+
+  static std::string operand(const Written& w, int min_level) {
+    if (w.sign || w.level < min_level) return "(" + w.text + ")";
+    return w.text;
+  }
+
+  // `depth` is the node's distance from the root: a long chain such as
+  // 1+1+...+1 is a tree as deep as it is long, and below kMaxDepth each
+  // part is written as its value.
+  bool write(int i, Written& out, int depth = 0) {
+    const ExprNode& n = node(i);
+    if (depth >= kMaxDepth) {
+      if (!n.known) return false;
+      out = value_of(n.value);
+      return true;
+    }
+    if (const Macro* m = whole_macro(n)) {
+      std::string name = macro_name(*m);
+      if (!name.empty()) {
+        out.text = std::move(name);
+        out.shape = PascalShape::kName;
+        return true;
+      }
+    }
+    // Where Pascal would compute another value, C's value is written.
+    if (n.known && n.pascal_differs) {
+      out = value_of(n.value);
+      return true;
+    }
+    switch (n.kind) {
+      case ExprKind::kNumber:
+      case ExprKind::kSizeof:
+        out = value_of(n.value);
+        return true;
+      case ExprKind::kName:
+        out.text = n.op;
+        out.shape = PascalShape::kName;
+        return true;
+      case ExprKind::kParen: {
+        Written inner;
+        if (!write(n.a, inner, depth + 1)) return false;
+        out.text = "(" + space_before(node(n.a).first) + inner.text +
+                   space_before(n.last - 1) + ")";
+        return true;
+      }
+      case ExprKind::kUnary: {
+        if (n.op == "!") break;
+        Written a;
+        if (!write(n.a, a, depth + 1)) return false;
+        if (n.op == "~") {
+          out.text = "not " + operand(a, 3);
+        } else {
+          out.text = n.op + space_before(node(n.a).first) + operand(a, 3);
+          out.sign = true;
+        }
+        return true;
+      }
+      case ExprKind::kBinary: {
+        static const struct {
+          std::string_view c, pas;
+          int level;
+        } kOps[] = {{"*", "*", 2},     {"/", "div", 2},  {"%", "mod", 2},
+                    {"<<", "shl", 2},  {">>", "shr", 2}, {"&", "and", 2},
+                    {"+", "+", 1},     {"-", "-", 1},    {"|", "or", 1},
+                    {"^", "xor", 1}};
+        const std::string_view* pas = nullptr;
+        int level = 0;
+        for (const auto& o : kOps)
+          if (o.c == n.op) {
+            pas = &o.pas;
+            level = o.level;
+          }
+        if (!pas) break;
+        Written a, b;
+        if (!write(n.a, a, depth + 1) || !write(n.b, b, depth + 1))
+          return false;
+        const bool word = is_ident_start((*pas)[0]);
+        out.text = operand(a, level);
+        out.text += word ? " " : space_before(n.op_token);
+        out.text += *pas;
+        out.text += word ? " " : space_before(node(n.b).first);
+        out.text += operand(b, level + 1);
+        out.level = level;
+        return true;
+      }
+      case ExprKind::kTernary:
+      case ExprKind::kCast:
+        break;
+    }
+    // Pascal has no such operator: the part is written as its value.
+    if (!n.known) return false;
+    out = value_of(n.value);
+    return true;
+  }
+};
+
 
 constexpr size_t kNameColumns = 20;
 
@@ -38,6 +210,171 @@ void bytes_type(long bytes, std::string& out) {
 }
 
 }  // namespace
+
+bool is_pascal_reserved_word(std::string_view name) {
+  // Reserved words are 2 to 14 letters; names with a digit or '_' (most
+  // field names) are turned away before the list is searched.
+  if (name.size() < 2 || name.size() > 14) return false;
+  for (char c : name)
+    if (!(char_class(c) & kLetter)) return false;
+  for (std::string_view word : kReservedWords)
+    if (equal_ignoring_case(name, word)) return true;
+  return false;
+}
+
+bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
+                             const MacroName& macro_name, std::string& text,
+                             PascalShape& shape) {
+  if (expr.root < 0) return false;
+  Writer w{expr, tokens, macro_name};
+  Written out;
+  if (!w.write(expr.root, out)) return false;
+  text = std::move(out.text);
+  shape = out.shape;
+  return true;
+}
+
+void PascalNames::member_declared(const std::string& name) {
+  // Only a name as long as some macro's can be one, in another case.
+  if (pp_.name_lengths >> (name.size() < 63 ? name.size() : 63) & 1) {
+    if (std::string low = lower_case(name); pp_.lower_case_names.count(low))
+      hidden_.insert(std::move(low));
+  }
+}
+
+std::string PascalNames::number_bound(long count) {
+  return std::to_string(count - 1);
+}
+
+bool PascalNames::count_bound(const Expr& expr,
+                              const std::vector<Token>& tokens,
+                              const Token& at, const std::string& member,
+                              long count, std::string& bound) {
+  use_line_ = at.line;
+  use_file_ = at.file;
+  std::string text;
+  PascalShape shape;
+  if (!pp_.lower_case_names.empty()) member_ = lower_case(member);
+  const MacroName name = [this](const Macro& m) {
+    // A field of that name hides the constant: the count is written out.
+    const std::string low = lower_case(m.name);
+    if (low == member_ || hidden_.count(low)) return std::string();
+    return macro_name(m);
+  };
+  if (!write_pascal_expression(expr, tokens, name, text, shape)) return false;
+  if (shape == PascalShape::kNumber && count >= 0)
+    bound = number_bound(count);
+  else if (shape == PascalShape::kName)
+    bound = text + "-1";
+  else
+    bound = "(" + text + ")-1";
+  // Each name is reported once; past a few thousand names, every time,
+  // so that the set of names stays small whatever the input.
+  for (const ExprNode& n : expr.nodes)
+    if (n.kind == ExprKind::kName &&
+        (unknown_count_names_.size() >= 4096 ||
+         unknown_count_names_.insert(n.op).second))
+      warn_(at.file, at.line,
+            "array count name " + quoted(n.op) +
+                " has no #define: the unit needs a Pascal constant " + n.op +
+                " of the value C gives it",
+            false);
+  return true;
+}
+
+std::string PascalNames::field_name(const Token& at, const std::string& name) {
+  if (is_pascal_reserved_word(name)) {
+    warn_(at.file, at.line,
+          "field " + quoted(name) + " is a Pascal reserved word; written as " +
+              quoted("_" + name),
+          false);
+    return "_" + name;
+  }
+  if (is_filler_name(name)) {
+    warn_(at.file, at.line,
+          "field " + quoted(name) + " is written as " + quoted("_" + name) +
+              ": names of that form are kept for the unit's padding, "
+              "bit-field units and anonymous members",
+          false);
+    return "_" + name;
+  }
+  return name;
+}
+
+std::string PascalNames::macro_name(const Macro& m) {
+  // A constant named like a type the unit uses, or the unit itself, would
+  // hide it: such a macro is written out where it is used.
+  static constexpr std::string_view kTypeNames[] = {
+      "integer", "word",   "byte",     "char", "longint",
+      "shortint", "single", "double", "extended", "znnp"};
+  const std::string low_name = lower_case(m.name);
+  for (std::string_view n : kTypeNames)
+    if (low_name == n) return std::string();
+  for (const std::string& n : unit_names)
+    if (low_name == n) return std::string();
+  if (auto it = consts_.find(m.name); it != consts_.end())
+    return it->second.macro == &m ? m.name : std::string();
+  if (in_progress_.count(m.name)) return std::string();
+  in_progress_.insert(m.name);
+  std::vector<Token> body;
+  pp_.expand_body(m, body);
+  std::string text;
+  PascalConst c;
+  c.macro = &m;
+  bool ok = false;
+  if (!body.empty()) {
+    Expr expr;
+    std::string error;
+    PascalShape shape;
+    const MacroName inner = [this, &c](const Macro& im) {
+      std::string n = macro_name(im);
+      if (!n.empty()) c.needs.push_back(n);
+      return n;
+    };
+    ok = parse_expression(body, expr, error, sizeof_type_) &&
+         write_pascal_expression(expr, body, inner, text, shape);
+  }
+  in_progress_.erase(m.name);
+  if (!ok) return std::string();
+  c.text = std::move(text);
+  const std::string& low = low_name;
+  if (is_pascal_reserved_word(m.name))
+    warn_(use_file_, use_line_,
+          "macro " + quoted(m.name) +
+              " is a Pascal reserved word: the unit's constant of that name "
+              "does not compile",
+          true);
+  for (const auto& [name, other] : consts_)
+    if (lower_case(name) == low)
+      warn_(use_file_, use_line_,
+            "macros " + quoted(name) + " and " + quoted(m.name) +
+                " differ only in case: Pascal takes them for one constant "
+                "and the unit does not compile",
+            true);
+  consts_[m.name] = std::move(c);
+  return m.name;
+}
+
+std::string PascalNames::const_section() const {
+  if (consts_.empty()) return std::string();
+  std::vector<const PascalConst*> order;
+  for (const auto& entry : consts_) order.push_back(&entry.second);
+  std::sort(order.begin(), order.end(),
+            [](const PascalConst* a, const PascalConst* b) {
+              return a->macro->order < b->macro->order;
+            });
+  std::string out = "const\r\n";
+  std::unordered_set<std::string> written;
+  // In the order of the #defines, each after the constants it names.
+  std::function<void(const PascalConst&)> emit = [&](const PascalConst& c) {
+    if (!written.insert(c.macro->name).second) return;
+    for (const std::string& need : c.needs)
+      if (auto it = consts_.find(need); it != consts_.end()) emit(it->second);
+    out += "\t" + c.macro->name + " = " + c.text + ";\r\n";
+  };
+  for (const PascalConst* c : order) emit(*c);
+  return out + "\r\n";
+}
 
 void write_type(const Type& outer, int depth, std::string& out) {
   // Arrays of arrays are written in a loop, however many dimensions.

@@ -1,12 +1,125 @@
 // Copyright 2026 The tovimar Authors.
-// Pascal text of the record's fields.
+// The Pascal side of the unit, all of it: the names it writes (reserved
+// words, the '_' prefixes, constants a field would hide), array counts
+// spelled as Pascal bounds, the const section and the field lines. The
+// parser hands it C declarations; nothing else writes Pascal text.
 
 #ifndef TOVIMAR_WRITE_PASCAL_H_
 #define TOVIMAR_WRITE_PASCAL_H_
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
+#include "expr.h"
+#include "preprocess.h"
 #include "type.h"
+
+/// Returns true when `name` is a Turbo Pascal 7 reserved word, compared
+/// without regard to case.
+bool is_pascal_reserved_word(std::string_view name);
+
+/// How a Pascal expression reads at its top.
+enum class PascalShape : uint8_t {
+  kNumber,  ///< one decimal number
+  kName,    ///< one identifier
+  kOther,   ///< anything else
+};
+
+/// Gives the name to write for a whole macro expansion, or "" to write
+/// the expansion itself.
+using MacroName = std::function<std::string(const Macro& macro)>;
+
+/// Writes the expression as Pascal: literals in decimal, C operators as
+/// Pascal's (div mod shl shr and or xor not), parentheses where Pascal's
+/// precedence differs, the source's spacing, and each whole macro
+/// expansion as the name `macro_name` gives. A part that Pascal cannot
+/// express is written as its value. Returns false when that value is not
+/// known.
+bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
+                             const MacroName& macro_name, std::string& text,
+                             PascalShape& shape);
+
+/// A macro that the unit declares as a Pascal constant.
+struct PascalConst {
+  const Macro* macro = nullptr;
+  std::string text;                ///< its value as a Pascal expression
+  std::vector<std::string> needs;  ///< constants its value names
+};
+
+/// The names the unit writes and the constants it declares, over the run.
+class PascalNames {
+ public:
+  /// Gives a warning at line `line` of file `file`; `always` when it
+  /// concerns the unit wherever it is found, false when it is about the
+  /// code being read, which the parser may be reading only to skip it.
+  using Warn = std::function<void(uint32_t file, long line, std::string text,
+                                  bool always)>;
+
+  /// Macros come from `pp`; their bodies are read with `sizeof_type`,
+  /// which knows the header's types.
+  PascalNames(Preprocessor& pp, const SizeofType* sizeof_type, Warn warn)
+      : pp_(pp), sizeof_type_(sizeof_type), warn_(std::move(warn)) {}
+  PascalNames(const PascalNames&) = delete;
+  PascalNames& operator=(const PascalNames&) = delete;
+
+  /// The Pascal name of the field for the member `name` declared at `at`:
+  /// `name`, or `name` with a '_' before it (and a warning) when Pascal
+  /// or the unit's own names would take it.
+  std::string field_name(const Token& at, const std::string& name);
+
+  /// Notes a member named `name`: a macro of that name in any case is no
+  /// longer written as its constant in later counts, since Pascal would
+  /// take the field for the constant.
+  void member_declared(const std::string& name);
+
+  /// The Pascal upper bound of an array of `count` elements, written as a
+  /// number.
+  static std::string number_bound(long count);
+
+  /// Spells the array count `expr`, read from `tokens` at `at` for member
+  /// `member`, as the Pascal upper bound `bound`: each whole macro
+  /// expansion as its constant, where Pascal can have one, and `count`,
+  /// when known (>= 0), where the count names no constant. Warns of names
+  /// the unit needs constants for. Returns false when Pascal cannot
+  /// express the count.
+  bool count_bound(const Expr& expr, const std::vector<Token>& tokens,
+                   const Token& at, const std::string& member, long count,
+                   std::string& bound);
+
+  /// The names, in lower case, that the unit gives its records and itself:
+  /// a constant of such a name would hide them.
+  std::vector<std::string> unit_names = {"_cfg", "cfgdef"};
+
+  /// The unit's const section ("const" and a line per constant, each after
+  /// those it names, then an empty line), or "" when no count names a
+  /// macro.
+  std::string const_section() const;
+
+ private:
+  /// The name to write for a macro's whole expansion, making its constant;
+  /// "" to write the expansion out.
+  std::string macro_name(const Macro& m);
+
+  Preprocessor& pp_;
+  const SizeofType* sizeof_type_;
+  Warn warn_;
+  std::map<std::string, PascalConst> consts_;
+  std::unordered_set<std::string> unknown_count_names_;  // warned about
+  std::unordered_set<std::string> in_progress_;  // constants being made
+  // Macro names (lower case) that a field of the same name hides from the
+  // record's later counts: Pascal would take the field for the constant.
+  std::unordered_set<std::string> hidden_;
+  std::string member_;  // lower case name of the member being read
+  // Where the count being spelled stands, for the warnings about its
+  // constants.
+  uint32_t use_file_ = 0;
+  long use_line_ = 0;
+};
 
 /// Appends the field line of `item` at nesting `depth` (1 for the fields of
 /// _cfg itself), ended by CR LF: a tab per level, the name padded to 20

@@ -44,16 +44,15 @@ TEST(Tovimar, ConvertsFixtureByteForByte) {
             (std::vector<std::string>{"cfgdef.h", "cfgdef.pas"}));
 }
 
-TEST(Tovimar, ArgumentsAreIgnoredAndOldUnitReplaced) {
+TEST(Tovimar, OldUnitReplacedKeepingItsPermissions) {
   ScratchDir dir;
   ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
   ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
   chmod(dir.file("cfgdef.pas").c_str(), 0640);
-  RunResult r = run_tovimar(dir, {"other.h", "-"});
+  RunResult r = run_tovimar(dir);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kBanner);
-  EXPECT_EQ(r.err,
-            "tovimar: warning: arguments are ignored; try 'tovimar --help'\n");
+  EXPECT_EQ(r.err, "");
   std::string unit;
   ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
   EXPECT_EQ(unit, fixture("basic/cfgdef.pas"));
@@ -493,7 +492,7 @@ TEST(Tovimar, LayoutTestWritesBothFilesBesideTheSameUnit) {
   EXPECT_EQ(pascal_test, cfgtest_pas(layout_of(header)));
   // The help says what the option does.
   const RunResult help = run_tovimar(plain, {"--help"});
-  EXPECT_NE(help.out.find("  --layout-test    also write the layout test cfgtest.c and cfgtest.pas"),
+  EXPECT_NE(help.out.find("  --layout-test     also write the layout test cfgtest.c and cfgtest.pas"),
             std::string::npos);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "c_side.h"
 #include "convert.h"
 #include "header_gen.h"
 #include "run_program.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr int kSeeds = 60;
-
-enum class Target { kAvr, kMsp430 };
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -34,32 +33,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
-}
-
-std::vector<std::string> clang_target(Target t) {
-  if (t == Target::kAvr) return {CLANG_PATH, "-target", "avr", "-mdouble=64"};
-  return {CLANG_PATH, "-target", "msp430"};
-}
-
-// The header as the C side compiles it: bit-fields laid out as Microsoft C
-// and Turbo C do (#pragma ms_struct on), on AVR after #pragma pack(1), on
-// MSP430 after #pragma pack(2) (ms_struct alone aligns long to 4). clang
-// does not know Borland's #pragma option: its alignment options are
-// given in the pack form.
-std::string c_header(const std::string& header, Target t) {
-  std::string out = t == Target::kAvr ? "#pragma ms_struct on\n#pragma pack(1)\n"
-                                      : "#pragma ms_struct on\n#pragma pack(2)\n";
-  for (const std::string& line : lines_of(header)) {
-    if (line == "#pragma option -a-" || line == "#pragma option -a1")
-      out += "#pragma pack(push, 1)\n";
-    else if (line == "#pragma option -a" || line == "#pragma option -a2")
-      out += "#pragma pack(push, 2)\n";
-    else if (line == "#pragma option -a.")
-      out += "#pragma pack(pop)\n";
-    else
-      out += line + "\n";
-  }
-  return out;
 }
 
 struct BitPlace {
@@ -79,7 +52,7 @@ bool clang_values(const std::string& dir, const std::string& header, Target t,
   for (const std::string& e : exprs) probe += "  " + e + ",\n";
   probe += "};\n";
   if (!write_file(dir + "/probe.c", probe)) return false;
-  std::vector<std::string> cmd = clang_target(t);
+  std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
   for (const char* a : {"-Wno-everything", "-S", "-emit-llvm", "-o", "probe.ll", "probe.c"})
     cmd.push_back(a);
   RunResult cc = run_program(cmd, dir);
@@ -116,7 +89,7 @@ bool c_layout(const std::string& dir, const std::string& header, Target t,
     exprs.push_back("__builtin_offsetof(struct _cfg, " + p + ")");
   exprs.push_back("sizeof(struct _cfg)");
   if (!clang_values(dir, header, t, exprs, offsets, error)) return false;
-  std::vector<std::string> cmd = clang_target(t);
+  std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
   for (const char* a : {"-Wno-everything", "-fsyntax-only", "-Xclang",
                         "-fdump-record-layouts", "probe.c"})
     cmd.push_back(a);
@@ -306,7 +279,7 @@ std::vector<CCheck> c_checks(const std::string& text) {
 RunResult compile_c_test(const std::string& dir, const std::string& header,
                          Target t) {
   EXPECT_TRUE(write_file(dir + "/cfgdef.h", c_header(header, t)));
-  std::vector<std::string> cmd = clang_target(t);
+  std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
   for (const char* a : {"-std=c89", "-pedantic", "-Wno-pragma-pack",
                         "-ferror-limit=0", "-fsyntax-only", "cfgtest.c"})
     cmd.push_back(a);

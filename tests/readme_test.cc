@@ -82,6 +82,26 @@ TEST(Readme, WorkedExampleIsTheBundledOne) {
   remove_tree(dir);
 }
 
+// The records of "Other headers and records": its makefile, run by make
+// with tovimar on the PATH, writes the unit it shows from its header.
+TEST(Readme, OtherRecordsExampleIsWhatMakeWrites) {
+  const std::string section = readme_section("Other headers and records");
+  const std::string dir = make_temp_dir();
+  ASSERT_TRUE(write_file(dir + "/msgapi.h", fenced_block(section, 0, "```c")));
+  ASSERT_TRUE(write_file(dir + "/types.h", ""));
+  ASSERT_TRUE(write_file(dir + "/Makefile", fenced_block(section, 0, "```make")));
+  std::string bin_dir = TOVIMAR_PATH;
+  bin_dir.erase(bin_dir.rfind('/'));
+  const RunResult make = run_program(
+      {"/bin/sh", "-c", "PATH=\"$0:$PATH\" make -s msgapi.pas", bin_dir}, dir);
+  ASSERT_EQ(make.exit_code, 0) << make.out << make.err;
+  EXPECT_EQ(make.err, "");
+  std::string unit;
+  ASSERT_TRUE(read_file(dir + "/msgapi.pas", unit));
+  EXPECT_EQ(fenced_block(section, 0, "```pascal"), without_cr(unit));
+  remove_tree(dir);
+}
+
 // The program of "Using the unit", compiled as the text says, reads a
 // record written as the C side writes it and writes it back changed.
 TEST(Readme, PascalProgramReadsAndWritesTheRecord) {

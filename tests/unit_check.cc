@@ -7,7 +7,7 @@
 
 #include "cfgtest.h"
 #include "convert.h"
-#include "type_table.h"
+#include "write_pascal.h"
 
 namespace {
 
@@ -315,6 +315,20 @@ std::string check_conversion(std::string_view header) {
   const std::string unit = convert_string(header, &warnings, &result);
 
   if (convert_string(header) != unit) return "same input, different unit";
+  // Read whole for the record _cfg asked for by name, the header gives a
+  // well-formed unit exactly when it defines the record, the same each time.
+  UnitNames by_name;
+  by_name.records = by_name.record_names = {"_cfg"};
+  ConvertResult named;
+  const std::string named_unit = convert_string(header, nullptr, &named, {}, by_name);
+  if (convert_string(header, nullptr, nullptr, {}, by_name) != named_unit)
+    return "record by name: same input, different unit";
+  if (named.head_found == named_unit.empty())
+    return "record by name: a unit without the record, or none with it";
+  if (named.head_found) {
+    if (std::string fault = check_unit(named_unit); !fault.empty())
+      return "record by name: " + fault;
+  }
   if (!result.head_found)
     return unit.empty() ? "" : "a unit was written without a head";
   if (std::string fault = check_unit(unit); !fault.empty()) return fault;

@@ -38,8 +38,9 @@ std::string check_layout_test(std::string_view header);
 /// the same input gives the same unit; CR LF line ends give the same unit
 /// and warnings as LF; no head, no unit; otherwise a well-formed unit that
 /// invented nothing; warnings on cfgdef.h in order, within the lines read,
-/// free of control bytes; a well-formed layout test. Returns "" or the
-/// first broken rule.
+/// free of control bytes; with the record _cfg asked for by name, a
+/// well-formed unit exactly when it is found; a well-formed layout test.
+/// Returns "" or the first broken rule.
 std::string check_conversion(std::string_view header);
 
 #endif  // TOVIMAR_TESTS_UNIT_CHECK_H_

@@ -1,0 +1,46 @@
+// Copyright 2026 The tovimar Authors.
+// The records a unit declares by name: found in the header by tag or
+// typedef name, and written in the order given, each later one naming
+// the earlier ones it holds instead of copying them.
+
+#ifndef TOVIMAR_RECORD_LIST_H_
+#define TOVIMAR_RECORD_LIST_H_
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "type.h"
+
+/// Types by name, as the parser keeps its tags and typedefs.
+using TypesByName = std::unordered_map<std::string, TypeRef>;
+
+/// The struct or union of tag `name`, or else the record that a typedef
+/// `name` stands for; null when the header defines neither.
+TypeRef find_record(const std::string& name, const TypesByName& tags,
+                    const TypesByName& typedefs);
+
+/// One record the unit declares.
+struct NamedRecord {
+  std::string name;  ///< its Pascal name
+  TypeRef type;      ///< its C type, a record
+};
+
+/// What writing the records found.
+struct RecordsWritten {
+  bool uses_znnp = false;  ///< a field has the table's type znnp
+  /// Every record whose fields the unit writes, named or inline.
+  std::vector<const Type*> records;
+};
+
+/// Appends "type NAME = record ... end;" and an empty line for each of
+/// `records`, in order. A field whose type is an earlier one of them is
+/// written by its name; the same type asked for again under another name
+/// is written as "type NAME = EARLIER;".
+RecordsWritten write_records(const std::vector<NamedRecord>& records,
+                             std::string& out);
+
+/// Returns true when `type`, or a type it holds, is the table's znnp.
+bool uses_znnp(const Type& type);
+
+#endif  // TOVIMAR_RECORD_LIST_H_

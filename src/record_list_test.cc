@@ -1,0 +1,218 @@
+// Copyright 2026 The tovimar Authors.
+// Units of other names and records asked for by name, converted in memory.
+
+#include "record_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert.h"
+
+namespace {
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+UnitNames names_of(const std::string& unit, std::vector<std::string> records) {
+  UnitNames n;
+  n.unit = unit;
+  n.record_names = records;
+  n.records = std::move(records);
+  return n;
+}
+
+// Converts `header` into the unit `unit` with `records`; the warnings as
+// "LINE: text".
+std::string convert(const std::string& header, const std::string& unit,
+                    const std::vector<std::string>& records,
+                    std::vector<std::string>* warnings = nullptr,
+                    ConvertResult* result = nullptr) {
+  std::vector<Warning> given;
+  const std::string text =
+      convert_string(header, &given, result, {}, names_of(unit, records));
+  if (warnings)
+    for (const Warning& w : given)
+      warnings->push_back(std::to_string(w.line) + ": " + w.text);
+  return text;
+}
+
+const char kMessages[] =
+    "#define NAMELEN 36\n"
+    "struct _netaddr { int zone, net; };\n"
+    "typedef struct _netaddr NETADDR;\n"
+    "typedef struct _xmsg {\n"
+    "  char from[NAMELEN];\n"
+    "  struct _netaddr orig;\n"
+    "  NETADDR dest[2];\n"
+    "  struct { char *text; } body;\n"
+    "} XMSG;\n"
+    "union _u { int i; struct _netaddr a; };\n";
+
+// Each record once, in the order given, a later one naming the earlier
+// ones; only the constants and no znnp that nothing uses.
+TEST(RecordList, LaterRecordsNameTheEarlierOnes) {
+  std::vector<std::string> warnings;
+  EXPECT_EQ(convert(kMessages, "msgapi", {"_netaddr", "XMSG", "_u"}, &warnings),
+            with_crlf("unit msgapi;\n\ninterface\n\n"
+                      "const\n\tNAMELEN = 36;\n\n"
+                      "type _netaddr = record\n"
+                      "\tzone                 : integer;\n"
+                      "\tnet                  : integer;\n"
+                      "end;\n\n"
+                      "type XMSG = record\n"
+                      "\tfrom                 : array [0..NAMELEN-1] of char;\n"
+                      "\torig                 : _netaddr;\n"
+                      "\tdest                 : array [0..1] of _netaddr;\n"
+                      "\tbody                 : record\n"
+                      "\t\ttext                 : word;\n"
+                      "\tend;\n"
+                      "end;\n\n"
+                      "type _u = record case integer of\n"
+                      "\t0: (i                    : integer);\n"
+                      "\t1: (a                    : _netaddr);\n"
+                      "end;\n\n"
+                      "implementation\n\nend.\n"));
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "8: member 'text' is a pointer: written as word, the "
+                          "2 bytes of a near pointer (small memory model)"}));
+}
+
+// A record given before one it holds is written whole inside it; one
+// given again under another name is that name's alias.
+TEST(RecordList, OrderAndAliases) {
+  const std::string unit = convert(kMessages, "m", {"_xmsg", "_netaddr", "XMSG"});
+  EXPECT_NE(unit.find("\torig                 : record\r\n"
+                      "\t\tzone                 : integer;\r\n"),
+            std::string::npos)
+      << unit;
+  EXPECT_NE(unit.find("end;\r\n\r\ntype _netaddr = record\r\n"), std::string::npos)
+      << unit;
+  EXPECT_NE(unit.find("\r\ntype XMSG = _xmsg;\r\n\r\nimplementation"),
+            std::string::npos)
+      << unit;
+}
+
+// Warnings come from the records written and the records they hold, in
+// order of lines, never from a record that is not written.
+TEST(RecordList, WarningsOfTheRecordsWritten) {
+  const char header[] =
+      "struct _inner { char *p; };\n"
+      "struct _other { Foo f; char far *q; };\n"
+      "struct _usr {\n"
+      "  struct _inner inner;\n"
+      "#ifdef ISDN\n  int card;\n#endif\n"
+      "  struct _undefined u;\n"
+      "};\n";
+  std::vector<std::string> warnings;
+  ConvertResult result;
+  convert(header, "user", {"_usr"}, &warnings, &result);
+  EXPECT_TRUE(result.head_found);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "1: member 'p' is a pointer: written as word, the 2 bytes of "
+                "a near pointer (small memory model)",
+                "5: group of '#ifdef ISDN' left out because the header never "
+                "defines ISDN; if the C side is compiled with -DISDN, give "
+                "tovimar -DISDN too, or the record does not match",
+                "8: member 'u': 'struct _undefined' is not defined before it, "
+                "so its size is not known; nothing written, and the record no "
+                "longer matches the C layout from here on"}));
+  warnings.clear();
+  convert(header, "user", {"_inner"}, &warnings);
+  EXPECT_EQ(warnings.size(), 1u);
+}
+
+// A record the header does not define, or only as something else, names
+// itself and writes nothing.
+TEST(RecordList, MissingRecordWritesNothing) {
+  for (const char* name : {"_nope", "NAMELEN", "struct", "PNETADDR", "NUM"}) {
+    ConvertResult result;
+    const std::string header = std::string(kMessages) +
+                               "typedef struct _netaddr *PNETADDR;\n"
+                               "typedef int NUM;\n";
+    EXPECT_EQ(convert(header, "m", {"_netaddr", name}, nullptr, &result), "");
+    EXPECT_FALSE(result.head_found);
+    EXPECT_EQ(result.missing_record, name);
+  }
+}
+
+// znnp is declared only where a field uses it, also deep inside; the unit
+// cfgdef with _cfg alone keeps the fixed head.
+TEST(RecordList, ZnnpOnlyWhereNeeded) {
+  const char header[] =
+      "#define N 2\n"
+      "struct _cfg { struct { znnp aka[N]; } inner; int port; };\n"
+      "struct _plain { int port; };\n";
+  const std::string znnp =
+      "type znnp = record\r\nzone, net : word;\r\nnode, point : word;\r\nend;\r\n";
+  const std::string streamed = convert(header, "user", {});
+  EXPECT_EQ(streamed.substr(0, 54),
+            "unit user;\r\n\r\ninterface\r\n\r\nconst\r\n\tN = 2;\r\n\r\ntype znnp");
+  EXPECT_NE(convert(header, "user", {"_cfg"}).find(znnp), std::string::npos);
+  EXPECT_EQ(convert(header, "user", {"_plain"}).find("znnp"), std::string::npos);
+  EXPECT_EQ(convert("struct _cfg { int a; };", "user", {}),
+            with_crlf("unit user;\n\ninterface\n\ntype _cfg = record\n"
+                      "\ta                    : integer;\nend;\n\n"
+                      "implementation\n\nend.\n"));
+  EXPECT_EQ(convert("struct _cfg { int a; };", "cfgdef", {"_cfg"}),
+            convert_string("struct _cfg { int a; };"));
+}
+
+// For the unit cfgdef, -r _cfg writes what the run without it writes.
+TEST(RecordList, CfgByNameIsTheDefaultUnit) {
+  const char* const headers[] = {
+      "struct _cfg { int a; };",
+      "#define LEN 4\n#define N (LEN*2)\ntypedef struct { word z; } addr_t;\n"
+      "struct _cfg { char s[N]; addr_t a[LEN]; znnp k; union { int i; long l; } u;\n"
+      "  unsigned f : 3, g : 2; char c; };\n",
+      "#pragma pack(2)\ntypedef struct _cfg { char c; int i; char *p; } CFG;\n",
+  };
+  for (const char* h : headers) {
+    std::vector<std::string> by_name, plain;
+    std::vector<Warning> w;
+    EXPECT_EQ(convert(h, "cfgdef", {"_cfg"}, &by_name), convert_string(h, &w)) << h;
+    for (const Warning& x : w) plain.push_back(std::to_string(x.line) + ": " + x.text);
+    EXPECT_EQ(by_name, plain) << h;
+  }
+}
+
+// A record named by a reserved word is declared, and named, with a '_'.
+TEST(RecordList, ReservedWordRecordGetsItsUnderscore) {
+  UnitNames names = names_of("u", {"file", "_x"});
+  names.record_names[0] = "_file";
+  const std::string unit = convert_string(
+      "struct file { int a; };\nstruct _x { struct file f[2]; };\n", nullptr,
+      nullptr, {}, names);
+  EXPECT_NE(unit.find("type _file = record\r\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("\tf                    : array [0..1] of _file;\r\n"),
+            std::string::npos)
+      << unit;
+}
+
+// A constant named like the unit or a record it declares is written out.
+TEST(RecordList, ConstantsDoNotHideTheUnitsNames) {
+  const char header[] =
+      "#define USER 8\n#define PAIR 2\n"
+      "struct pair { char n[USER]; };\n"
+      "struct _usr { struct pair p[PAIR]; };\n";
+  const std::string unit = convert(header, "user", {"PAIR", "_usr"});
+  EXPECT_EQ(unit, "");  // no struct or typedef PAIR: the tag is 'pair'
+  const std::string named = convert(header, "user", {"pair", "_usr"});
+  EXPECT_NE(named.find("n                    : array [0..7] of char;"),
+            std::string::npos)
+      << named;
+  EXPECT_NE(named.find("p                    : array [0..1] of pair;"),
+            std::string::npos)
+      << named;
+  EXPECT_EQ(named.find("PAIR ="), std::string::npos) << named;
+}
+
+}  // namespace

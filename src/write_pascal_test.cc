@@ -1,0 +1,87 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "write_pascal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "source.h"
+
+namespace {
+
+std::vector<Token> tokens_of(const std::string& text) {
+  LogicalLine line;
+  line.text = text;
+  line.line = 1;
+  Lexer lexer;
+  start_lexer(lexer, line);
+  std::vector<Token> tokens;
+  for (Token t; lex_token(lexer, t);) tokens.push_back(t);
+  return tokens;
+}
+
+std::string pascal_of(const std::string& text) {
+  const std::vector<Token> tokens = tokens_of(text);
+  Expr expr;
+  std::string error;
+  if (!parse_expression(tokens, expr, error)) return "error: " + error;
+  std::string out;
+  PascalShape shape;
+  if (!write_pascal_expression(expr, tokens, [](const Macro&) { return ""; },
+                               out, shape))
+    return "unknown";
+  return out + (shape == PascalShape::kNumber ? " #" :
+                shape == PascalShape::kName ? " @" : "");
+}
+
+TEST(WritePascal, CountExpressions) {
+  struct {
+    const char* c;
+    const char* pascal;
+  } cases[] = {
+      {"36", "36 #"},
+      {"0x20", "32 #"},
+      {"N", "N @"},
+      {"N+1", "N+1"},
+      {"N + 1", "N + 1"},
+      {"A/B%C", "A div B mod C"},
+      {"A<<B>>C", "A shl B shr C"},
+      {"A&B|C^D", "A and B or (C xor D)"},
+      {"A|B&C", "A or B and C"},
+      {"A&(B|C)", "A and (B or C)"},
+      {"A<<B+C", "A shl (B+C)"},
+      {"A+B<<C", "(A+B) shl C"},
+      {"A|B^C", "A or (B xor C)"},
+      {"A-(B-C)", "A-(B-C)"},
+      {"A*-B", "A*(-B)"},
+      {"~A+1", "not A+1"},
+      {"- -A", "- (-A)"},
+      {"N < 3 ? 1 : 2", "unknown"},
+      {"2 < 3 ? 1 : 2", "1 #"},
+      {"N + (2 > 1)", "N + (1)"},
+      // Pascal computes whole numbers: where C wraps, C's value is written.
+      {"N + (~0u >> 10)", "N + (65535 shr 10)"},
+      {"N + ~0u", "N + 65535"},
+      {"N + ~5", "N + not 5"},
+      {"N + (0u - 1)", "N + (65535)"},
+      {"N + (-16 >> 2)", "N + (-4)"},
+      {"N + (16 >> 2)", "N + (16 shr 2)"},
+      {"N + -1 / 2u", "N + 32767"},
+      {"N * (200 * 200)", "N * (-25536)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pascal_of(c.c), c.pascal) << c.c;
+}
+
+
+TEST(WritePascal, ReservedWordsIgnoreCase) {
+  for (const char* word : {"and", "asm", "array", "begin", "implementation",
+                           "Type", "END", "xor", "shl", "string"})
+    EXPECT_TRUE(is_pascal_reserved_word(word)) << word;
+  for (const char* word : {"port", "types", "integer", "word", "a", "",
+                           "implementations", "_type", "ends"})
+    EXPECT_FALSE(is_pascal_reserved_word(word)) << word;
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Copyright 2026 The tovimar Authors.
+// The C side of the layout proofs: clang's 16-bit targets, set to lay a
+// header out as the DOS compilers do.
+
+#ifndef TOVIMAR_TESTS_C_SIDE_H_
+#define TOVIMAR_TESTS_C_SIDE_H_
+
+#include <string>
+#include <vector>
+
+/// The clang target that judges a header: AVR for the byte-aligned DOS
+/// model, MSP430 for the word-aligned one.
+enum class Target { kAvr, kMsp430 };
+
+/// The command that starts `clang` for target `t`.
+std::vector<std::string> clang_target(const std::string& clang, Target t);
+
+/// `header` as the C side compiles it: bit-fields laid out as Microsoft C
+/// and Turbo C do (#pragma ms_struct on), on AVR after #pragma pack(1), on
+/// MSP430 after #pragma pack(2) (ms_struct alone aligns long to 4).
+/// Borland's #pragma option -a lines, which clang does not know, are
+/// given in the pack form.
+std::string c_header(const std::string& header, Target t);
+
+#endif  // TOVIMAR_TESTS_C_SIDE_H_
