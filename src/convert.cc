@@ -169,17 +169,9 @@ ConvertResult read_record(std::istream& in, const WarningSink& warn,
     return result;
   }
   result.head_found = true;
-  pp.in_body = true;
   on_head();
-  layout.pack = pp.pack;
-  const bool closed = parser.parse_members(layout, sink);
-  layout_finish(layout, sink);
-  parser.check_record_size(layout);
+  parser.parse_head_body(layout, sink);
   loss.declaration_ends(LONG_MAX);
-  if (!closed)
-    pp.warn_at(0, pp.lines_read,
-               "end of input before the closing '}' of struct _cfg; unit "
-               "completed");
   order.flush();
   result.late_head = parser.pascal.const_section();
   result.lines_read = pp.lines_read;

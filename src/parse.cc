@@ -894,6 +894,19 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
   }
 }
 
+bool DeclParser::parse_head_body(RecordLayout& layout, const ItemSink& sink) {
+  pp.in_body = true;
+  layout.pack = pp.pack;
+  const bool closed = parse_members(layout, sink);
+  layout_finish(layout, sink);
+  check_record_size(layout);
+  if (!closed)
+    warn(0, pp.lines_read,
+         "end of input before the closing '}' of struct _cfg; unit completed",
+         {}, Heard::kAlways);
+  return closed;
+}
+
 bool DeclParser::find_head() {
   for (;;) {
     if (!peek()) return false;

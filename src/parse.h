@@ -61,14 +61,11 @@ struct DeclParser {
   /// the end of the input (always, when `head_tag` is empty).
   bool find_head();
 
-  /// Reads member declarations up to the closing '}', laying each out in
-  /// `layout` and handing its entries to `sink`. Returns false when the
-  /// input ended first.
-  bool parse_members(RecordLayout& layout, const ItemSink& sink);
-
-  /// Warns when the record whose members `parse_members` read, laid out
-  /// and finished, is larger than a 16-bit compiler allows.
-  void check_record_size(const RecordLayout& layout);
+  /// Reads the body of struct _cfg once find_head has found its '{': lays
+  /// out its members in `layout`, handing each entry to `sink`, finishes
+  /// the layout and warns when the record is larger than a 16-bit compiler
+  /// allows or the input ends before its '}'. Returns false in that case.
+  bool parse_head_body(RecordLayout& layout, const ItemSink& sink);
 
   Preprocessor& pp;
   /// The unit's Pascal side: the names, bounds and constants it writes.
@@ -158,6 +155,13 @@ struct DeclParser {
     kBeforeHead = 16,      ///< before "struct _cfg"
     kAfterBlock = 32,      ///< after the '}' that closes a block skipped
   };
+  /// Reads member declarations up to the closing '}', laying each out in
+  /// `layout` and handing its entries to `sink`. Returns false when the
+  /// input ended first.
+  bool parse_members(RecordLayout& layout, const ItemSink& sink);
+  /// Warns when the record whose members `parse_members` read, laid out
+  /// and finished, is larger than a 16-bit compiler allows.
+  void check_record_size(const RecordLayout& layout);
   /// Skips tokens, brackets balanced, up to where `stop` says.
   void skip(unsigned stop);
   /// Skips to the end of a declaration (or to a ',' when asked).
