@@ -124,21 +124,55 @@ struct DeclParser {
   void pass_on_held(const Type& type, const Token& use,
                     const std::string& member);
 
-  /// Reads the type words and qualifiers; false with `prefix.error` set.
-  bool parse_prefix(DeclPrefix& prefix, bool file_scope);
+  /// Reads the type words, qualifiers and the one type they name; false
+  /// with `prefix.error` set.
+  bool parse_declaration_specifiers(DeclPrefix& prefix, bool file_scope);
   /// Reads "struct"/"union" [tag] [{ members }], or finds the head.
-  TypeRef parse_record(bool file_scope, DeclPrefix& prefix);
+  TypeRef parse_record_specifier(bool file_scope, DeclPrefix& prefix);
+  /// Reads a record's body from its '{', laid out; keeps it under `tag`.
+  TypeRef parse_record_body(const Token& keyword, bool is_union,
+                            const std::string& tag, const std::string& c_name);
+  /// Reads "enum" [tag] [{ enumerators }]: the two-byte enum type.
+  TypeRef parse_enum_specifier();
   /// After "struct _cfg": true when '{' follows (stray words warned).
   bool head_follows();
-  /// Reads one declarator; false, with a warning, when it is malformed.
+  /// Reads one declarator, appending its steps to `d`; false, with a
+  /// warning, when it is malformed.
   bool parse_declarator(Declarator& d, bool far, int depth,
                         const std::string& member);
+  /// Reads the pointers before a direct declarator, in the order written.
+  void parse_pointers(Declarator& d, bool far);
+  /// Reads a name or a parenthesized declarator, then the suffixes.
+  bool parse_direct_declarator(Declarator& d, int depth,
+                               const std::string& member);
+  /// Reads one array count or parameter list after a declarator's name.
+  bool parse_declarator_suffix(Declarator& d, const std::string& member);
   /// Reads "[count]" into `d`; `bad` when the member cannot be written.
   bool parse_count(Derivation& d, const std::string& member, bool& bad);
   /// The type a declarator makes of the prefix's type.
   TypeRef build_type(const TypeRef& base, const Declarator& d);
   /// Reads one member declaration, laying out each of its declarators.
   void parse_member_declaration(RecordLayout& layout, const ItemSink& sink);
+  /// Warns of a member declaration that names no type and skips it.
+  void skip_member_without_type(const Token& first);
+  /// What follows a member declarator: a ',' or ';' still to be taken, or
+  /// anything else, after which the declaration has been read or skipped.
+  enum class DeclaratorEnd { kComma, kSemicolon, kOther };
+  /// Reads one member declarator and lays it out; `first` is where the
+  /// declaration starts.
+  DeclaratorEnd parse_member_declarator(RecordLayout& layout,
+                                        const ItemSink& sink,
+                                        const Token& first,
+                                        const DeclPrefix& prefix,
+                                        bool first_declarator);
+  /// Reads a bit-field's width after its ':'; -1 when it is not known.
+  int parse_bit_width(RecordLayout& layout, const Token& first,
+                      const std::string& member);
+  /// Reads the declarators of a file-scope declaration after `prefix`.
+  void parse_file_scope_declarators(const DeclPrefix& prefix);
+  /// Keeps the typedef `d` of `type`, declared at `at`.
+  void define_typedef(const Token& at, const Declarator& d,
+                      const TypeRef& type);
   /// Lays out an anonymous union or structure as a field of its own name.
   void add_anonymous(RecordLayout& layout, const ItemSink& sink,
                      const Token& first, const TypeRef& type);
