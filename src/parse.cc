@@ -69,6 +69,37 @@ const std::string& name_key(const std::string& text) { return text; }
 
 }  // namespace
 
+// Lends one buffer of a pool for the time of a scope, cleared, so that
+// the buffers of one declaration serve the next without heap work. The
+// rules nest (a sizeof in a count may hold a whole record), so each level
+// of nesting has a buffer of its own.
+template <class T>
+class DeclParser::Lent {
+ public:
+  explicit Lent(Pool<T>& pool) : pool_(pool) {
+    if (pool_.used == pool_.buffers.size()) pool_.buffers.emplace_back();
+    buffer_ = &pool_.buffers[pool_.used++];
+    clear(*buffer_);
+  }
+  Lent(const Lent&) = delete;
+  Lent& operator=(const Lent&) = delete;
+  ~Lent() { --pool_.used; }
+  T& operator*() { return *buffer_; }
+  T* operator->() { return buffer_; }
+
+ private:
+  static void clear(Declarator& d) {
+    d.name.clear();
+    d.derivations.clear();
+    d.bad_count = false;
+  }
+  static void clear(std::vector<Token>& tokens) { tokens.clear(); }
+  static void clear(Expr&) {}  // parse_expression starts it afresh
+
+  Pool<T>& pool_;
+  T* buffer_;
+};
+
 const Token* DeclParser::peek_slow(size_t k) {
   if (list_) return list_pos_ + k < list_end_ ? &(*list_)[list_pos_ + k] : nullptr;
   // Lookahead never goes beyond a few tokens; the ring holds far more.
@@ -422,7 +453,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
 bool DeclParser::parse_count(Derivation& d, const std::string& member,
                              bool& bad) {
   const Token open = take();
-  std::vector<Token> tokens;
+  Lent<std::vector<Token>> lent_tokens(token_lists_);
+  std::vector<Token>& tokens = *lent_tokens;
   bool too_long = false;
   int depth = 0;
   for (;;) {
@@ -472,7 +504,8 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
       return true;
     }
   }
-  Expr expr;
+  Lent<Expr> lent_expr(exprs_);
+  Expr& expr = *lent_expr;
   std::string error;
   if (!parse_expression(tokens, expr, error, &sizeof_type_)) {
     const std::string text = quoted(spelled(tokens));
@@ -885,7 +918,8 @@ void DeclParser::skip_member_without_type(const Token& first) {
 DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     RecordLayout& layout, const ItemSink& sink, const Token& first,
     const DeclPrefix& prefix, bool first_declarator) {
-  Declarator d;
+  Lent<Declarator> lent(declarators_);
+  Declarator& d = *lent;
   bool ok = parse_declarator(d, first_declarator && prefix.far, 0, "");
   if (ok && d.name.empty() && !at(":")) {
     const Token* t = peek();
@@ -928,11 +962,13 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
 // a known constant, and the record's offsets are then no longer known)
 int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
                                 const std::string& member) {
-  std::vector<Token> tokens;
+  Lent<std::vector<Token>> lent_tokens(token_lists_);
+  std::vector<Token>& tokens = *lent_tokens;
   for (const Token* t; (t = peek()) && !is(*t, ",") && !is(*t, ";") &&
                        !is(*t, "}");)
     tokens.push_back(take());
-  Expr expr;
+  Lent<Expr> lent_expr(exprs_);
+  Expr& expr = *lent_expr;
   std::string error;
   if (!parse_expression(tokens, expr, error)) {
     warn(first, "bit-field " + quoted(member) + ": width " +
@@ -1051,7 +1087,8 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
     const Token* start = peek();
     if (!start) return;
     const Token start_token = *start;
-    Declarator d;
+    Lent<Declarator> lent(declarators_);
+    Declarator& d = *lent;
     if (!parse_declarator(d, first && prefix.far, 0, "")) {
       skip_file_scope();
       return;

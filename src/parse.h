@@ -6,6 +6,7 @@
 #ifndef TOVIMAR_PARSE_H_
 #define TOVIMAR_PARSE_H_
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -210,6 +211,20 @@ struct DeclParser {
   /// `type`, or an array of it, with a structure or union that was not
   /// defined when it was named replaced by its definition, once read.
   TypeRef completed(const TypeRef& type);
+
+  /// Buffers of one kind kept over the run, one for each level of nesting
+  /// of the rules that use them; `used` are lent out.
+  template <class T>
+  struct Pool {
+    std::deque<T> buffers;  // a deque: lent buffers stay where they are
+    size_t used = 0;
+  };
+  /// One buffer of a pool, lent for the time of a scope.
+  template <class T>
+  class Lent;
+  Pool<Declarator> declarators_;
+  Pool<std::vector<Token>> token_lists_;  // of counts and bit widths
+  Pool<Expr> exprs_;
 
   // Tokens read ahead, in a ring whose slots keep their buffers.
   static constexpr size_t kRing = 64;
