@@ -140,53 +140,6 @@ std::vector<std::string> names_declared(const UnitNames& names) {
   return out;
 }
 
-ConvertResult read_record(std::istream& in, const WarningSink& warn,
-                          const IncludeOpener& open_include,
-                          const std::vector<MacroOption>& macros,
-                          const std::vector<std::string>& declared,
-                          const std::function<void()>& on_head,
-                          const ItemSink& sink, RecordLayout& layout,
-                          UnitLayout* report) {
-  ConvertResult result;
-  WarningOrder order{warn, nullptr, {}};
-  LossWatch loss{layout, report, 0, {}};
-  Preprocessor pp(in, open_include, [&order, &loss](const Warning& w) {
-    loss.warned(w);
-    order.add(w);
-  });
-  order.pp = &pp;
-  pp.predefine(macros);
-  DeclParser parser(pp);
-  parser.pascal.unit_names = declared;
-  parser.at_declaration = [&order, &loss](long line) {
-    loss.declaration_ends(line);
-    order.flush(line);
-  };
-  if (!parser.find_head()) {
-    order.flush();
-    result.head_inactive = pp.saw_inactive_head;
-    result.lines_read = pp.lines_read;
-    return result;
-  }
-  result.head_found = true;
-  pp.in_body = true;
-  on_head();
-  layout.pack = pp.pack;
-  const bool closed = parser.parse_members(layout, sink);
-  layout_finish(layout, sink);
-  parser.check_record_size(layout);
-  loss.declaration_ends(LONG_MAX);
-  if (!closed)
-    pp.warn_at(0, pp.lines_read,
-               "end of input before the closing '}' of struct _cfg; unit "
-               "completed");
-  order.flush();
-  result.late_head = parser.pascal.const_section();
-  result.lines_read = pp.lines_read;
-  if (report) report->size = layout.offsets_known ? layout.size : -1;
-  return result;
-}
-
 // Reads the whole header and writes the records of `names` in order, with
 // the warnings of their bodies and of the records they hold inline.
 ConvertResult write_named_records(std::istream& in, std::ostream& out,
@@ -269,6 +222,29 @@ void collect_fields(const RecordItem& item, const std::string& prefix,
     collect_fields(sub, inner + ".", sub_c_prefix, at, out);
 }
 
+// The unit of struct _cfg as it is written: the field lines of the
+// laid-out entries, handed to `out` in large pieces, and each field also
+// given to `report` when there is one.
+struct UnitText {
+  std::ostream& out;
+  UnitLayout* report;
+  bool declares_znnp_late;  // a head that declares znnp only when used
+  bool znnp_used = false;
+  std::string text = std::string();
+
+  void add(const RecordItem& item) {
+    if (declares_znnp_late && !znnp_used && item.kind == RecordItem::kField)
+      znnp_used = uses_znnp(*item.type);
+    write_item(item, 1, -1, text);
+    if (report) collect_fields(item, "", "", 0, report->fields);
+    if (text.size() >= kFlushSize) flush();
+  }
+  void flush() {
+    out.write(text.data(), std::streamsize(text.size()));
+    text.clear();
+  }
+};
+
 // Opens includes from a table of names and texts.
 IncludeOpener open_from(const std::map<std::string, std::string>& includes) {
   return [&includes](const std::string& name) {
@@ -293,47 +269,73 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const UnitNames& names, UnitLayout* report) {
   if (!names.records.empty())
     return write_named_records(in, out, warn, open_include, macros, names);
-  std::string text;
-  text.reserve(kFlushSize * 2);
+  // The phases of the conversion of struct _cfg, in order. Each pulls
+  // what it needs from the one before: the preprocessor reads a line when
+  // the parser wants a token, and each member is laid out and written as
+  // soon as it is read, so that only the block being read is held.
+  ConvertResult result;
   RecordLayout layout;
-  // Any head but the fixed one declares znnp only when a field uses it.
-  const bool fixed_head = has_fixed_head(names);
-  bool znnp_used = false;
-  const ItemSink sink = [&](RecordItem&& item) {
-    if (!fixed_head && !znnp_used && item.kind == RecordItem::kField)
-      znnp_used = uses_znnp(*item.type);
-    write_item(item, 1, -1, text);
-    if (report) collect_fields(item, "", "", 0, report->fields);
-    if (text.size() >= kFlushSize) {
-      out.write(text.data(), std::streamsize(text.size()));
-      text.clear();
-    }
+  WarningOrder order{warn, nullptr, {}};
+  LossWatch loss{layout, report, 0, {}};
+
+  // Read and preprocess: the header's lines become tokens, macros expanded.
+  Preprocessor pp(in, open_include, [&order, &loss](const Warning& w) {
+    loss.warned(w);
+    order.add(w);
+  });
+  order.pp = &pp;
+  pp.predefine(macros);
+
+  // Parse the file scope up to the head of struct _cfg, keeping typedefs
+  // and tags.
+  DeclParser parser(pp);
+  parser.pascal.unit_names = names_declared(names);
+  parser.at_declaration = [&order, &loss](long line) {
+    loss.declaration_ends(line);
+    order.flush(line);
   };
-  const std::string head = fixed_head ? std::string(kUnitHead)
-                                      : unit_start(names.unit) + std::string(kCfgHead);
-  ConvertResult result =
-      read_record(in, warn, open_include, macros, names_declared(names),
-                  [&] { text += head; }, sink, layout, report);
-  if (!result.head_found) return result;
-  if (!fixed_head) {
-    result.insert_at = unit_start(names.unit).size();
-    if (znnp_used) result.late_head += kZnnpRecord;
+  if (!parser.find_head()) {
+    order.flush();
+    result.head_inactive = pp.saw_inactive_head;
+    result.lines_read = pp.lines_read;
+    return result;
   }
-  text += kUnitTail;
-  out.write(text.data(), std::streamsize(text.size()));
+  result.head_found = true;
+
+  // Parse and lay out the body, writing the Pascal unit as it comes: the
+  // head, a field line for each laid-out entry, the tail.
+  UnitText unit{out, report, !has_fixed_head(names)};
+  unit.text.reserve(kFlushSize * 2);
+  unit.text += has_fixed_head(names)
+                   ? std::string(kUnitHead)
+                   : unit_start(names.unit) + std::string(kCfgHead);
+  parser.parse_head_body(layout, [&unit](RecordItem&& item) {
+    unit.add(item);
+  });
+  loss.declaration_ends(LONG_MAX);
+  order.flush();
+  unit.text += kUnitTail;
+  unit.flush();
+
+  // What is known only at the end goes into the head: the constants the
+  // counts named, and znnp when a field uses it and the head lacks it.
+  result.late_head = parser.pascal.const_section();
+  if (unit.declares_znnp_late) {
+    result.insert_at = unit_start(names.unit).size();
+    if (unit.znnp_used) result.late_head += kZnnpRecord;
+  }
+  result.lines_read = pp.lines_read;
+  if (report) report->size = layout.offsets_known ? layout.size : -1;
   return result;
 }
 
 UnitLayout layout_of(std::string_view header,
                      const std::map<std::string, std::string>& includes) {
   std::istringstream in{std::string(header)};
+  std::ostringstream unit;
   UnitLayout report;
-  RecordLayout layout;
-  const ItemSink sink = [&](RecordItem&& item) {
-    collect_fields(item, "", "", 0, report.fields);
-  };
-  read_record(in, nullptr, open_from(includes), {}, names_declared(UnitNames()),
-              [] {}, sink, layout, &report);
+  convert_header(in, unit, nullptr, open_from(includes), {}, UnitNames(),
+                 &report);
   return report;
 }
 

@@ -1,4 +1,25 @@
 // Copyright 2026 The tovimar Authors.
+//
+// A recursive-descent reader of C declarations, one function per rule of
+// the grammar, the rule written above it. It reads only what a header of
+// records needs: declaration specifiers, declarators, record bodies and
+// constant expressions in counts and bit-field widths; anything else at
+// file scope (functions, initializers, stray code) is skipped with its
+// brackets balanced.
+//
+// Tokens are pulled from the preprocessor one at a time into a small ring
+// of lookahead whose slots keep their buffers, so that looking ahead a
+// few tokens (to tell a parenthesized declarator from a parameter list)
+// costs no copy. A sizeof(type) in a count is read by the same rules over
+// the count's own tokens: the ring is set aside and the tokens come from
+// that list until the type name is read.
+//
+// File-scope code is read quietly: it is not this program's to judge, so
+// its warnings are dropped, except those of a record's members, which are
+// held with the record and given where struct _cfg uses it.
+//
+// As each member is read it is laid out and handed on; nothing of the
+// record is kept but the nested block being read.
 
 #include "parse.h"
 
@@ -39,7 +60,45 @@ std::string too_large(long size) {
          ", more than the 65535 a 16-bit compiler and Turbo Pascal allow";
 }
 
+// A token's text as a key of the tables of names, however a token holds
+// its text: no copy when it is a string already.
+const std::string& name_key(const std::string& text) { return text; }
+[[maybe_unused]] std::string name_key(std::string_view text) {
+  return std::string(text);
+}
+
 }  // namespace
+
+// Lends one buffer of a pool for the time of a scope, cleared, so that
+// the buffers of one declaration serve the next without heap work. The
+// rules nest (a sizeof in a count may hold a whole record), so each level
+// of nesting has a buffer of its own.
+template <class T>
+class DeclParser::Lent {
+ public:
+  explicit Lent(Pool<T>& pool) : pool_(pool) {
+    if (pool_.used == pool_.buffers.size()) pool_.buffers.emplace_back();
+    buffer_ = &pool_.buffers[pool_.used++];
+    clear(*buffer_);
+  }
+  Lent(const Lent&) = delete;
+  Lent& operator=(const Lent&) = delete;
+  ~Lent() { --pool_.used; }
+  T& operator*() { return *buffer_; }
+  T* operator->() { return buffer_; }
+
+ private:
+  static void clear(Declarator& d) {
+    d.name.clear();
+    d.derivations.clear();
+    d.bad_count = false;
+  }
+  static void clear(std::vector<Token>& tokens) { tokens.clear(); }
+  static void clear(Expr&) {}  // parse_expression starts it afresh
+
+  Pool<T>& pool_;
+  T* buffer_;
+};
 
 const Token* DeclParser::peek_slow(size_t k) {
   if (list_) return list_pos_ + k < list_end_ ? &(*list_)[list_pos_ + k] : nullptr;
@@ -146,6 +205,9 @@ void DeclParser::skip_block() {
   }
 }
 
+// head = "struct" "_cfg" word* "{"
+// (called after "struct _cfg"; the words between it and '{' are warned of
+// and dropped)
 bool DeclParser::head_follows() {
   if (at("{")) return true;
   int gap = 0;
@@ -167,7 +229,9 @@ bool DeclParser::head_follows() {
   return true;
 }
 
-TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
+// record-specifier = ("struct" | "union") ident? record-body?
+TypeRef DeclParser::parse_record_specifier(bool file_scope,
+                                           DeclPrefix& prefix) {
   const Token keyword = take();
   const bool is_union = keyword.word == Word::kUnion;
   std::string tag;
@@ -178,75 +242,15 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     prefix.head = true;
     return nullptr;
   }
-  const std::string c_name =
-      keyword.text + (tag.empty() ? std::string() : " " + tag);
+  std::string c_name(keyword.text);
+  if (!tag.empty()) c_name += " " + tag;
   if (at("{")) {
     prefix.defines_record = true;
     prefix.tagged = !tag.empty();
-    if (record_depth_ >= kMaxRecordDepth) {
-      warn(keyword, "structures nested more than " +
-                        std::to_string(kMaxRecordDepth) +
-                        " deep are not read",
-           kLayoutLostTail);
-      skip_block();
-      auto t = std::make_shared<Type>();
-      t->kind = TypeKind::kUnknown;
-      t->c_name = c_name;
-      return t;
-    }
-    take();
-    // A body read at file scope for body_warn: its warnings, those of the
-    // preprocessor included, are counted as the record's own.
-    const bool own_warnings = body_warn && quiet_;
-    const size_t first_warning = body_warnings_;
-    WarningSink outer_warn;
-    if (own_warnings && record_depth_ == 0) {
-      outer_warn = std::move(pp.warn);
-      pp.warn = [this](const Warning& w) {
-        ++body_warnings_;
-        body_warn(w);
-      };
-      pp.in_body = true;
-    }
-    ++record_depth_;
-    RecordLayout layout;
-    layout.is_union = is_union;
-    layout.pack = pp.pack;
-    const std::string outer_name = std::move(record_name_);
-    record_name_ = c_name;
-    std::vector<RecordItem> items;
-    const ItemSink sink = [&items](RecordItem&& item) {
-      items.push_back(std::move(item));
-    };
-    // A record defined at file scope is read quietly, but what is wrong
-    // with its members matters to struct _cfg if it uses the record.
-    std::vector<HeldWarning> held;
-    std::vector<HeldWarning>* const outer_held = held_;
-    if (quiet_) held_ = &held;
-    if (!parse_members(layout, sink))
-      warn(0, pp.lines_read,
-           "end of input inside " + quoted(c_name) + " of line " +
-               std::to_string(keyword.line),
-           {}, Heard::kAlways);
-    layout_finish(layout, sink);
-    record_name_ = outer_name;
-    --record_depth_;
-    held_ = outer_held;
-    TypeRef record = record_type(layout, std::move(items), c_name);
-    // Just made, so not yet shared: it may still be given its warnings.
-    std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
-    if (!tag.empty()) tags[tag] = record;
-    if (own_warnings) {
-      record_warnings[record.get()] = {first_warning, body_warnings_};
-      if (record_depth_ == 0) {
-        pp.warn = std::move(outer_warn);
-        pp.in_body = false;
-      }
-    }
-    return record;
+    return parse_record_body(keyword, is_union, tag, c_name);
   }
   if (tag.empty()) {
-    prefix.error = "'" + keyword.text + "' without a tag or a body";
+    prefix.error = "'" + std::string(keyword.text) + "' without a tag or a body";
     return nullptr;
   }
   if (auto it = tags.find(tag); it != tags.end()) return it->second;
@@ -258,6 +262,82 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
   t->tag = tag;
   t->awaits_tag = true;
   return t;
+}
+
+// record-body = "{" members
+// (the record is laid out as it is read and kept under its tag)
+TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
+                                      const std::string& tag,
+                                      const std::string& c_name) {
+  if (record_depth_ >= kMaxRecordDepth) {
+    warn(keyword, "structures nested more than " +
+                      std::to_string(kMaxRecordDepth) + " deep are not read",
+         kLayoutLostTail);
+    skip_block();
+    auto t = std::make_shared<Type>();
+    t->kind = TypeKind::kUnknown;
+    t->c_name = c_name;
+    return t;
+  }
+  take();  // the '{'
+  // A body read at file scope for body_warn: its warnings, those of the
+  // preprocessor included, are counted as the record's own.
+  const bool own_warnings = body_warn && quiet_;
+  const size_t first_warning = body_warnings_;
+  WarningSink outer_warn;
+  if (own_warnings && record_depth_ == 0) {
+    outer_warn = std::move(pp.warn);
+    pp.warn = [this](const Warning& w) {
+      ++body_warnings_;
+      body_warn(w);
+    };
+    pp.in_body = true;
+  }
+  ++record_depth_;
+  RecordLayout layout;
+  layout.is_union = is_union;
+  layout.pack = pp.pack;
+  const std::string outer_name = std::move(record_name_);
+  record_name_ = c_name;
+  std::vector<RecordItem> items;
+  const ItemSink sink = [&items](RecordItem&& item) {
+    items.push_back(std::move(item));
+  };
+  // A record defined at file scope is read quietly, but what is wrong
+  // with its members matters to struct _cfg if it uses the record.
+  std::vector<HeldWarning> held;
+  std::vector<HeldWarning>* const outer_held = held_;
+  if (quiet_) held_ = &held;
+  if (!parse_members(layout, sink))
+    warn(0, pp.lines_read,
+         "end of input inside " + quoted(c_name) + " of line " +
+             std::to_string(keyword.line),
+         {}, Heard::kAlways);
+  layout_finish(layout, sink);
+  record_name_ = outer_name;
+  --record_depth_;
+  held_ = outer_held;
+  TypeRef record = record_type(layout, std::move(items), c_name);
+  // Just made, so not yet shared: it may still be given its warnings.
+  std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
+  if (!tag.empty()) tags[tag] = record;
+  if (own_warnings) {
+    record_warnings[record.get()] = {first_warning, body_warnings_};
+    if (record_depth_ == 0) {
+      pp.warn = std::move(outer_warn);
+      pp.in_body = false;
+    }
+  }
+  return record;
+}
+
+// enum-specifier = "enum" ident? ("{" enumerator-list "}")?
+// (every enum is two bytes, so its enumerators are skipped)
+TypeRef DeclParser::parse_enum_specifier() {
+  take();  // "enum"
+  if (const Token* n = peek(); n && n->kind == TokenKind::kIdent) take();
+  if (at("{")) skip_block();
+  return enum_type();
 }
 
 TypeRef DeclParser::completed(const TypeRef& type) {
@@ -280,7 +360,13 @@ TypeRef DeclParser::completed(const TypeRef& type) {
   return t;
 }
 
-bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
+// declaration-specifiers = ("typedef" | qualifier | "far" | type-word
+//                           | record-specifier | enum-specifier
+//                           | typedef-name | table-name | unknown-name)+
+// (at most one type: type words, a record, an enum or a name; an unknown
+// name is a type only when a declarator follows it)
+bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
+                                              bool file_scope) {
   TypeWords words;
   bool have_words = false;
   auto two_types = [&] {
@@ -290,7 +376,7 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
   for (;;) {
     const Token* t = peek();
     if (!t || t->kind != TokenKind::kIdent) break;
-    const std::string& w = t->text;
+    const auto& w = t->text;
     const Word word = t->word;
     if (word == Word::kTypedef) {
       prefix.is_typedef = true;
@@ -315,17 +401,14 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
     }
     if (word == Word::kStruct || word == Word::kUnion) {
       if (prefix.type || have_words) return two_types();
-      prefix.type = parse_record(file_scope, prefix);
+      prefix.type = parse_record_specifier(file_scope, prefix);
       if (prefix.head) return true;
       if (!prefix.type) return false;
       continue;
     }
     if (word == Word::kEnum) {
       if (prefix.type || have_words) return two_types();
-      take();  // "enum", then its tag and body: every enum is two bytes
-      if (const Token* n = peek(); n && n->kind == TokenKind::kIdent) take();
-      if (at("{")) skip_block();
-      prefix.type = enum_type();
+      prefix.type = parse_enum_specifier();
       continue;
     }
     if (prefix.type || have_words) break;  // the declarator's name
@@ -335,19 +418,19 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
       take();
       continue;
     }
-    if (auto it = typedefs.find(w); it != typedefs.end()) {
+    if (auto it = typedefs.find(name_key(w)); it != typedefs.end()) {
       prefix.type = completed(it->second);
       take();
       continue;
     }
-    if (const Macro* m = pp.find(w); m && m->function_like) {
-      prefix.error = "function-like macro '" + w + "' is not expanded";
+    if (const Macro* m = pp.find(name_key(w)); m && m->function_like) {
+      prefix.error = "function-like macro '" + std::string(w) + "' is not expanded";
       return false;
     }
     // An unknown name is a type when a declarator follows it.
     const Token* n = peek(1);
     if (n && (n->kind == TokenKind::kIdent || is(*n, "*") || is(*n, "("))) {
-      prefix.type = unknown_type(w);
+      prefix.type = unknown_type(name_key(w));
       take();
       continue;
     }
@@ -364,10 +447,14 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
   return true;
 }
 
+// array-count = "[" constant-expression "]"
+// (false when the declarator cannot go on; `bad` when it can, but the
+// member cannot be written: an empty, zero, negative or unwritable count)
 bool DeclParser::parse_count(Derivation& d, const std::string& member,
                              bool& bad) {
   const Token open = take();
-  std::vector<Token> tokens;
+  Lent<std::vector<Token>> lent_tokens(token_lists_);
+  std::vector<Token>& tokens = *lent_tokens;
   bool too_long = false;
   int depth = 0;
   for (;;) {
@@ -417,7 +504,8 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
       return true;
     }
   }
-  Expr expr;
+  Lent<Expr> lent_expr(exprs_);
+  Expr& expr = *lent_expr;
   std::string error;
   if (!parse_expression(tokens, expr, error, &sizeof_type_)) {
     const std::string text = quoted(spelled(tokens));
@@ -473,6 +561,8 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   return true;
 }
 
+// declarator = pointer* direct-declarator
+// (its steps in `d` from the name outwards: the pointers bind last)
 bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
                                   const std::string& member) {
   if (depth > kMaxDeclaratorDepth) {
@@ -480,89 +570,102 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
       warn(*t, "declarator nested too deeply", kNothingWrittenTail);
     return false;
   }
-  std::vector<bool> pointers;  // far or not, in the order written
+  const size_t first = d.derivations.size();
+  parse_pointers(d, far);
+  const size_t pointers = d.derivations.size() - first;
+  if (!parse_direct_declarator(d, depth, member)) return false;
+  // Written outermost first; moved behind the direct declarator's steps,
+  // the last written first.
+  const auto begin = d.derivations.begin() + long(first);
+  std::rotate(begin, begin + long(pointers), d.derivations.end());
+  std::reverse(d.derivations.end() - long(pointers), d.derivations.end());
+  return true;
+}
+
+// pointer = ("far" | qualifier)* "*"
+// (a far before the declarator, `far`, makes its first pointer far)
+void DeclParser::parse_pointers(Declarator& d, bool far) {
   bool pending_far = far;
   for (const Token* t; (t = peek());) {
     if (is(*t, "*")) {
-      pointers.push_back(pending_far);
+      Derivation p;
+      p.kind = Derivation::kPointer;
+      p.far = pending_far;
+      d.derivations.push_back(std::move(p));
       pending_far = false;
       take();
-      continue;
-    }
-    if (t->word == Word::kFar) {
+    } else if (t->word == Word::kFar) {
       pending_far = true;
       take();
-      continue;
-    }
-    if (t->word == Word::kDropped) {
+    } else if (t->word == Word::kDropped) {
       take();
-      continue;
+    } else {
+      return;
     }
-    break;
   }
-  Declarator inner;
+}
+
+// direct-declarator = (ident | "(" declarator ")")? declarator-suffix*
+// (a '(' opens a declarator only when a pointer, a qualifier, another '('
+// or a name that is no type follows it; otherwise it is a parameter list)
+bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
+                                         const std::string& member) {
   const Token* t = peek();
   if (t && is(*t, "(")) {
     const Token* n = peek(1);
     const bool nested =
         n && (is(*n, "*") || is(*n, "(") ||
               (n->kind == TokenKind::kIdent && n->word == Word::kNone &&
-               !typedefs.count(n->text)) ||
+               !typedefs.count(name_key(n->text))) ||
               n->word == Word::kFar || n->word == Word::kDropped);
     if (nested) {
       const Token open = take();
-      if (!parse_declarator(inner, false, depth + 1, member)) return false;
+      if (!parse_declarator(d, false, depth + 1, member)) return false;
       if (!at(")")) {
         warn(open, "missing ')' in declarator", kNothingWrittenTail);
         return false;
       }
       take();
-      d.name = inner.name;
-      d.bad_count = inner.bad_count;
     }
   } else if (t && t->kind == TokenKind::kIdent) {
     d.name = take().text;
   }
-  const std::string& name = d.name.empty() ? member : d.name;
-  std::vector<Derivation> suffixes;
-  for (;;) {
+  for (size_t suffixes = 0;; ++suffixes) {
     if (at("[")) {
-      if (suffixes.size() >= kMaxDimensions) {
-        warn(*peek(), "member " + quoted(name) + " has more than " +
-                          std::to_string(kMaxDimensions) +
+      if (suffixes >= kMaxDimensions) {
+        warn(*peek(), "member " + quoted(d.name.empty() ? member : d.name) +
+                          " has more than " + std::to_string(kMaxDimensions) +
                           " array dimensions", kNothingWrittenTail);
         return false;
       }
-      Derivation a;
-      a.kind = Derivation::kArray;
-      if (!parse_count(a, name, d.bad_count)) return false;
-      suffixes.push_back(std::move(a));
-      continue;
+    } else if (!at("(")) {
+      return true;
     }
-    if (at("(")) {
-      int level = 0;
-      for (const Token* p; (p = peek());) {
-        if (is(*p, "(")) ++level;
-        if (is(*p, ")")) --level;
-        if (is(*p, ";") || is(*p, "{") || is(*p, "}")) break;
-        take();
-        if (level == 0) break;
-      }
-      Derivation f;
-      f.kind = Derivation::kFunction;
-      suffixes.push_back(f);
-      continue;
+    if (!parse_declarator_suffix(d, member)) return false;
+  }
+}
+
+// declarator-suffix = array-count | "(" parameter-list? ")"
+// (a parameter list is skipped, its parentheses balanced)
+bool DeclParser::parse_declarator_suffix(Declarator& d,
+                                         const std::string& member) {
+  Derivation step;
+  if (at("[")) {
+    step.kind = Derivation::kArray;
+    if (!parse_count(step, d.name.empty() ? member : d.name, d.bad_count))
+      return false;
+  } else {
+    int level = 0;
+    for (const Token* p; (p = peek());) {
+      if (is(*p, "(")) ++level;
+      if (is(*p, ")")) --level;
+      if (is(*p, ";") || is(*p, "{") || is(*p, "}")) break;
+      take();
+      if (level == 0) break;
     }
-    break;
+    step.kind = Derivation::kFunction;
   }
-  d.derivations = std::move(inner.derivations);
-  for (Derivation& s : suffixes) d.derivations.push_back(std::move(s));
-  for (auto it = pointers.rbegin(); it != pointers.rend(); ++it) {
-    Derivation p;
-    p.kind = Derivation::kPointer;
-    p.far = *it;
-    d.derivations.push_back(p);
-  }
+  d.derivations.push_back(std::move(step));
   return true;
 }
 
@@ -584,6 +687,9 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
   return t;
 }
 
+// type-name = declaration-specifiers declarator
+// (the declarator abstract: no name; read over the tokens of a sizeof or a
+// cast in a count, which must all be used)
 NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
                                     size_t first, size_t last) {
   const std::vector<Token>* saved_list = list_;
@@ -598,7 +704,7 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   quiet_ = true;
   NamedType named;
   DeclPrefix prefix;
-  if (parse_prefix(prefix, false) && prefix.type && !prefix.head) {
+  if (parse_declaration_specifiers(prefix, false) && prefix.type && !prefix.head) {
     Declarator d;
     if (parse_declarator(d, prefix.far, 0, "sizeof") && d.name.empty() &&
         !d.bad_count && list_pos_ == list_end_) {
@@ -729,6 +835,9 @@ void DeclParser::check_record_size(const RecordLayout& layout) {
        kLayoutLostTail, Heard::kAlways);
 }
 
+// member-declaration = declaration-specifiers
+//                      (member-declarator ("," member-declarator)*)? ";"
+// (without declarators only an anonymous union or structure is a member)
 void DeclParser::parse_member_declaration(RecordLayout& layout,
                                           const ItemSink& sink) {
   // Where the declaration starts, for its warnings: no text is needed.
@@ -736,7 +845,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
   first.file = peek()->file;
   first.line = peek()->line;
   DeclPrefix prefix;
-  const bool prefix_read = parse_prefix(prefix, false);
+  const bool prefix_read = parse_declaration_specifiers(prefix, false);
   // After a nested block, warnings cite the line where it ends, so that
   // they follow the warnings about its own members.
   if (prefix.defines_record && peek()) first.line = peek()->line;
@@ -746,22 +855,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     return;
   }
   if (!prefix.type) {
-    const Token* t = peek();
-    if (t && t->kind == TokenKind::kIdent && (at(";", 1) || at("}", 1) || !peek(1)))
-      warn(first, "declaration of one word is not translated",
-           kNothingWrittenTail);
-    else if (t && (t->kind == TokenKind::kIdent || is(*t, "[")))
-      warn(first, "member declaration without a type", kNothingWrittenTail);
-    else if (t) {
-      // Stray bytes: skipped up to what can start a declaration.
-      warn(first, "unexpected " + quoted(t->text) +
-                      " in member declaration", kNothingWrittenTail);
-      while ((t = peek()) && t->kind != TokenKind::kIdent && !is(*t, "}") &&
-             !is(*t, ";"))
-        take();
-      return;
-    }
-    skip_declaration(false);
+    skip_member_without_type(first);
     return;
   }
   if (prefix.is_typedef) {
@@ -772,91 +866,131 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
   if (at(";") || at("}")) {
     if (prefix.defines_record && !prefix.tagged) {
       add_anonymous(layout, sink, first, prefix.type);
-      if (at(";")) take();
-      return;
-    }
-    if (prefix.defines_record)
+    } else if (prefix.defines_record) {
       warn(first, quoted(prefix.type->c_name) +
                       " defined inside the structure declares no member",
            kNothingWrittenTail);
-    else
+    } else {
       warn(first, "declaration of one word is not translated",
            kNothingWrittenTail);
+    }
     if (at(";")) take();
     return;
   }
   for (bool first_declarator = true;; first_declarator = false) {
-    Declarator d;
     if (!peek()) return;
-    bool ok = parse_declarator(d, first_declarator && prefix.far, 0, "");
-    if (ok && d.name.empty() && !at(":")) {
-      const Token* t = peek();
-      warn(first, t && is(*t, ",") && !first_declarator
-                      ? "expected a member name after ','"
-                      : "expected a member name",
-           kNothingWrittenTail);
-      ok = false;
-    }
-    if (!ok) {
-      if (!at(",") && !at(";") && !at("}")) skip_declaration(true);
-      if (at(",")) {
+    switch (parse_member_declarator(layout, sink, first, prefix,
+                                    first_declarator)) {
+      case DeclaratorEnd::kComma:
         take();
         continue;
-      }
-      if (at(";")) take();
-      return;
+      case DeclaratorEnd::kSemicolon:
+        take();
+        return;
+      case DeclaratorEnd::kOther:
+        return;
     }
-    bool is_bit_field = false;
-    int width = -1;
-    if (at(":")) {
-      take();
-      std::vector<Token> tokens;
-      for (const Token* t; (t = peek()) && !is(*t, ",") && !is(*t, ";") &&
-                           !is(*t, "}");)
-        tokens.push_back(take());
-      is_bit_field = true;
-      Expr expr;
-      std::string error;
-      if (!parse_expression(tokens, expr, error)) {
-        warn(first, "bit-field " + quoted(d.name) + ": width " +
-                        quoted(spelled(tokens)) + " is not a constant (" +
-                        error + ")",
-             kNothingWrittenLayoutLostTail);
-        layout.offsets_known = false;
-      } else if (!expr.nodes[size_t(expr.root)].known ||
-                 expr.nodes[size_t(expr.root)].value.value < 0) {
-        warn(first, "bit-field " + quoted(d.name) + ": width " +
-                        quoted(spelled(tokens)) + " is not known",
-             kNothingWrittenLayoutLostTail);
-        layout.offsets_known = false;
-      } else {
-        width = int(std::min<int64_t>(expr.nodes[size_t(expr.root)].value.value, 99));
-      }
-    }
-    if (!d.bad_count || is_bit_field) {
-      const TypeRef type = build_type(prefix.type, d);
-      add_member(layout, sink, first, d, type, is_bit_field, width);
-    }
-    if (at(",")) {
-      take();
-      continue;
-    }
-    if (at(";")) {
-      take();
-      return;
-    }
-    if (at("}") || !peek()) {
-      if (peek()) warn(first, "missing ';' after member declaration");
-      return;
-    }
-    const Token* t = peek();
-    warn(first, "unexpected " + quoted(t->text) + " after member " +
-                    quoted(d.name) + "; the rest of the declaration is skipped");
-    skip_declaration(false);
-    return;
   }
 }
 
+// A member declaration that names no type: one word, a declarator alone,
+// or stray bytes, which are skipped up to what can start a declaration.
+void DeclParser::skip_member_without_type(const Token& first) {
+  const Token* t = peek();
+  if (t && t->kind == TokenKind::kIdent && (at(";", 1) || at("}", 1) || !peek(1))) {
+    warn(first, "declaration of one word is not translated",
+         kNothingWrittenTail);
+  } else if (t && (t->kind == TokenKind::kIdent || is(*t, "["))) {
+    warn(first, "member declaration without a type", kNothingWrittenTail);
+  } else if (t) {
+    warn(first, "unexpected " + quoted(t->text) + " in member declaration",
+         kNothingWrittenTail);
+    while ((t = peek()) && t->kind != TokenKind::kIdent && !is(*t, "}") &&
+           !is(*t, ";"))
+      take();
+    return;
+  }
+  skip_declaration(false);
+}
+
+// member-declarator = declarator (":" bit-width)?
+// (an unnamed declarator is a member only as a bit-field)
+DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
+    RecordLayout& layout, const ItemSink& sink, const Token& first,
+    const DeclPrefix& prefix, bool first_declarator) {
+  Lent<Declarator> lent(declarators_);
+  Declarator& d = *lent;
+  bool ok = parse_declarator(d, first_declarator && prefix.far, 0, "");
+  if (ok && d.name.empty() && !at(":")) {
+    const Token* t = peek();
+    warn(first, t && is(*t, ",") && !first_declarator
+                    ? "expected a member name after ','"
+                    : "expected a member name",
+         kNothingWrittenTail);
+    ok = false;
+  }
+  if (!ok) {
+    if (!at(",") && !at(";") && !at("}")) skip_declaration(true);
+    if (at(",")) return DeclaratorEnd::kComma;
+    if (at(";")) return DeclaratorEnd::kSemicolon;
+    return DeclaratorEnd::kOther;
+  }
+  const bool is_bit_field = at(":");
+  int width = -1;
+  if (is_bit_field) {
+    take();
+    width = parse_bit_width(layout, first, d.name);
+  }
+  if (!d.bad_count || is_bit_field) {
+    const TypeRef type = build_type(prefix.type, d);
+    add_member(layout, sink, first, d, type, is_bit_field, width);
+  }
+  if (at(",")) return DeclaratorEnd::kComma;
+  if (at(";")) return DeclaratorEnd::kSemicolon;
+  if (at("}") || !peek()) {
+    if (peek()) warn(first, "missing ';' after member declaration");
+    return DeclaratorEnd::kOther;
+  }
+  warn(first, "unexpected " + quoted(peek()->text) + " after member " +
+                  quoted(d.name) + "; the rest of the declaration is skipped");
+  skip_declaration(false);
+  return DeclaratorEnd::kOther;
+}
+
+// bit-width = constant-expression
+// (up to the ',', ';' or '}' after it; -1, with a warning, when it is not
+// a known constant, and the record's offsets are then no longer known)
+int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
+                                const std::string& member) {
+  Lent<std::vector<Token>> lent_tokens(token_lists_);
+  std::vector<Token>& tokens = *lent_tokens;
+  for (const Token* t; (t = peek()) && !is(*t, ",") && !is(*t, ";") &&
+                       !is(*t, "}");)
+    tokens.push_back(take());
+  Lent<Expr> lent_expr(exprs_);
+  Expr& expr = *lent_expr;
+  std::string error;
+  if (!parse_expression(tokens, expr, error)) {
+    warn(first, "bit-field " + quoted(member) + ": width " +
+                    quoted(spelled(tokens)) + " is not a constant (" + error +
+                    ")",
+         kNothingWrittenLayoutLostTail);
+    layout.offsets_known = false;
+    return -1;
+  }
+  const ExprNode& root = expr.nodes[size_t(expr.root)];
+  if (!root.known || root.value.value < 0) {
+    warn(first, "bit-field " + quoted(member) + ": width " +
+                    quoted(spelled(tokens)) + " is not known",
+         kNothingWrittenLayoutLostTail);
+    layout.offsets_known = false;
+    return -1;
+  }
+  return int(std::min<int64_t>(root.value.value, 99));
+}
+
+// members = (";" | member-declaration)* "}"
+// (false when the input ends first)
 bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
   bool pack_warned = false;
   for (;;) {
@@ -894,6 +1028,23 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
   }
 }
 
+// head-body = members
+// (after find_head has taken the '{' of struct _cfg)
+bool DeclParser::parse_head_body(RecordLayout& layout, const ItemSink& sink) {
+  pp.in_body = true;
+  layout.pack = pp.pack;
+  const bool closed = parse_members(layout, sink);
+  layout_finish(layout, sink);
+  check_record_size(layout);
+  if (!closed)
+    warn(0, pp.lines_read,
+         "end of input before the closing '}' of struct _cfg; unit completed",
+         {}, Heard::kAlways);
+  return closed;
+}
+
+// file-scope = (";" | "}" | file-scope-declaration)* head
+// (false at the end of the input: there is no head, or none is sought)
 bool DeclParser::find_head() {
   for (;;) {
     if (!peek()) return false;
@@ -904,7 +1055,7 @@ bool DeclParser::find_head() {
     const size_t before = taken_;
     DeclPrefix prefix;
     quiet_ = true;
-    const bool ok = parse_prefix(prefix, true);
+    const bool ok = parse_declaration_specifiers(prefix, true);
     quiet_ = false;
     if (prefix.head) {
       take();  // the '{'
@@ -916,51 +1067,61 @@ bool DeclParser::find_head() {
       continue;
     }
     quiet_ = !prefix.is_typedef;
-    for (bool first = true;; first = false) {
-      if (at(";")) {
-        take();
-        break;
-      }
-      const Token* start = peek();
-      if (!start) break;
-      const Token start_token = *start;
-      Declarator d;
-      if (!parse_declarator(d, first && prefix.far, 0, "")) {
-        skip_file_scope();
-        break;
-      }
-      if (prefix.is_typedef && !d.name.empty() && !d.bad_count) {
-        const TypeRef type = build_type(prefix.type, d);
-        const TypeRef table = table_type(d.name);
-        if (table && type->size >= 0 && type->size != table->size)
-          warn(start_token,
-               "typedef " + quoted(d.name) + " has " +
-                   std::to_string(type->size) +
-                   " bytes in C, but the unit writes Pascal's " +
-                   table->pascal + " of " + std::to_string(table->size) +
-                   " for it; the record does not match",
-               {}, Heard::kAlways);
-        typedefs[d.name] = type;
-      }
-      if (at("=")) {
-        // An initializer: skipped up to the next declarator or the end.
-        skip(kBeforeComma | kBeforeSemicolon);
-      }
-      if (at("{")) {
-        skip_block();  // a function body
-        break;
-      }
-      if (at(",")) {
-        take();
-        continue;
-      }
-      if (at(";")) {
-        take();
-        break;
-      }
-      skip_file_scope();
-      break;
-    }
+    parse_file_scope_declarators(prefix);
     quiet_ = false;
   }
+}
+
+// file-scope-declaration = declaration-specifiers
+//                          (init-declarator ("," init-declarator)*)?
+//                          (";" | compound-statement)
+// init-declarator = declarator ("=" initializer)?
+// (the specifiers read by find_head; a typedef's declarators are kept,
+// everything else is skipped, initializers and function bodies too)
+void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
+  for (bool first = true;; first = false) {
+    if (at(";")) {
+      take();
+      return;
+    }
+    const Token* start = peek();
+    if (!start) return;
+    const Token start_token = *start;
+    Lent<Declarator> lent(declarators_);
+    Declarator& d = *lent;
+    if (!parse_declarator(d, first && prefix.far, 0, "")) {
+      skip_file_scope();
+      return;
+    }
+    if (prefix.is_typedef && !d.name.empty() && !d.bad_count)
+      define_typedef(start_token, d, build_type(prefix.type, d));
+    if (at("=")) skip(kBeforeComma | kBeforeSemicolon);  // an initializer
+    if (at("{")) {
+      skip_block();  // a function body
+      return;
+    }
+    if (at(",")) {
+      take();
+      continue;
+    }
+    if (at(";")) {
+      take();
+      return;
+    }
+    skip_file_scope();
+    return;
+  }
+}
+
+void DeclParser::define_typedef(const Token& at, const Declarator& d,
+                                const TypeRef& type) {
+  const TypeRef table = table_type(d.name);
+  if (table && type->size >= 0 && type->size != table->size)
+    warn(at,
+         "typedef " + quoted(d.name) + " has " + std::to_string(type->size) +
+             " bytes in C, but the unit writes Pascal's " + table->pascal +
+             " of " + std::to_string(table->size) +
+             " for it; the record does not match",
+         {}, Heard::kAlways);
+  typedefs[d.name] = type;
 }

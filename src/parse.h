@@ -6,6 +6,7 @@
 #ifndef TOVIMAR_PARSE_H_
 #define TOVIMAR_PARSE_H_
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -61,14 +62,11 @@ struct DeclParser {
   /// the end of the input (always, when `head_tag` is empty).
   bool find_head();
 
-  /// Reads member declarations up to the closing '}', laying each out in
-  /// `layout` and handing its entries to `sink`. Returns false when the
-  /// input ended first.
-  bool parse_members(RecordLayout& layout, const ItemSink& sink);
-
-  /// Warns when the record whose members `parse_members` read, laid out
-  /// and finished, is larger than a 16-bit compiler allows.
-  void check_record_size(const RecordLayout& layout);
+  /// Reads the body of struct _cfg once find_head has found its '{': lays
+  /// out its members in `layout`, handing each entry to `sink`, finishes
+  /// the layout and warns when the record is larger than a 16-bit compiler
+  /// allows or the input ends before its '}'. Returns false in that case.
+  bool parse_head_body(RecordLayout& layout, const ItemSink& sink);
 
   Preprocessor& pp;
   /// The unit's Pascal side: the names, bounds and constants it writes.
@@ -127,21 +125,55 @@ struct DeclParser {
   void pass_on_held(const Type& type, const Token& use,
                     const std::string& member);
 
-  /// Reads the type words and qualifiers; false with `prefix.error` set.
-  bool parse_prefix(DeclPrefix& prefix, bool file_scope);
+  /// Reads the type words, qualifiers and the one type they name; false
+  /// with `prefix.error` set.
+  bool parse_declaration_specifiers(DeclPrefix& prefix, bool file_scope);
   /// Reads "struct"/"union" [tag] [{ members }], or finds the head.
-  TypeRef parse_record(bool file_scope, DeclPrefix& prefix);
+  TypeRef parse_record_specifier(bool file_scope, DeclPrefix& prefix);
+  /// Reads a record's body from its '{', laid out; keeps it under `tag`.
+  TypeRef parse_record_body(const Token& keyword, bool is_union,
+                            const std::string& tag, const std::string& c_name);
+  /// Reads "enum" [tag] [{ enumerators }]: the two-byte enum type.
+  TypeRef parse_enum_specifier();
   /// After "struct _cfg": true when '{' follows (stray words warned).
   bool head_follows();
-  /// Reads one declarator; false, with a warning, when it is malformed.
+  /// Reads one declarator, appending its steps to `d`; false, with a
+  /// warning, when it is malformed.
   bool parse_declarator(Declarator& d, bool far, int depth,
                         const std::string& member);
+  /// Reads the pointers before a direct declarator, in the order written.
+  void parse_pointers(Declarator& d, bool far);
+  /// Reads a name or a parenthesized declarator, then the suffixes.
+  bool parse_direct_declarator(Declarator& d, int depth,
+                               const std::string& member);
+  /// Reads one array count or parameter list after a declarator's name.
+  bool parse_declarator_suffix(Declarator& d, const std::string& member);
   /// Reads "[count]" into `d`; `bad` when the member cannot be written.
   bool parse_count(Derivation& d, const std::string& member, bool& bad);
   /// The type a declarator makes of the prefix's type.
   TypeRef build_type(const TypeRef& base, const Declarator& d);
   /// Reads one member declaration, laying out each of its declarators.
   void parse_member_declaration(RecordLayout& layout, const ItemSink& sink);
+  /// Warns of a member declaration that names no type and skips it.
+  void skip_member_without_type(const Token& first);
+  /// What follows a member declarator: a ',' or ';' still to be taken, or
+  /// anything else, after which the declaration has been read or skipped.
+  enum class DeclaratorEnd { kComma, kSemicolon, kOther };
+  /// Reads one member declarator and lays it out; `first` is where the
+  /// declaration starts.
+  DeclaratorEnd parse_member_declarator(RecordLayout& layout,
+                                        const ItemSink& sink,
+                                        const Token& first,
+                                        const DeclPrefix& prefix,
+                                        bool first_declarator);
+  /// Reads a bit-field's width after its ':'; -1 when it is not known.
+  int parse_bit_width(RecordLayout& layout, const Token& first,
+                      const std::string& member);
+  /// Reads the declarators of a file-scope declaration after `prefix`.
+  void parse_file_scope_declarators(const DeclPrefix& prefix);
+  /// Keeps the typedef `d` of `type`, declared at `at`.
+  void define_typedef(const Token& at, const Declarator& d,
+                      const TypeRef& type);
   /// Lays out an anonymous union or structure as a field of its own name.
   void add_anonymous(RecordLayout& layout, const ItemSink& sink,
                      const Token& first, const TypeRef& type);
@@ -158,6 +190,13 @@ struct DeclParser {
     kBeforeHead = 16,      ///< before "struct _cfg"
     kAfterBlock = 32,      ///< after the '}' that closes a block skipped
   };
+  /// Reads member declarations up to the closing '}', laying each out in
+  /// `layout` and handing its entries to `sink`. Returns false when the
+  /// input ended first.
+  bool parse_members(RecordLayout& layout, const ItemSink& sink);
+  /// Warns when the record whose members `parse_members` read, laid out
+  /// and finished, is larger than a 16-bit compiler allows.
+  void check_record_size(const RecordLayout& layout);
   /// Skips tokens, brackets balanced, up to where `stop` says.
   void skip(unsigned stop);
   /// Skips to the end of a declaration (or to a ',' when asked).
@@ -172,6 +211,20 @@ struct DeclParser {
   /// `type`, or an array of it, with a structure or union that was not
   /// defined when it was named replaced by its definition, once read.
   TypeRef completed(const TypeRef& type);
+
+  /// Buffers of one kind kept over the run, one for each level of nesting
+  /// of the rules that use them; `used` are lent out.
+  template <class T>
+  struct Pool {
+    std::deque<T> buffers;  // a deque: lent buffers stay where they are
+    size_t used = 0;
+  };
+  /// One buffer of a pool, lent for the time of a scope.
+  template <class T>
+  class Lent;
+  Pool<Declarator> declarators_;
+  Pool<std::vector<Token>> token_lists_;  // of counts and bit widths
+  Pool<Expr> exprs_;
 
   // Tokens read ahead, in a ring whose slots keep their buffers.
   static constexpr size_t kRing = 64;

@@ -1,0 +1,384 @@
+// Copyright 2026 The tovimar Authors.
+// The declaration reader over headers held in memory: what it yields for
+// struct _cfg, item by item, and what it warns of.
+
+#include "parse.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A C type as a short text: "int", "char[36]", "far pointer",
+// "struct in{a int @0, b char @2}"; "?" before a type of unknown size.
+std::string c_type(const Type& t);
+
+// One laid-out entry: "NAME TYPE size SIZE @OFFSET". A field is named as C
+// names it (as Pascal does when C leaves it unnamed); a bit-field unit
+// shows its bit-fields in braces.
+std::string item_text(const RecordItem& item) {
+  switch (item.kind) {
+    case RecordItem::kPad:
+      return item.name + " pad " + std::to_string(item.bytes) + " @" +
+             std::to_string(item.offset);
+    case RecordItem::kBits:
+      return item.name + " bits " + std::to_string(item.bytes) + " @" +
+             std::to_string(item.offset) + " {" + item.comment + "}";
+    case RecordItem::kField:
+      break;
+  }
+  return (item.c_name.empty() ? item.name : item.c_name) + " " +
+         c_type(*item.type) + " size " + std::to_string(item.type->size) +
+         " @" + std::to_string(item.offset);
+}
+
+std::string c_type(const Type& t) {
+  switch (t.kind) {
+    case TypeKind::kArray: {
+      // The dimensions in the order C writes them, outermost first.
+      std::string dimensions;
+      const Type* e = &t;
+      for (; e->kind == TypeKind::kArray; e = e->element.get())
+        dimensions += "[" + std::to_string(e->count) + "]";
+      return c_type(*e) + dimensions;
+    }
+    case TypeKind::kRecord: {
+      std::string s = t.c_name + "{";
+      for (const RecordItem& item : t.items) {
+        if (s.back() != '{') s += ", ";
+        // Nested items without their sizes: the record's own size says it.
+        std::string text = item_text(item);
+        const size_t size = text.find(" size ");
+        if (size != std::string::npos && item.kind == RecordItem::kField)
+          text.erase(size, text.rfind(" @") - size);
+        s += text;
+      }
+      return s + "}";
+    }
+    case TypeKind::kUnknown:
+      return "?" + t.c_name;
+    default:
+      return t.c_name;
+  }
+}
+
+// What the reader made of a header: the entries of struct _cfg, its size,
+// and the warnings as "LINE: text" ("FILE:LINE: text" for an include).
+struct Parsed {
+  bool head_found = false;
+  bool closed = false;
+  std::vector<std::string> items;
+  long size = -1;  // -1 when the offsets are not known
+  std::vector<std::string> warnings;
+};
+
+Parsed parse(const std::string& header,
+             const std::map<std::string, std::string>& includes = {}) {
+  Parsed parsed;
+  std::istringstream in(header);
+  const IncludeOpener open = [&includes](const std::string& name) {
+    IncludeFile f;
+    const auto it = includes.find(name);
+    if (it == includes.end()) {
+      f.error = "No such file or directory";
+      return f;
+    }
+    f.stream = std::make_unique<std::istringstream>(it->second);
+    f.identity = name;
+    return f;
+  };
+  Preprocessor pp(in, open, [&parsed](const Warning& w) {
+    parsed.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
+                              std::to_string(w.line) + ": " + w.text);
+  });
+  DeclParser parser(pp);
+  parsed.head_found = parser.find_head();
+  if (!parsed.head_found) return parsed;
+  RecordLayout layout;
+  parsed.closed = parser.parse_head_body(layout, [&parsed](RecordItem&& item) {
+    parsed.items.push_back(item_text(item));
+  });
+  if (layout.offsets_known) parsed.size = layout.size;
+  return parsed;
+}
+
+// The header of struct _cfg with `body` as its members, from line 2 on.
+std::string cfg(const std::string& body) {
+  return "struct _cfg {\n" + body + "};\n";
+}
+
+// A case of a table: a header, the entries the reader yields, and the
+// warnings, each given by its line and a part of its text.
+struct Case {
+  std::string header;
+  std::vector<std::string> items;
+  std::vector<std::string> warnings = {};  // "LINE: part of the text"
+};
+
+// Checks one case: the entries exactly, each warning by line and part.
+void expect_case(const Case& c) {
+  SCOPED_TRACE(c.header);
+  const Parsed p = parse(c.header);
+  ASSERT_TRUE(p.head_found);
+  EXPECT_EQ(p.items, c.items);
+  ASSERT_EQ(p.warnings.size(), c.warnings.size())
+      << ::testing::PrintToString(p.warnings);
+  for (size_t i = 0; i < c.warnings.size(); ++i) {
+    const std::string& want = c.warnings[i];
+    const std::string line = want.substr(0, want.find(": ") + 2);
+    const std::string part = want.substr(line.size());
+    EXPECT_EQ(p.warnings[i].compare(0, line.size(), line), 0)
+        << p.warnings[i];
+    EXPECT_NE(p.warnings[i].find(part), std::string::npos) << p.warnings[i];
+  }
+}
+
+TEST(ParseDeclarators, FormsOfTheDeclarator) {
+  const Case cases[] = {
+      {cfg("int port;\n"), {"port int size 2 @0"}},
+      {cfg("char name[36];\n"), {"name char[36] size 36 @0"}},
+      {cfg("int grid[2][3];\n"), {"grid int[2][3] size 12 @0"}},
+      {cfg("char *p;\n"), {"p pointer size 2 @0"},
+       {"2: member 'p' is a pointer: written as word"}},
+      {cfg("char far *p;\n"), {"p far pointer size 4 @0"},
+       {"2: member 'p' is a far pointer"}},
+      {cfg("char far * near *pp;\n"), {"pp pointer size 2 @0"},
+       {"2: member 'pp' is a pointer"}},
+      {cfg("int *a[4];\n"), {"a pointer[4] size 8 @0"},
+       {"2: member 'a' is a pointer"}},
+      {cfg("int (*a)[4];\n"), {"a pointer size 2 @0"},
+       {"2: member 'a' is a pointer"}},
+      {cfg("int (*handler)(int code, char far *text);\n"),
+       {"handler pointer size 2 @0"},
+       {"2: member 'handler' is a pointer"}},
+      {cfg("long (far *table[3])(void);\n"),
+       {"table far pointer[3] size 12 @0"},
+       {"2: member 'table' is a far pointer"}},
+      {cfg("int (count);\nchar ((x))[2];\n"),
+       {"count int size 2 @0", "x char[2] size 2 @2"}},
+      {cfg("int a, b[2], c;\n"),
+       {"a int size 2 @0", "b int[2] size 4 @2", "c int size 2 @6"}},
+      {cfg("int f(void);\nint g;\n"),
+       {"g int size 2 @0"},
+       {"2: member 'f' is a function, which a structure cannot hold"}},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
+TEST(ParseDeclarators, ArrayCountsAreConstantExpressions) {
+  const Case cases[] = {
+      {cfg("char s[2*3+1];\n"), {"s char[7] size 7 @0"}},
+      {"#define N 10\n" + cfg("char s[N+1];\n"), {"s char[11] size 11 @0"}},
+      {cfg("int s[sizeof(long) * 2];\n"), {"s int[8] size 16 @0"}},
+      {"typedef struct { char a[3]; } trio;\n" +
+           cfg("char s[sizeof(trio)];\n"),
+       {"s char[3] size 3 @0"}},
+      {cfg("char s[0x10];\n"), {"s char[16] size 16 @0"}},
+      {cfg("char s[0];\nint n;\n"), {"n int size 2 @0"},
+       {"2: member 's' has a zero array count; nothing written"}},
+      {cfg("char s[];\nint n;\n"), {"n int size 2 @0"},
+       {"2: member 's' has an empty array count; nothing written"}},
+      {cfg("char s[1-2];\n"), {},
+       {"2: member 's' has a negative array count"}},
+      {cfg("char s[2 +];\n"), {},
+       {"2: member 's': array count '2 +' is not a C constant expression"}},
+      {cfg("char s[40000];\n"), {"s char[40000] size 40000 @0"}},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
+TEST(ParseSpecifiers, TypeWordsTypedefsAndTags) {
+  const Case cases[] = {
+      {cfg("unsigned long total;\nshort int s;\nsigned char c;\n"),
+       {"total unsigned long size 4 @0", "s short size 2 @4",
+        "c signed char size 1 @6"}},
+      {cfg("long double x;\ndouble y;\nfloat z;\n"),
+       {"x long double size 10 @0", "y double size 8 @10",
+        "z float size 4 @18"}},
+      {cfg("word zone;\nbyte b;\nulong u;\nznnp aka;\n"),
+       {"zone word size 2 @0", "b byte size 1 @2", "u ulong size 4 @3",
+        "aka znnp size 8 @7"}},
+      {"typedef unsigned short u16;\ntypedef u16 port_t[2];\n" +
+           cfg("port_t ports;\n"),
+       {"ports unsigned short[2] size 4 @0"}},
+      {"enum mode { off, on };\n" + cfg("enum mode m;\nenum { a } n;\n"),
+       {"m enum size 2 @0", "n enum size 2 @2"}},
+      {cfg("const volatile int x;\nstatic char c;\n"),
+       {"x int size 2 @0", "c char size 1 @2"}},
+      {cfg("short char x;\nint y;\n"), {"y int size 2 @0"},
+       {"2: member declaration: char with other type words; nothing written"}},
+      {cfg("int long long_x;\nlong int y;\n"),
+       {"long_x long size 4 @0", "y long size 4 @4"}},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
+TEST(ParseSpecifiers, TagsCompletedOnceDefined) {
+  const Case cases[] = {
+      // A typedef of a tag not yet defined takes the definition that
+      // follows it, arrays of it too.
+      {"typedef struct node node_t;\ntypedef node_t pair[2];\n"
+       "struct node { int a; char b; };\n" +
+           cfg("node_t n;\npair p;\n"),
+       {"n struct node{a int @0, b char @2} size 3 @0",
+        "p struct node{a int @0, b char @2}[2] size 6 @3"}},
+      // A pointer to it needs no definition.
+      {"struct later;\n" + cfg("struct later *p;\n"),
+       {"p pointer size 2 @0"},
+       {"3: member 'p' is a pointer"}},
+      // Never defined: its size is not known, and the layout stops.
+      {cfg("struct missing m;\nint after;\n"),
+       {"after int size 2 @-1"},
+       {"2: member 'm': 'struct missing' is not defined before it"}},
+  };
+  for (const Case& c : cases) expect_case(c);
+  const Parsed lost = parse(cfg("struct missing m;\nint after;\n"));
+  EXPECT_EQ(lost.size, -1);
+}
+
+TEST(ParseRecords, NestedAndAnonymousRecords) {
+  const Case cases[] = {
+      {cfg("struct in { int a; char b; } inner;\nchar c;\n"),
+       {"inner struct in{a int @0, b char @2} size 3 @0",
+        "c char size 1 @3"}},
+      {cfg("union { int i; char c[3]; } u;\n"),
+       {"u union{i int @0, c char[3] @0} size 3 @0"}},
+      {cfg("union { int i; long l; };\nchar c;\n"),
+       {"_union1 union{i int @0, l long @0} size 4 @0", "c char size 1 @4"},
+       {"2: anonymous union written as field '_union1'"}},
+      {cfg("struct { struct { char deep; } mid; } outer;\n"),
+       {"outer struct{mid struct{deep char @0} @0} size 1 @0"}},
+      {cfg("struct tagged { int x; };\nint y;\n"),
+       {"y int size 2 @0"},
+       {"2: 'struct tagged' defined inside the structure declares no member"}},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
+TEST(ParseRecords, WordAlignmentPadsFieldsAndRecord) {
+  const Parsed p =
+      parse("#pragma pack(2)\n" + cfg("char c;\nint i;\nchar tail;\n"));
+  EXPECT_EQ(p.items,
+            (std::vector<std::string>{"c char size 1 @0", "_pad1 pad 1 @1",
+                                      "i int size 2 @2", "tail char size 1 @4",
+                                      "_pad2 pad 1 @5"}));
+  EXPECT_EQ(p.size, 6);
+  EXPECT_TRUE(p.warnings.empty()) << ::testing::PrintToString(p.warnings);
+}
+
+TEST(ParseBitFields, UnitsOfTheirTypeFromTheLowBit) {
+  const Case cases[] = {
+      {cfg("int a:1, b:3;\nint :0;\nchar c;\n"),
+       {"_bits1 bits 2 @0 {a: bit 0, b: bits 1..3}", "c char size 1 @2"}},
+      {cfg("unsigned a:12;\nunsigned b:8;\n"),
+       {"_bits1 bits 2 @0 {a: bits 0..11}", "_bits2 bits 2 @2 {b: bits 0..7}"}},
+      {cfg("char lo:4;\nint hi:4;\n"),
+       {"_bits1 bits 1 @0 {lo: bits 0..3}", "_bits2 bits 2 @1 {hi: bits 0..3}"}},
+      {"#define W 3\n" + cfg("long a:W*2;\n"),
+       {"_bits1 bits 4 @0 {a: bits 0..5}"}},
+      {cfg("int wide:17;\n"), {},
+       {"2: bit-field 'wide' of type 'int' is wider than its 16 bits"}},
+      {cfg("float f:2;\n"), {},
+       {"2: bit-field 'f' of type 'float' is not translated"}},
+      {cfg("int w:n;\n"), {},
+       {"2: bit-field 'w': width 'n' is not known"}},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
+TEST(ParseErrors, MalformedDeclarationsAreSkippedAndReadingGoesOn) {
+  const Case cases[] = {
+      {cfg("int ;\nint a;\n"), {"a int size 2 @0"},
+       {"2: declaration of one word is not translated; nothing written"}},
+      {cfg("int *;\nint a;\n"), {"a int size 2 @0"},
+       {"2: expected a member name; nothing written"}},
+      {cfg("lonely;\nint a;\n"), {"a int size 2 @0"},
+       {"2: declaration of one word is not translated"}},
+      {cfg("int a[3;\nint b;\n"), {"b int size 2 @0"},
+       {"2: unclosed '[' in member declaration"}},
+      {cfg("int (*p;\nint b;\n"), {"b int size 2 @0"},
+       {"2: missing ')' in declarator"}},
+      {cfg("@ $\nint b;\n"), {"b int size 2 @0"},
+       {"2: unexpected '@' in member declaration"}},
+      {cfg("int a b;\nint c;\n"), {"a int size 2 @0", "c int size 2 @2"},
+       {"2: unexpected 'b' after member 'a'"}},
+      {cfg("int a, , b;\nint c;\n"),
+       {"a int size 2 @0", "b int size 2 @2", "c int size 2 @4"},
+       {"2: expected a member name after ','"}},
+      {cfg("typedef int t;\nint c;\n"), {"c int size 2 @0"},
+       {"2: typedef inside the structure is not C"}},
+      {cfg("int a\n"), {"a int size 2 @0"},
+       {"2: missing ';' after member declaration"}},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
+TEST(ParseHead, FileScopeDeclarationsBeforeTheHead) {
+  // Functions, initialized variables and other records are read past;
+  // only the typedefs and tags are kept.
+  const Parsed p = parse(
+      "int f(int a) { return a; }\n"
+      "static int table[] = { 1, 2, 3 }, other;\n"
+      "struct _cfgx { int not_it; };\n"
+      "typedef char name_t[8];\n"
+      "struct _cfg stray {\n"
+      "name_t name;\n"
+      "};\n"
+      "struct _cfg { int too_late; };\n");
+  ASSERT_TRUE(p.head_found);
+  EXPECT_TRUE(p.closed);
+  EXPECT_EQ(p.items, (std::vector<std::string>{"name char[8] size 8 @0"}));
+  EXPECT_EQ(p.warnings,
+            (std::vector<std::string>{
+                "5: unexpected 'stray' between 'struct _cfg' and '{'; "
+                "ignored"}));
+
+  EXPECT_FALSE(parse("struct other { int a; };\n").head_found);
+  const Parsed open = parse("struct _cfg {\nint a;\n");
+  EXPECT_FALSE(open.closed);
+  EXPECT_EQ(open.items, (std::vector<std::string>{"a int size 2 @0"}));
+  ASSERT_EQ(open.warnings.size(), 1u);
+  EXPECT_EQ(open.warnings[0],
+            "2: end of input before the closing '}' of struct _cfg; unit "
+            "completed");
+}
+
+TEST(ParseHead, DeclarationsFromIncludes) {
+  const Parsed p = parse(
+      "#include \"types.h\"\n" + cfg("u32 serial;\nstruct pair two;\n"),
+      {{"types.h",
+        "typedef unsigned long u32;\n"
+        "struct pair { int a, b; };\n"}});
+  EXPECT_EQ(p.items, (std::vector<std::string>{
+                         "serial unsigned long size 4 @0",
+                         "two struct pair{a int @0, b int @2} size 4 @4"}));
+  EXPECT_TRUE(p.warnings.empty()) << ::testing::PrintToString(p.warnings);
+
+  // A record defined in an include and used by struct _cfg: what is wrong
+  // with its members is said where it is used, naming its place.
+  const Parsed held = parse("#include \"bad.h\"\n" + cfg("struct bad b;\n"),
+                            {{"bad.h", "struct bad {\n  int ok;\n  int *p;\n};\n"}});
+  ASSERT_EQ(held.warnings.size(), 1u);
+  EXPECT_EQ(held.warnings[0].rfind("3: member 'b': in 'struct bad' of bad.h:3, ",
+                                   0),
+            0u)
+      << held.warnings[0];
+}
+
+TEST(ParseRecords, RecordOverSixtyFourKiBIsWarnedAbout) {
+  const Parsed p = parse(cfg("char a[40000];\nchar b[40000];\n"));
+  EXPECT_EQ(p.size, 80000);
+  ASSERT_EQ(p.warnings.size(), 1u);
+  EXPECT_EQ(p.warnings[0].rfind("4: 'struct _cfg' has 80000 bytes, more than "
+                                "the 65535",
+                                0),
+            0u)
+      << p.warnings[0];
+}
+
+}  // namespace
