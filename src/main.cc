@@ -92,12 +92,12 @@ std::string current_dir() {
 // Why the layout test `test` cannot be written, or "".
 std::string layout_test_refused(const LayoutTest& test) {
   if (lower_case(test.program) == lower_case(test.unit))
-    return "the layout test " + shown(test.program + ".pas") +
+    return "the layout test " + quoted(test.program + ".pas") +
            " would take the unit's place; give the unit another file name "
            "with -o";
   for (char c : test.include)
     if (c == '"' || static_cast<unsigned char>(c) < 0x20)
-      return "the header " + shown(test.include) +
+      return "the header " + quoted(test.include) +
              " cannot be named in the layout test's #include";
   return std::string();
 }

@@ -568,4 +568,43 @@ TEST_F(NamedRecordsLayoutTest, PassesOnTheHeaderAndFailsNamingTheField) {
   EXPECT_EQ(padded.out.find("layout ok"), std::string::npos);
 }
 
+// One record asked for by name, the unit beside its header: the test
+// includes the header by its base name and both compilers pass it. A unit
+// whose name the test's files would take is refused before anything is
+// written.
+TEST(LayoutTestFiles, RecordOfAnotherHeaderBesideItsUnit) {
+  const std::string header = "struct _usr {\n  char flag;\n  int port;\n};\n";
+  const std::string dir = make_temp_dir();
+  ASSERT_TRUE(write_file(dir + "/user.h", c_header(header, Target::kAvr)));
+  const RunResult conv =
+      run_program({TOVIMAR_PATH, "--layout-test", "-r", "_usr", "user.h"}, dir);
+  ASSERT_EQ(conv.exit_code, 0) << conv.err;
+  std::string c_test;
+  ASSERT_TRUE(read_file(dir + "/usertest.c", c_test));
+  EXPECT_NE(c_test.find("\r\n#include \"user.h\"\r\n"), std::string::npos);
+  EXPECT_NE(c_test.find("offset_of_port[offsetof(struct _usr, port) == 1"),
+            std::string::npos);
+  std::vector<std::string> cc = clang_target(CLANG_PATH, Target::kAvr);
+  cc.insert(cc.end(), {"-std=c89", "-pedantic", "-Wno-pragma-pack",
+                       "-fsyntax-only", "usertest.c"});
+  const RunResult judged = run_program(cc, dir);
+  EXPECT_EQ(judged.exit_code, 0) << judged.err;
+  const RunResult fpc = run_program(
+      {FPC_PATH, "-Mtp", "-v0", "-CPPACKRECORD=1", "usertest.pas"}, dir);
+  ASSERT_EQ(fpc.exit_code, 0) << fpc.out;
+  const RunResult run = run_program({dir + "/usertest"}, dir);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "user: layout ok\n");
+
+  const RunResult refused = run_program(
+      {TOVIMAR_PATH, "--layout-test", "-r", "_usr", "-o", "UserTest.pas", "user.h"},
+      dir);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err,
+            "tovimar: the layout test 'Usertest.pas' would take the unit's "
+            "place; give the unit another file name with -o\n");
+  EXPECT_FALSE(read_file(dir + "/UserTest.pas", c_test));
+  remove_tree(dir);
+}
+
 }  // namespace
