@@ -75,9 +75,10 @@ void BM_ConvertWithLayoutTest(benchmark::State& state) {
     CountingWriteBuf out_buf;
     std::istream in(&in_buf);
     std::ostream out(&out_buf);
-    UnitLayout layout;
-    convert_header(in, out, [](const Warning&) {}, nullptr, {}, UnitNames(), &layout);
-    const size_t written = cfgtest_c(layout).size() + cfgtest_pas(layout).size();
+    std::vector<UnitLayout> layouts;
+    convert_header(in, out, [](const Warning&) {}, nullptr, {}, UnitNames(), &layouts);
+    const size_t written =
+        cfgtest_c(layouts.front()).size() + cfgtest_pas(layouts.front()).size();
     benchmark::DoNotOptimize(written);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(header.size()));

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "char_class.h"
 #include "warning.h"
 
 namespace {
@@ -14,8 +15,6 @@ namespace {
 // Generated lines keep to this many columns where they can: Turbo Pascal
 // reads at most 127 characters of a line.
 constexpr size_t kWidth = 78;
-
-constexpr char kHeaderFile[] = "cfgdef.h";
 
 // Writes `pieces` as one line of `out`, starting with `indent`, broken
 // before a piece that would pass kWidth; a continuation line starts with
@@ -83,32 +82,60 @@ std::string safe_in_pascal_comment(std::string text) {
   return replaced(std::move(text), "*)", "* )");
 }
 
-// A warning as the conversion printed it.
-std::string warning_line(const Warning& w) {
-  std::string line = w.file.empty() ? kHeaderFile : w.file;
+// A warning as the conversion printed it, the header named as `cited`.
+std::string warning_line(const Warning& w, const std::string& cited) {
+  std::string line = w.file.empty() ? cited : w.file;
   line += ":" + std::to_string(w.line) + ": warning: ";
   append_escaped(line, w.text, true);
   return line;
 }
 
+// A record whose fields the unit cannot all place: neither those nor its
+// size are checked.
+bool lost(const UnitLayout& record) {
+  return record.lost_line != 0 || record.size < 0;
+}
+
 // What the unit could not place, for a comment and a message.
-std::string lost_text(const UnitLayout& layout) {
+std::string lost_text(const UnitLayout& record, const std::string& cited) {
+  if (record.lost_line == 0)
+    return "the unit cannot place every field of " + record.name +
+           ", so neither those it cannot place nor the record's size are "
+           "checked";
   return "the unit cannot place the fields after the member declaration "
-         "of " + std::string(kHeaderFile) + " line " +
-         std::to_string(layout.lost_line) +
+         "of " + cited + " line " + std::to_string(record.lost_line) +
          ", so neither they nor the record's size are checked";
 }
 
-std::vector<std::string> lost_paragraphs(const UnitLayout& layout) {
+std::vector<std::string> lost_paragraphs(const UnitLayout& record,
+                                         const std::string& cited) {
   std::vector<std::string> paragraphs{"Not checked from here on: " +
-                                      lost_text(layout) + "."};
-  if (!layout.lost_because.empty())
-    paragraphs.push_back(layout.lost_because.size() == 1
+                                      lost_text(record, cited) + "."};
+  if (!record.lost_because.empty())
+    paragraphs.push_back(record.lost_because.size() == 1
                              ? "tovimar's warning:"
                              : "tovimar's warnings:");
-  for (const Warning& w : layout.lost_because)
-    paragraphs.push_back(warning_line(w));
+  for (const Warning& w : record.lost_because)
+    paragraphs.push_back(warning_line(w, cited));
   return paragraphs;
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+    out += items[i];
+  }
+  return out;
+}
+
+// `base`, with '_' added until no name of `taken` (in lower case) is the
+// same in Pascal, which ignores case.
+std::string free_name(std::string base, const std::vector<std::string>& taken) {
+  while (std::find(taken.begin(), taken.end(), lower_case(base)) != taken.end())
+    base += '_';
+  return base;
 }
 
 // `prefix` and `path` as pieces for emit: one when it fits on a
@@ -204,114 +231,220 @@ bool checked(const FieldOffset& f) { return f.offset >= 0 && !f.c_path.empty(); 
 
 }  // namespace
 
-std::string cfgtest_c(const UnitLayout& layout) {
-  std::string out;
-  comment(out,
-          {"cfgtest.c: the layout test of the unit cfgdef.pas, written by "
-           "tovimar --layout-test. Compile it with the C compiler and the "
-           "options of the program that uses cfgdef.h; it need not be "
-           "linked. Each typedef is a char array whose size is negative, "
-           "which stops the compile, when this compiler lays out struct "
-           "_cfg otherwise than the unit does: offset_of_NAME checks the "
-           "offset of field NAME, size_of_NAME its size, where NAME is the "
-           "field's path with '_' for a dot or a bracket, cut to 31 "
-           "characters and numbered where two would be alike; size_of__cfg "
-           "checks the size of the record."},
-          "", "/*", "*/", safe_in_c_comment);
-  out += "\r\n#include <stddef.h>\r\n#include \"cfgdef.h\"\r\n\r\n";
-  CheckNames names(2 * layout.fields.size() + 1);
-  const std::string size_name = names.make("size_of_", "_cfg");
-  bool lost_told = false;
-  for (const FieldOffset& f : layout.fields) {
-    if (f.offset < 0 && !lost_told) {
-      comment(out, lost_paragraphs(layout), "", "/*", "*/", safe_in_c_comment);
-      lost_told = true;
-    }
-    if (!checked(f)) continue;
-    c_check(out, names.make("offset_of_", f.c_path),
-            "offsetof(struct _cfg, ", f.c_path, f.offset);
-    if (f.size >= 0)
-      c_check(out, names.make("size_of_", f.c_path),
-              "sizeof(((struct _cfg *)0)->", f.c_path, f.size);
+std::string layout_test_name(const std::string& unit) {
+  if (unit == "cfgdef") return "cfgtest";
+  return unit.substr(0, 4) + "test";
+}
+
+namespace {
+
+// The directories of `path` from the root, or from where it starts when
+// it is relative; "." dropped and ".." undone by name.
+std::vector<std::string> components(std::string_view path) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at <= path.size();) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view part = path.substr(at, end - at);
+    if (part == ".." && !out.empty() && out.back() != "..")
+      out.pop_back();
+    else if (!part.empty() && part != "." && !(part == ".." && path[0] == '/'))
+      out.emplace_back(part);
+    at = end + 1;
   }
-  if (layout.lost_line != 0 && !lost_told)
-    comment(out, lost_paragraphs(layout), "", "/*", "*/", safe_in_c_comment);
-  if (layout.size >= 0)
-    c_check(out, size_name, "sizeof(struct _cfg", "", layout.size);
   return out;
 }
 
-std::string cfgtest_pas(const UnitLayout& layout) {
+bool is_absolute(std::string_view path) {
+  return !path.empty() && path[0] == '/';
+}
+
+}  // namespace
+
+std::string include_name(const std::string& header, const std::string& test_dir,
+                         const std::string& cwd) {
+  const auto from_root = [&cwd](const std::string& path) {
+    return is_absolute(path) || cwd.empty() ? path : cwd + "/" + path;
+  };
+  const std::string h = from_root(header), d = from_root(test_dir);
+  // Without the current directory a relative path and an absolute one
+  // cannot be compared: the header is named as it was given.
+  if (is_absolute(h) != is_absolute(d)) return header;
+  std::vector<std::string> header_parts = components(h);
+  const std::vector<std::string> dir_parts = components(d);
+  if (header_parts.empty()) return header;
+  const std::string base = header_parts.back();
+  header_parts.pop_back();
+  size_t common = 0;
+  while (common < header_parts.size() && common < dir_parts.size() &&
+         header_parts[common] == dir_parts[common])
+    ++common;
+  std::string name;
+  for (size_t i = common; i < dir_parts.size(); ++i) {
+    // A directory above where a relative path starts has no name here.
+    if (dir_parts[i] == "..") return header;
+    name += "../";
+  }
+  for (size_t i = common; i < header_parts.size(); ++i)
+    name += header_parts[i] + "/";
+  return name + base;
+}
+
+std::string cfgtest_c(const LayoutTest& test) {
+  const bool several = test.records.size() > 1;
+  std::vector<std::string> c_types, sizes;
+  for (const UnitLayout& r : test.records) c_types.push_back(r.c_type);
+  std::string out;
+  const std::string record_text =
+      several ? " checks the size of the record RECORD."
+              : " checks the size of the record.";
+  comment(out,
+          {test.program + ".c: the layout test of the unit " + test.unit +
+           ".pas, written by tovimar --layout-test. Compile it with the C "
+           "compiler and the options of the program that uses " +
+           test.include +
+           "; it need not be linked. Each typedef is a char array whose size "
+           "is negative, which stops the compile, when this compiler lays "
+           "out " + listed(c_types) +
+           " otherwise than the unit does: offset_of_NAME checks the offset "
+           "of field NAME, size_of_NAME its size, where NAME is " +
+           (several ? "the record's name and " : "") +
+           "the field's path with '_' for a dot or a bracket, cut to 31 "
+           "characters and numbered where two would be alike; size_of_" +
+           (several ? std::string("RECORD") : test.records.front().name) +
+           record_text},
+          "", "/*", "*/", safe_in_c_comment);
+  out += "\r\n#include <stddef.h>\r\n#include \"" + test.include + "\"\r\n\r\n";
+  size_t checks = 0;
+  for (const UnitLayout& r : test.records) checks += 2 * r.fields.size() + 1;
+  CheckNames names(checks);
+  for (const UnitLayout& r : test.records) {
+    const std::string size_name = names.make("size_of_", r.name);
+    const std::string field_prefix = several ? r.name + "." : "";
+    bool lost_told = false;
+    for (const FieldOffset& f : r.fields) {
+      if (f.offset < 0 && !lost_told) {
+        comment(out, lost_paragraphs(r, test.cited), "", "/*", "*/",
+                safe_in_c_comment);
+        lost_told = true;
+      }
+      if (!checked(f)) continue;
+      c_check(out, names.make("offset_of_", field_prefix + f.c_path),
+              "offsetof(" + r.c_type + ", ", f.c_path, f.offset);
+      if (f.size >= 0)
+        c_check(out, names.make("size_of_", field_prefix + f.c_path),
+                "sizeof(((" + r.c_type + " *)0)->", f.c_path, f.size);
+    }
+    if (lost(r) && !lost_told)
+      comment(out, lost_paragraphs(r, test.cited), "", "/*", "*/",
+              safe_in_c_comment);
+    if (r.size >= 0) c_check(out, size_name, "sizeof(" + r.c_type, "", r.size);
+  }
+  return out;
+}
+
+std::string cfgtest_pas(const LayoutTest& test) {
+  const bool several = test.records.size() > 1;
+  std::vector<std::string> pascal_names, c_types, taken{lower_case(test.unit)};
+  for (const UnitLayout& r : test.records) {
+    pascal_names.push_back(r.name);
+    c_types.push_back(r.c_type);
+    taken.push_back(lower_case(r.name));
+  }
+  // The program's own names hide none of the unit's.
+  const std::string differs = free_name("differs", taken);
+  const std::string check = free_name("check", taken);
+  std::vector<std::string> vars;
+  for (size_t i = 0; i < test.records.size(); ++i)
+    vars.push_back(free_name(several ? "c" + std::to_string(i + 1) : "c", taken));
+  const std::string said = "'" + test.unit + ": ";
   std::string out;
   comment(out,
-          {"cfgtest.pas: the layout test of the unit cfgdef, written by "
-           "tovimar --layout-test. Compile it with the Pascal compiler and "
-           "the options of the program that uses the unit, then run it. It "
-           "compares the offset of each field of _cfg, and SizeOf(_cfg), "
-           "with the numbers the C layout of struct _cfg gives, written "
-           "below, and prints a line for each that differs, or 'cfgdef: "
-           "layout ok'. Its exit code is then 1, or 0."},
+          {test.program + ".pas: the layout test of the unit " + test.unit +
+           ", written by tovimar --layout-test. Compile it with the Pascal "
+           "compiler and the options of the program that uses the unit, then "
+           "run it. It compares the offset of each field of " +
+           listed(pascal_names) +
+           (several ? ", and the size of each, with the numbers the C layouts "
+                      "of "
+                    : ", and SizeOf(" + pascal_names.front() +
+                          "), with the numbers the C layout of ") +
+           listed(c_types) + (several ? " give" : " gives") +
+           ", written below, and prints a line for each that differs, or " +
+           said + "layout ok'. Its exit code is then 1, or 0."},
           "", "(*", "*)", safe_in_pascal_comment);
-  out +=
-      "\r\n"
-      "program cfgtest;\r\n"
-      "\r\n"
-      "uses cfgdef;\r\n"
-      "\r\n"
-      "var\r\n"
-      "  c : _cfg;\r\n"
-      "  differs : Boolean;\r\n"
-      "\r\n"
-      "procedure check(const path : string; pas_offset, c_offset : LongInt);\r\n"
-      "begin\r\n"
-      "  if pas_offset <> c_offset then\r\n"
-      "  begin\r\n"
-      "    Writeln('cfgdef: ', path, ' is at offset ', pas_offset,\r\n"
-      "      ' in Pascal, ', c_offset, ' in C');\r\n"
-      "    differs := True;\r\n"
-      "  end;\r\n"
-      "end;\r\n"
-      "\r\n"
-      "begin\r\n"
-      "  differs := False;\r\n";
-  bool lost_told = false;
-  for (const FieldOffset& f : layout.fields) {
-    if (f.offset < 0 && !lost_told) {
-      comment(out, lost_paragraphs(layout), "  ", "(*", "*)",
-              safe_in_pascal_comment);
-      lost_told = true;
+  out += "\r\nprogram " + test.program + ";\r\n\r\nuses " + test.unit +
+         ";\r\n\r\nvar\r\n";
+  for (size_t i = 0; i < test.records.size(); ++i)
+    out += "  " + vars[i] + " : " + test.records[i].name + ";\r\n";
+  out += "  " + differs + " : Boolean;\r\n\r\nprocedure " + check +
+         "(const path : string; pas_offset, c_offset : LongInt);\r\n"
+         "begin\r\n"
+         "  if pas_offset <> c_offset then\r\n"
+         "  begin\r\n"
+         "    Writeln(" + said + "', path, ' is at offset ', pas_offset,\r\n"
+         "      ' in Pascal, ', c_offset, ' in C');\r\n"
+         "    " + differs + " := True;\r\n"
+         "  end;\r\n"
+         "end;\r\n"
+         "\r\n"
+         "begin\r\n"
+         "  " + differs + " := False;\r\n";
+  for (size_t i = 0; i < test.records.size(); ++i) {
+    const UnitLayout& r = test.records[i];
+    const std::string& var = vars[i];
+    const std::string shown_prefix = several ? r.name + "." : "";
+    bool lost_told = false;
+    for (const FieldOffset& f : r.fields) {
+      if (f.offset < 0 && !lost_told) {
+        comment(out, lost_paragraphs(r, test.cited), "  ", "(*", "*)",
+                safe_in_pascal_comment);
+        lost_told = true;
+      }
+      if (!checked(f)) continue;
+      std::vector<std::string> pieces =
+          pascal_literals(shown_prefix + f.path, " +");
+      pieces.front() = check + "(" + pieces.front();
+      pieces.back() += ",";
+      for (std::string& piece :
+           path_pieces(" Ofs(" + var + ".", f.path,
+                       ") - Ofs(" + var + "), " + std::to_string(f.offset) +
+                           ");"))
+        pieces.push_back(std::move(piece));
+      emit(out, pieces, "  ", "    ");
     }
-    if (!checked(f)) continue;
-    std::vector<std::string> pieces = pascal_literals(f.path, " +");
-    pieces.front() = "check(" + pieces.front();
-    pieces.back() += ",";
-    for (std::string& piece :
-         path_pieces(" Ofs(c.", f.path,
-                     ") - Ofs(c), " + std::to_string(f.offset) + ");"))
-      pieces.push_back(std::move(piece));
-    emit(out, pieces, "  ", "    ");
+    if (lost(r) && !lost_told)
+      comment(out, lost_paragraphs(r, test.cited), "  ", "(*", "*)",
+              safe_in_pascal_comment);
+    if (r.size >= 0) {
+      const std::string size = std::to_string(r.size);
+      out += "  if SizeOf(" + r.name + ") <> " + size + " then\r\n";
+      out += "  begin\r\n";
+      out += "    Writeln(" + said + "SizeOf(" + r.name + ") is ', SizeOf(" +
+             r.name + "), ' in Pascal, " + size + " in C');\r\n";
+      out += "    " + differs + " := True;\r\n";
+      out += "  end;\r\n";
+    }
+    if (lost(r)) {
+      out += "  " + differs + " := True;\r\n";
+      pascal_writeln(out, test.unit + ": not checked in full: " +
+                              lost_text(r, test.cited));
+      for (const Warning& w : r.lost_because)
+        pascal_writeln(out, warning_line(w, test.cited));
+    }
   }
-  if (layout.lost_line != 0 && !lost_told)
-    comment(out, lost_paragraphs(layout), "  ", "(*", "*)",
-            safe_in_pascal_comment);
-  if (layout.size >= 0) {
-    const std::string size = std::to_string(layout.size);
-    out += "  if SizeOf(_cfg) <> " + size + " then\r\n";
-    out += "  begin\r\n";
-    out += "    Writeln('cfgdef: SizeOf(_cfg) is ', SizeOf(_cfg), ' in Pascal, " +
-           size + " in C');\r\n";
-    out += "    differs := True;\r\n";
-    out += "  end;\r\n";
-  }
-  if (layout.lost_line != 0) {
-    out += "  differs := True;\r\n";
-    pascal_writeln(out, "cfgdef: not checked in full: " + lost_text(layout));
-    for (const Warning& w : layout.lost_because)
-      pascal_writeln(out, warning_line(w));
-  }
-  out +=
-      "  if differs then Halt(1);\r\n"
-      "  Writeln('cfgdef: layout ok');\r\n"
-      "end.\r\n";
+  out += "  if " + differs + " then Halt(1);\r\n  Writeln(" + said +
+         "layout ok');\r\nend.\r\n";
   return out;
+}
+
+std::string cfgtest_c(const UnitLayout& layout) {
+  LayoutTest test;
+  test.records.push_back(layout);
+  return cfgtest_c(test);
+}
+
+std::string cfgtest_pas(const UnitLayout& layout) {
+  LayoutTest test;
+  test.records.push_back(layout);
+  return cfgtest_pas(test);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -238,6 +239,130 @@ TEST(Cfgtest, QuotedTextAndLongPathsKeepTheFilesWellFormed) {
   EXPECT_EQ(code.find("<unclosed>"), std::string::npos);
   EXPECT_EQ(code.find("#warning"), std::string::npos);
   EXPECT_NE(pas.find("#warning */ (* *) } { '''"), std::string::npos);
+}
+
+TEST(Cfgtest, FilesAreNamedAfterTheUnitInEightCharacters) {
+  const struct {
+    const char* unit;
+    const char* name;
+  } cases[] = {
+      {"cfgdef", "cfgtest"}, {"user", "usertest"}, {"msgapi", "msgatest"},
+      {"ab", "abtest"},      {"CFGDEF", "CFGDtest"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(layout_test_name(c.unit), c.name) << c.unit;
+}
+
+// The header as a C file beside the unit includes it: by its base name in
+// the same directory, else by its path from there.
+TEST(Cfgtest, HeaderIsIncludedByItsPathFromTheTestFiles) {
+  const struct {
+    const char* header;
+    const char* test_dir;
+    const char* cwd;
+    const char* include;
+  } cases[] = {
+      {"cfgdef.h", "", "/w", "cfgdef.h"},
+      {"cfg/user.h", "cfg/", "/w", "user.h"},
+      {"./cfg/../cfg/user.h", "cfg//", "/w", "user.h"},
+      {"inc/msgapi.h", "out/", "/w", "../inc/msgapi.h"},
+      {"user.h", "out/pas/", "/w", "../../user.h"},
+      {"x.h", "../out/", "/w/src", "../src/x.h"},
+      {"/w/inc/x.h", "", "/w", "inc/x.h"},
+      {"/a/b/x.h", "/a/c/", "", "../b/x.h"},
+      {"inc/x.h", "/w/", "/w", "inc/x.h"},
+      // Without the current directory a relative path is kept as given.
+      {"inc/x.h", "/w/", "", "inc/x.h"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(include_name(c.header, c.test_dir, c.cwd), c.include)
+        << c.header << " from " << c.test_dir;
+}
+
+// The records that convert_header lays out for a unit of `records`.
+std::vector<UnitLayout> named_layouts(const std::string& header,
+                                      const std::vector<std::string>& records) {
+  UnitNames names;
+  names.unit = "msgapi";
+  names.records = names.record_names = records;
+  std::istringstream in(header);
+  std::ostringstream out;
+  std::vector<UnitLayout> layouts;
+  convert_header(in, out, [](const Warning&) {}, nullptr, {}, names, &layouts);
+  return layouts;
+}
+
+// In a unit of several records each check names its record, the C side by
+// its C type, and the program's own names leave the unit's visible.
+TEST(Cfgtest, SeveralRecordsAreCheckedEachByItsName) {
+  LayoutTest test;
+  test.unit = "msgapi";
+  test.program = "msgatest";
+  test.include = "../inc/msgapi.h";
+  test.records = named_layouts(
+      "typedef struct { char a; int size; } differs;\n"
+      "union _u { char a; differs d; };\n",
+      {"differs", "_u"});
+  ASSERT_EQ(test.records.size(), 2u);
+  EXPECT_EQ(test.records[0].c_type, "differs");
+  EXPECT_EQ(test.records[1].c_type, "union _u");
+  const std::string c = cfgtest_c(test);
+  EXPECT_EQ(c.rfind("/* msgatest.c: the layout test of the unit msgapi.pas,", 0), 0u);
+  EXPECT_NE(c.find("\r\n#include \"../inc/msgapi.h\"\r\n"), std::string::npos);
+  for (const char* check :
+       {"typedef char offset_of_differs_size[offsetof(differs, size) == 1 ? 1 : -1];",
+        "typedef char size_of_differs[sizeof(differs) == 3 ? 1 : -1];",
+        "typedef char offset_of__u_d_size[offsetof(union _u, d.size) == 1 ? 1 : -1];",
+        "typedef char size_of__u[sizeof(union _u) == 3 ? 1 : -1];"})
+    EXPECT_NE(c.find(check), std::string::npos) << check;
+
+  const std::string pas = cfgtest_pas(test);
+  EXPECT_NE(pas.find("\r\nprogram msgatest;\r\n\r\nuses msgapi;\r\n\r\nvar\r\n"
+                     "  c1 : differs;\r\n  c2 : _u;\r\n  differs_ : Boolean;\r\n"),
+            std::string::npos)
+      << pas;
+  for (const char* line :
+       {"  check('differs.size', Ofs(c1.size) - Ofs(c1), 1);",
+        "  check('_u.d.size', Ofs(c2.d.size) - Ofs(c2), 1);",
+        "  if SizeOf(differs) <> 3 then", "    differs_ := True;",
+        "  if differs_ then Halt(1);", "  Writeln('msgapi: layout ok');"})
+    EXPECT_NE(pas.find(line), std::string::npos) << line;
+  EXPECT_EQ(pas.find("differs :="), std::string::npos);
+}
+
+// A record asked for by name that the unit cannot place in full, itself
+// or through a record it holds, fails with the warnings that say why.
+TEST(Cfgtest, NamedRecordNotPlacedInFullFailsSayingWhy) {
+  LayoutTest test;
+  test.unit = "msgapi";
+  test.cited = "inc/msgapi.h";
+  test.records = named_layouts(
+      "struct _a { char x; struct missing m; int y; };\n"
+      "struct _b { char z; struct _a a; char w; };\n",
+      {"_a", "_b"});
+  ASSERT_EQ(test.records.size(), 2u);
+  for (const UnitLayout& r : test.records) {
+    EXPECT_LT(r.size, 0) << r.name;
+    ASSERT_EQ(r.lost_because.size(), 1u) << r.name;
+    EXPECT_EQ(r.lost_because[0].line, 1) << r.name;
+  }
+  const std::string pas = cfgtest_pas(test);
+  EXPECT_NE(pas.find("check('_a.x',"), std::string::npos);
+  EXPECT_EQ(pas.find("check('_a.y',"), std::string::npos);
+  EXPECT_NE(pas.find("check('_b.a.x',"), std::string::npos);
+  EXPECT_EQ(pas.find("check('_b.w',"), std::string::npos);
+  EXPECT_EQ(pas.find("SizeOf(_a) <>"), std::string::npos);
+  EXPECT_NE(squeezed(pas).find("differs := True; Writeln('msgapi: not checked "
+                               "in full: the unit cannot ', 'place every field "
+                               "of _b"),
+            std::string::npos)
+      << pas;
+  EXPECT_NE(squeezed(pas).find("'inc/msgapi.h:1: warning: member ''m'':"),
+            std::string::npos);
+  const std::string c = cfgtest_c(test);
+  EXPECT_EQ(c.find("sizeof(struct _b)"), std::string::npos);
+  EXPECT_NE(squeezed(c).find("Not checked from here on: the unit cannot place "
+                             "every field of _a"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ const OptionSpec kOptions[] = {
     {'r', "record", "TAG", "write struct or union TAG, or typedef TAG; repeat "
      "for more", add_record},
     {'\0', "layout-test", nullptr,
-     "also write the layout test cfgtest.c and cfgtest.pas",
+     "also write the layout test cfgtest.c and cfgtest.pas\n"
+     "                    beside the unit; for another unit, named after the\n"
+     "                    first 4 letters of its name and test",
      ask_for_layout_test},
     {'h', "help", nullptr, "print this text and exit", ask_for_help},
     {'\0', "version", nullptr, "print the version and exit", ask_for_version},

@@ -140,13 +140,21 @@ std::vector<std::string> names_declared(const UnitNames& names) {
   return out;
 }
 
+using BodyWarnings = std::vector<std::pair<long, Warning>>;
+
+UnitLayout named_layout(const std::string& name, const std::string& asked,
+                        const TypeRef& type, const DeclParser& parser,
+                        const BodyWarnings& body_warnings);
+
 // Reads the whole header and writes the records of `names` in order, with
-// the warnings of their bodies and of the records they hold inline.
+// the warnings of their bodies and of the records they hold inline; lays
+// each out in `layouts` when given.
 ConvertResult write_named_records(std::istream& in, std::ostream& out,
                                   const WarningSink& warn,
                                   const IncludeOpener& open_include,
                                   const std::vector<MacroOption>& macros,
-                                  const UnitNames& names) {
+                                  const UnitNames& names,
+                                  std::vector<UnitLayout>* layouts) {
   ConvertResult result;
   WarningOrder order{warn, nullptr, {}};
   Preprocessor pp(in, open_include,
@@ -156,7 +164,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   DeclParser parser(pp);
   parser.head_tag.clear();
   parser.pascal.unit_names = names_declared(names);
-  std::vector<std::pair<long, Warning>> body_warnings;
+  BodyWarnings body_warnings;
   parser.body_warn = [&](const Warning& w) {
     body_warnings.emplace_back(order.key_of(w), w);
   };
@@ -191,6 +199,10 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   out.write(head.data(), std::streamsize(head.size()));
   out.write(text.data(), std::streamsize(text.size()));
   out.write(kUnitEnd.data(), std::streamsize(kUnitEnd.size()));
+  if (layouts)
+    for (size_t i = 0; i < records.size(); ++i)
+      layouts->push_back(named_layout(records[i].name, names.records[i],
+                                      records[i].type, parser, body_warnings));
   return result;
 }
 
@@ -245,6 +257,52 @@ struct UnitText {
   }
 };
 
+// The records that `type` holds, itself included, each once.
+void records_held(const Type* type, std::vector<const Type*>& out) {
+  while (type->kind == TypeKind::kArray) type = type->element.get();
+  if (type->kind != TypeKind::kRecord ||
+      std::find(out.begin(), out.end(), type) != out.end())
+    return;
+  out.push_back(type);
+  for (const RecordItem& item : type->items)
+    if (item.kind == RecordItem::kField) records_held(item.type.get(), out);
+}
+
+// A record asked for as `asked` and written as `name`, laid out for a
+// layout test. When the unit cannot place all of it, the warnings that
+// say so are those of its body and of the records it holds.
+UnitLayout named_layout(const std::string& name, const std::string& asked,
+                        const TypeRef& type, const DeclParser& parser,
+                        const BodyWarnings& body_warnings) {
+  UnitLayout report;
+  report.name = name;
+  // A tag is looked up before a typedef name, as find_record does.
+  auto tag = parser.tags.find(asked);
+  report.c_type = tag != parser.tags.end() && tag->second == type
+                      ? (type->is_union ? "union " : "struct ") + asked
+                      : asked;
+  for (const RecordItem& item : type->items)
+    collect_fields(item, "", "", 0, report.fields);
+  report.size = type->size;
+  if (report.size >= 0) return report;
+  std::vector<const Type*> held;
+  records_held(type.get(), held);
+  std::vector<size_t> because;
+  for (const Type* record : held) {
+    auto span = parser.record_warnings.find(record);
+    if (span == parser.record_warnings.end()) continue;
+    for (size_t i = span->second.first; i < span->second.second; ++i)
+      if (breaks_layout(body_warnings[i].second.text) &&
+          std::find(because.begin(), because.end(), i) == because.end())
+        because.push_back(i);
+  }
+  std::stable_sort(because.begin(), because.end(), [&](size_t a, size_t b) {
+    return body_warnings[a].first < body_warnings[b].first;
+  });
+  for (size_t i : because) report.lost_because.push_back(body_warnings[i].second);
+  return report;
+}
+
 // Opens includes from a table of names and texts.
 IncludeOpener open_from(const std::map<std::string, std::string>& includes) {
   return [&includes](const std::string& name) {
@@ -266,14 +324,18 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include,
                              const std::vector<MacroOption>& macros,
-                             const UnitNames& names, UnitLayout* report) {
+                             const UnitNames& names,
+                             std::vector<UnitLayout>* layouts) {
   if (!names.records.empty())
-    return write_named_records(in, out, warn, open_include, macros, names);
+    return write_named_records(in, out, warn, open_include, macros, names,
+                               layouts);
   // The phases of the conversion of struct _cfg, in order. Each pulls
   // what it needs from the one before: the preprocessor reads a line when
   // the parser wants a token, and each member is laid out and written as
   // soon as it is read, so that only the block being read is held.
   ConvertResult result;
+  UnitLayout* report = nullptr;
+  if (layouts) report = &layouts->emplace_back();
   RecordLayout layout;
   WarningOrder order{warn, nullptr, {}};
   LossWatch loss{layout, report, 0, {}};
@@ -333,10 +395,10 @@ UnitLayout layout_of(std::string_view header,
                      const std::map<std::string, std::string>& includes) {
   std::istringstream in{std::string(header)};
   std::ostringstream unit;
-  UnitLayout report;
+  std::vector<UnitLayout> layouts;
   convert_header(in, unit, nullptr, open_from(includes), {}, UnitNames(),
-                 &report);
-  return report;
+                 &layouts);
+  return layouts.front();
 }
 
 std::string convert_string(std::string_view header,

@@ -55,16 +55,24 @@ struct FieldOffset {
   long size = -1;      ///< bytes, -1 when not known
 };
 
-/// struct _cfg as the unit lays it out: what a layout test checks.
+/// One record of the unit as the unit lays it out: what a layout test
+/// checks.
 struct UnitLayout {
+  std::string name = "_cfg";           ///< its Pascal name
+  /// How C names it: "struct _cfg", "union _u", or a typedef name.
+  std::string c_type = "struct _cfg";
   /// Every field, nested ones too (the first element of an array of
   /// records), in the order of the unit.
   std::vector<FieldOffset> fields;
   long size = -1;  ///< the record's size, -1 when not known
-  /// The line of cfgdef.h where the member declaration starts after which
-  /// the unit can no longer place the fields; 0 when it places them all.
+  /// The line of the header where the member declaration starts after
+  /// which the unit can no longer place the fields of struct _cfg; 0 when
+  /// it places them all, or for a record asked for by name, whose loss
+  /// shows in a size of -1.
   long lost_line = 0;
-  /// The warnings given while that declaration was read: they say why.
+  /// The warnings that say why the unit cannot place every field: given
+  /// while that declaration was read, or, for a record asked for by name,
+  /// those of its body and of the records it holds.
   std::vector<Warning> lost_because;
 };
 
@@ -80,14 +88,14 @@ struct UnitLayout {
 /// `macros`, are run before the header is read. Warnings go to `warn`.
 /// The head is the fixed one of kUnitHead for the unit cfgdef with the
 /// record _cfg alone; any other unit declares znnp only when a field uses
-/// it. With `layout` (struct _cfg only, without records), every field of
-/// the record is also given there, for a layout test.
+/// it. With `layouts`, each record written is also laid out there, in the
+/// order of the unit, every field given, for a layout test.
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include = nullptr,
                              const std::vector<MacroOption>& macros = {},
                              const UnitNames& names = UnitNames(),
-                             UnitLayout* layout = nullptr);
+                             std::vector<UnitLayout>* layouts = nullptr);
 
 /// Lays out struct _cfg of `header` as the unit does, its includes taken
 /// from `includes` by name.

@@ -10,8 +10,11 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "cfgtest.h"
 #include "cfgtest_files.h"
+#include "char_class.h"
 #include "command_line.h"
 #include "convert.h"
 #include "fd_stream.h"
@@ -72,6 +75,33 @@ int fail_to_begin(const Replacement& unit, const std::string& unit_file,
   return kNothingWritten;
 }
 
+// The directory part of `path`, with its '/', or "".
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The current directory, or "" when it cannot be had.
+std::string current_dir() {
+  std::string dir(4096, '\0');
+  if (!getcwd(&dir[0], dir.size())) return std::string();
+  dir.resize(strlen(dir.c_str()));
+  return dir;
+}
+
+// Why the layout test `test` cannot be written, or "".
+std::string layout_test_refused(const LayoutTest& test) {
+  if (lower_case(test.program) == lower_case(test.unit))
+    return "the layout test " + quoted(test.program + ".pas") +
+           " would take the unit's place; give the unit another file name "
+           "with -o";
+  for (char c : test.include)
+    if (c == '"' || static_cast<unsigned char>(c) < 0x20)
+      return "the header " + quoted(test.include) +
+             " cannot be named in the layout test's #include";
+  return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +119,19 @@ int main(int argc, char** argv) {
   }
   const std::string& header = run.header;
   const std::string& unit_file = run.unit_file;
+  // The layout test goes beside the unit and includes the header by the
+  // name a C compiler there would find it by.
+  const std::string layout_test_dir = directory_of(unit_file);
+  LayoutTest layout_test;
+  if (command_line.layout_test) {
+    layout_test.unit = run.names.unit;
+    layout_test.program = layout_test_name(run.names.unit);
+    layout_test.include = include_name(header, layout_test_dir, current_dir());
+    if (const std::string why = layout_test_refused(layout_test); !why.empty()) {
+      fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
+      return kNothingWritten;
+    }
+  }
   prepare_process();
   // The banner is all a run writes on standard output: a buffer of its
   // size spares stdio the look at the stream that choosing one takes.
@@ -111,6 +154,14 @@ int main(int argc, char** argv) {
     return fail(header, "the unit would be written over the header; give "
                         "another file name with -o");
   }
+  // Nor may the layout test.
+  if (command_line.layout_test &&
+      (is_same_file(in_fd, layout_test_c_file(layout_test_dir, layout_test)) ||
+       is_same_file(in_fd,
+                    layout_test_pascal_file(layout_test_dir, layout_test)))) {
+    close(in_fd);
+    return fail(header, "the layout test would be written over the header");
+  }
 
   Replacement unit;
   if (int err = begin_replacement(unit_file, unit))
@@ -121,29 +172,29 @@ int main(int argc, char** argv) {
   FdWriteBuf out_buf(unit.fd);
   std::ostream out(&out_buf);
   bool layout_broken = false;
-  UnitLayout layout;
+  std::vector<UnitLayout> layouts;
   const IncludeOpener open_beside = [&run](const std::string& name) {
     return open_include(beside_header(run.include_dir, name));
   };
   const std::string header_shown = shown(header);
   const std::string dir_shown = shown(run.include_dir);
+  // The file a warning is about as it is cited: an include by the path
+  // read; "<command line>", the text of the -D options, is no file.
+  const auto cited = [&](const Warning& w) {
+    if (w.file.empty()) return header_shown;
+    if (w.file[0] != '<' && !dir_shown.empty())
+      return beside_header(dir_shown, w.file);
+    return w.file;
+  };
   const ConvertResult result = convert_header(
       in, out,
       [&](const Warning& w) {
-        // An include is cited by the path read; "<command line>", the text
-        // of the -D options, is no file.
-        std::string include;
-        if (!w.file.empty() && w.file[0] != '<' && !dir_shown.empty())
-          include = beside_header(dir_shown, w.file);
-        fprintf(stderr, "%s:%ld: warning: %s\n",
-                w.file.empty()     ? header_shown.c_str()
-                : include.empty() ? w.file.c_str()
-                                  : include.c_str(),
-                w.line, w.text.c_str());
+        fprintf(stderr, "%s:%ld: warning: %s\n", cited(w).c_str(), w.line,
+                w.text.c_str());
         layout_broken = layout_broken || breaks_layout(w.text);
       },
       open_beside, command_line.macros, run.names,
-      command_line.layout_test ? &layout : nullptr);
+      command_line.layout_test ? &layouts : nullptr);
   out.flush();
   close(in_fd);
 
@@ -178,10 +229,19 @@ int main(int argc, char** argv) {
       return fail(unit_file, strerror(err));
     }
   }
-  const char* file = unit_file.c_str();
-  const int err = command_line.layout_test
-                      ? commit_with_layout_test(unit, layout, file)
-                      : commit_replacement(unit);
+  std::string file = unit_file;
+  int err = 0;
+  if (command_line.layout_test) {
+    LayoutTest test = layout_test;
+    test.cited = header_shown;
+    for (UnitLayout& record : layouts)
+      for (Warning& w : record.lost_because)
+        if (!w.file.empty()) w.file = cited(w);
+    test.records = std::move(layouts);
+    err = commit_with_layout_test(unit, test, layout_test_dir, file);
+  } else {
+    err = commit_replacement(unit);
+  }
   if (err != 0) return fail(file, strerror(err));
   return layout_broken ? kUnitDoesNotMatch : kSuccess;
 }

@@ -7,6 +7,7 @@
 // and on the size.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -452,6 +453,157 @@ TEST(LayoutTestFiles, RecordNotCheckedInFullFailsSayingWhy) {
                 "after the member declaration of cfgdef.h line 3, so neither "
                 "they nor the record's size are checked",
                 warnings[0], warnings[1]}));
+  remove_tree(dir);
+}
+
+// A layout test for a unit of other names and two records, one holding
+// the other, written beside the unit in another directory than the header.
+class NamedRecordsLayoutTest : public testing::Test {
+ protected:
+  const std::string header_ =
+      "struct _netaddr { char zone; int net; char node; };\n"
+      "struct _xmsg {\n  char attr;\n  struct _netaddr orig[2];\n"
+      "  long stamp;\n};\n";
+
+  void SetUp() override {
+    dir_ = make_temp_dir();
+    ASSERT_EQ(mkdir((dir_ + "/inc").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ + "/out").c_str(), 0755), 0);
+    ASSERT_TRUE(write_file(dir_ + "/inc/msgapi.h", header_));
+    conv_ = run_program({TOVIMAR_PATH, "--layout-test", "-o", "out/msgapi.pas",
+                         "-r", "_netaddr", "-r", "_xmsg", "inc/msgapi.h"},
+                        dir_);
+  }
+  void TearDown() override { remove_tree(dir_); }
+
+  // Compiles out/msgatest.c with the header as the C side of `t` sees it.
+  RunResult compile_c(Target t) {
+    EXPECT_TRUE(write_file(dir_ + "/inc/msgapi.h", c_header(header_, t)));
+    std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
+    for (const char* a : {"-std=c89", "-pedantic", "-Wno-pragma-pack",
+                          "-ferror-limit=0", "-fsyntax-only", "msgatest.c"})
+      cmd.push_back(a);
+    return run_program(cmd, dir_ + "/out");
+  }
+
+  // Compiles out/msgatest.pas and the unit anew (-B) with Free Pascal in
+  // TP mode, and runs it.
+  RunResult run_pascal(const std::vector<std::string>& options) {
+    std::vector<std::string> cmd = {FPC_PATH, "-Mtp", "-v0", "-B"};
+    cmd.insert(cmd.end(), options.begin(), options.end());
+    cmd.push_back("msgatest.pas");
+    const RunResult fpc = run_program(cmd, dir_ + "/out");
+    EXPECT_EQ(fpc.exit_code, 0) << "fpc failed:\n" << fpc.out;
+    if (fpc.exit_code != 0) return fpc;
+    return run_program({dir_ + "/out/msgatest"}, dir_ + "/out");
+  }
+
+  std::string dir_;
+  RunResult conv_;
+};
+
+TEST_F(NamedRecordsLayoutTest, FilesGoBesideTheUnitAndIncludeTheHeaderRead) {
+  ASSERT_EQ(conv_.exit_code, 0) << conv_.err;
+  EXPECT_EQ(list_dir(dir_ + "/out"),
+            (std::vector<std::string>{"msgapi.pas", "msgatest.c", "msgatest.pas"}));
+  EXPECT_EQ(list_dir(dir_ + "/inc"), std::vector<std::string>{"msgapi.h"});
+  std::string c_test, pascal_test;
+  ASSERT_TRUE(read_file(dir_ + "/out/msgatest.c", c_test));
+  ASSERT_TRUE(read_file(dir_ + "/out/msgatest.pas", pascal_test));
+  EXPECT_NE(c_test.find("\r\n#include \"../inc/msgapi.h\"\r\n"), std::string::npos);
+  EXPECT_NE(pascal_test.find("\r\nprogram msgatest;\r\n\r\nuses msgapi;\r\n"),
+            std::string::npos);
+  // Every field of both records and both sizes are checked on each side.
+  std::set<std::string> names;
+  for (const CCheck& c : c_checks(c_test)) names.insert(c.name);
+  for (const char* name :
+       {"offset_of__netaddr_zone", "offset_of__netaddr_net", "size_of__netaddr_node",
+        "size_of__netaddr", "offset_of__xmsg_attr", "offset_of__xmsg_orig_0_net",
+        "size_of__xmsg_stamp", "size_of__xmsg"})
+    EXPECT_EQ(names.count(name), 1u) << name;
+  for (const char* line :
+       {"check('_netaddr.net', Ofs(c1.net) - Ofs(c1), 1);",
+        "check('_xmsg.orig[0].node', Ofs(c2.orig[0].node) - Ofs(c2), 4);",
+        "if SizeOf(_netaddr) <> 4 then", "if SizeOf(_xmsg) <> 13 then"})
+    EXPECT_NE(pascal_test.find(line), std::string::npos) << line;
+}
+
+// Byte-aligned as the header is: both compilers pass it. Compiled with
+// word alignment, which the header does not ask for, the C file stops at
+// exactly the checks whose numbers differ, each naming its record's field;
+// Free Pascal's own padding fails naming the first field off.
+TEST_F(NamedRecordsLayoutTest, PassesOnTheHeaderAndFailsNamingTheField) {
+  ASSERT_EQ(conv_.exit_code, 0) << conv_.err;
+  const RunResult judged = compile_c(Target::kAvr);
+  EXPECT_EQ(judged.exit_code, 0) << judged.err;
+  EXPECT_EQ(judged.err.find("msgatest.c:"), std::string::npos) << judged.err;
+  const RunResult pascal = run_pascal({"-CPPACKRECORD=1"});
+  EXPECT_EQ(pascal.exit_code, 0);
+  EXPECT_EQ(pascal.out, "msgapi: layout ok\n");
+
+  std::string c_test;
+  ASSERT_TRUE(read_file(dir_ + "/out/msgatest.c", c_test));
+  const std::vector<CCheck> checks = c_checks(c_test);
+  std::vector<std::string> exprs;
+  for (const CCheck& c : checks) exprs.push_back(c.expr);
+  std::vector<long> values;
+  std::string error;
+  ASSERT_TRUE(clang_values(dir_, header_, Target::kMsp430, exprs, values, error))
+      << error;
+  std::set<std::string> differing;
+  for (size_t i = 0; i < checks.size(); ++i)
+    if (values[i] != checks[i].expected) differing.insert(checks[i].name);
+  EXPECT_EQ(differing.count("offset_of__netaddr_net"), 1u);
+  EXPECT_EQ(differing.count("offset_of__xmsg_orig"), 1u);
+  EXPECT_EQ(differing.count("size_of__xmsg"), 1u);
+  const RunResult word_aligned = compile_c(Target::kMsp430);
+  EXPECT_NE(word_aligned.exit_code, 0);
+  EXPECT_EQ(failed_checks(word_aligned.err), differing) << word_aligned.err;
+
+  const RunResult padded = run_pascal({});
+  EXPECT_EQ(padded.exit_code, 1);
+  const std::vector<std::string> lines = lines_of(padded.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "msgapi: _netaddr.net is at offset 2 in Pascal, 1 in C");
+  EXPECT_EQ(padded.out.find("layout ok"), std::string::npos);
+}
+
+// One record asked for by name, the unit beside its header: the test
+// includes the header by its base name and both compilers pass it. A unit
+// whose name the test's files would take is refused before anything is
+// written.
+TEST(LayoutTestFiles, RecordOfAnotherHeaderBesideItsUnit) {
+  const std::string header = "struct _usr {\n  char flag;\n  int port;\n};\n";
+  const std::string dir = make_temp_dir();
+  ASSERT_TRUE(write_file(dir + "/user.h", c_header(header, Target::kAvr)));
+  const RunResult conv =
+      run_program({TOVIMAR_PATH, "--layout-test", "-r", "_usr", "user.h"}, dir);
+  ASSERT_EQ(conv.exit_code, 0) << conv.err;
+  std::string c_test;
+  ASSERT_TRUE(read_file(dir + "/usertest.c", c_test));
+  EXPECT_NE(c_test.find("\r\n#include \"user.h\"\r\n"), std::string::npos);
+  EXPECT_NE(c_test.find("offset_of_port[offsetof(struct _usr, port) == 1"),
+            std::string::npos);
+  std::vector<std::string> cc = clang_target(CLANG_PATH, Target::kAvr);
+  cc.insert(cc.end(), {"-std=c89", "-pedantic", "-Wno-pragma-pack",
+                       "-fsyntax-only", "usertest.c"});
+  const RunResult judged = run_program(cc, dir);
+  EXPECT_EQ(judged.exit_code, 0) << judged.err;
+  const RunResult fpc = run_program(
+      {FPC_PATH, "-Mtp", "-v0", "-CPPACKRECORD=1", "usertest.pas"}, dir);
+  ASSERT_EQ(fpc.exit_code, 0) << fpc.out;
+  const RunResult run = run_program({dir + "/usertest"}, dir);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "user: layout ok\n");
+
+  const RunResult refused = run_program(
+      {TOVIMAR_PATH, "--layout-test", "-r", "_usr", "-o", "UserTest.pas", "user.h"},
+      dir);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err,
+            "tovimar: the layout test 'Usertest.pas' would take the unit's "
+            "place; give the unit another file name with -o\n");
+  EXPECT_FALSE(read_file(dir + "/UserTest.pas", c_test));
   remove_tree(dir);
 }
 
