@@ -6,7 +6,8 @@
 // header.
 //
 // Usage: same_output [--generated N] [--cut N] [--jobs N] [--show N]
-//                    [--keep DIR] TOVIMAR_A TOVIMAR_B [INPUT...]
+//                    [--keep DIR] [--layout-test] TOVIMAR_A TOVIMAR_B
+//                    [INPUT...]
 //
 // Each INPUT is a header file (run as cfgdef.h alone), a directory that
 // holds cfgdef.h (run with every file beside it, its includes, except an
@@ -23,7 +24,8 @@
 // which hangs. Prints one summary line and the first --show differences
 // (default 5), each with a command that reproduces its input; with
 // --keep, the scratch directories of the first 100 differences found are
-// kept in DIR.
+// kept in DIR. With --layout-test both run with that option, and the
+// layout test's files, cfgtest.c and cfgtest.pas, are compared too.
 // Exits 0 when nothing differs, 1 when something does, 2 on bad usage.
 
 #include <fcntl.h>
@@ -76,6 +78,7 @@ struct Outcome {
   std::string out, err, unit;
   bool has_unit = false;
   std::string files;   // names and modes left in the directory, one a line
+  std::string c_test, pascal_test;  // with --layout-test: its two files
 };
 
 // An input on which the two differ, and what differs.
@@ -167,7 +170,8 @@ bool materialise(const Input& in, const std::string& dir) {
 }
 
 // Runs `binary` in `box`/run with its output in `box`/stdout and stderr.
-Outcome run(const std::string& binary, const std::string& box) {
+Outcome run(const std::string& binary, const std::string& box,
+            bool layout_test) {
   const std::string dir = box + "/run", out_path = box + "/stdout",
                     err_path = box + "/stderr";
   Outcome o;
@@ -181,7 +185,9 @@ Outcome run(const std::string& binary, const std::string& box) {
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+  char option[] = "--layout-test";
+  char* const argv[] = {const_cast<char*>(binary.c_str()),
+                        layout_test ? option : nullptr, nullptr};
   pid_t pid = -1;
   const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -200,6 +206,10 @@ Outcome run(const std::string& binary, const std::string& box) {
   read_file(out_path, o.out);
   read_file(err_path, o.err);
   o.has_unit = read_file(dir + "/cfgdef.pas", o.unit);
+  if (layout_test) {
+    read_file(dir + "/cfgtest.c", o.c_test);
+    read_file(dir + "/cfgtest.pas", o.pascal_test);
+  }
   // The names and modes left: a leftover temporary file or a unit that
   // lost its permissions is a change too.
   for (const std::string& name : list_dir(dir)) {
@@ -251,6 +261,8 @@ std::string compare(const Outcome& a, const Outcome& b) {
     report += std::string("    only ") + (a.has_unit ? "A" : "B") + " leaves cfgdef.pas\n";
   else
     part("cfgdef.pas", a.unit, b.unit);
+  part("cfgtest.c", a.c_test, b.c_test);
+  part("cfgtest.pas", a.pascal_test, b.pascal_test);
   part("standard error", a.err, b.err);
   part("standard output", a.out, b.out);
   part("the files left", a.files, b.files);
@@ -263,6 +275,7 @@ struct Options {
   long jobs = 0;
   long show = 5;
   std::string keep;
+  bool layout_test = false;
   std::string a, b;
   std::vector<std::string> inputs;
 };
@@ -270,7 +283,7 @@ struct Options {
 int usage() {
   fprintf(stderr,
           "usage: same_output [--generated N] [--cut N] [--jobs N] [--show N] "
-          "[--keep DIR] TOVIMAR_A TOVIMAR_B [INPUT...]\n");
+          "[--keep DIR] [--layout-test] TOVIMAR_A TOVIMAR_B [INPUT...]\n");
   return 2;
 }
 
@@ -292,6 +305,8 @@ bool parse_options(int argc, char** argv, Options& o) {
       if (!number(into)) return false;
     } else if (arg == "--keep" && i + 1 < argc) {
       o.keep = argv[++i];
+    } else if (arg == "--layout-test") {
+      o.layout_test = true;
     } else if (arg.rfind("--", 0) == 0) {
       return false;
     } else {
@@ -381,7 +396,8 @@ int main(int argc, char** argv) {
                   inputs[i].label.c_str());
           ++failures;
         }
-        outcome[side] = run(side == 0 ? opt.a : opt.b, side_box[side]);
+        outcome[side] = run(side == 0 ? opt.a : opt.b, side_box[side],
+                            opt.layout_test);
       }
       std::string report = compare(outcome[0], outcome[1]);
       bool keep = false;

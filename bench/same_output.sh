@@ -11,7 +11,8 @@
 #   built in a directory of its own (kept in build-bench/revisions for the
 #   next run). OLD defaults to HEAD, NEW to the working tree as it is.
 #   Options after -- go to bench/same_output.cc: --generated N, --cut N,
-#   --jobs N, --show N, --keep DIR.
+#   --jobs N, --show N, --keep DIR, --layout-test (run both with it and
+#   compare cfgtest.c and cfgtest.pas too).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sides=()
