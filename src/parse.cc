@@ -179,7 +179,7 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     return nullptr;
   }
   const std::string c_name =
-      keyword.text + (tag.empty() ? std::string() : " " + tag);
+      std::string(keyword.text) + (tag.empty() ? std::string() : " " + tag);
   if (at("{")) {
     prefix.defines_record = true;
     prefix.tagged = !tag.empty();
@@ -246,7 +246,7 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
     return record;
   }
   if (tag.empty()) {
-    prefix.error = "'" + keyword.text + "' without a tag or a body";
+    prefix.error = "'" + std::string(keyword.text) + "' without a tag or a body";
     return nullptr;
   }
   if (auto it = tags.find(tag); it != tags.end()) return it->second;
@@ -290,7 +290,7 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
   for (;;) {
     const Token* t = peek();
     if (!t || t->kind != TokenKind::kIdent) break;
-    const std::string& w = t->text;
+    const std::string_view w = t->text;
     const Word word = t->word;
     if (word == Word::kTypedef) {
       prefix.is_typedef = true;
@@ -335,19 +335,20 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
       take();
       continue;
     }
-    if (auto it = typedefs.find(w); it != typedefs.end()) {
+    if (auto it = typedefs.find(std::string(w)); it != typedefs.end()) {
       prefix.type = completed(it->second);
       take();
       continue;
     }
     if (const Macro* m = pp.find(w); m && m->function_like) {
-      prefix.error = "function-like macro '" + w + "' is not expanded";
+      prefix.error =
+          "function-like macro '" + std::string(w) + "' is not expanded";
       return false;
     }
     // An unknown name is a type when a declarator follows it.
     const Token* n = peek(1);
     if (n && (n->kind == TokenKind::kIdent || is(*n, "*") || is(*n, "("))) {
-      prefix.type = unknown_type(w);
+      prefix.type = unknown_type(std::string(w));
       take();
       continue;
     }
@@ -367,6 +368,8 @@ bool DeclParser::parse_prefix(DeclPrefix& prefix, bool file_scope) {
 bool DeclParser::parse_count(Derivation& d, const std::string& member,
                              bool& bad) {
   const Token open = take();
+  // The count's tokens are kept past the lookahead: so is their text.
+  TextHold hold(pp.kept_lines);
   std::vector<Token> tokens;
   bool too_long = false;
   int depth = 0;
@@ -390,6 +393,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     } else {
       take();
       too_long = true;
+      hold.end();  // only `open` is needed now
     }
   }
   const auto who = [&member] { return "member " + quoted(member); };
@@ -507,7 +511,7 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
     const bool nested =
         n && (is(*n, "*") || is(*n, "(") ||
               (n->kind == TokenKind::kIdent && n->word == Word::kNone &&
-               !typedefs.count(n->text)) ||
+               !typedefs.count(std::string(n->text))) ||
               n->word == Word::kFar || n->word == Word::kDropped);
     if (nested) {
       const Token open = take();
@@ -810,6 +814,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     int width = -1;
     if (at(":")) {
       take();
+      TextHold hold(pp.kept_lines);  // the width's tokens keep their text
       std::vector<Token> tokens;
       for (const Token* t; (t = peek()) && !is(*t, ",") && !is(*t, ";") &&
                            !is(*t, "}");)

@@ -175,6 +175,9 @@ struct DeclParser {
 
   // Tokens read ahead, in a ring whose slots keep their buffers.
   static constexpr size_t kRing = 64;
+  // A token's text lives for the preprocessor's kept lines: more than the
+  // ring holds tokens.
+  static_assert(kRing < LineStore::kKeptLines, "ring outlives its text");
   Token ring_[kRing];
   size_t ring_head_ = 0, ring_count_ = 0;
   // While a sizeof(type) is read, tokens come from this list instead.

@@ -11,6 +11,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,10 +20,14 @@
 #include "tokenize.h"
 #include "warning.h"
 
-/// One #define.
+/// One #define, made in place and never moved: its tokens view its text.
 struct Macro {
+  Macro() = default;
+  Macro(const Macro&) = delete;
+  Macro& operator=(const Macro&) = delete;
   std::string name;
-  std::vector<Token> body;     ///< the replacement tokens
+  std::string text;            ///< the replacement as written
+  std::vector<Token> body;     ///< the replacement tokens, views into `text`
   bool function_like = false;  ///< recorded as defined, never expanded
   long order = 0;              ///< place among the header's #defines
 };
@@ -81,7 +86,8 @@ struct Preprocessor {
   void predefine(const std::vector<MacroOption>& options);
 
   /// Reads the next token of active code, macros expanded. Returns false at
-  /// the end of the input.
+  /// the end of the input. The token's text is a view: into the line it was
+  /// read from, kept in `kept_lines`, or into the text of its macro.
   bool next(Token& token);
 
   /// Warns at `token`'s place.
@@ -95,14 +101,19 @@ struct Preprocessor {
   void expand_body(const Macro& macro, std::vector<Token>& out);
 
   /// The macro defined as `name` now, or null.
-  const Macro* find(const std::string& name) const;
+  const Macro* find(std::string_view name) const;
 
   IncludeOpener opener;
   WarningSink warn;
   std::vector<std::unique_ptr<OpenFile>> files;  ///< innermost last
   std::vector<std::string> file_names;           ///< index 0: the header
   std::deque<Macro> definitions;                 ///< every #define ever
-  std::unordered_map<std::string, const Macro*> macros;  ///< defined now
+  /// The macros defined now, by their names, views into the definitions.
+  std::unordered_map<std::string_view, const Macro*> macros;
+  /// The lines of code the tokens handed out are read from: a token's
+  /// text stays valid for LineStore::kKeptLines lines of code after it,
+  /// or while a TextHold on them lives.
+  LineStore kept_lines;
   std::unordered_set<std::string> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
@@ -135,10 +146,12 @@ struct Preprocessor {
   bool active() const { return conds.empty() || conds.back().active; }
   /// Reads lines, running directives, up to a line of active code.
   bool next_line();
+  /// Appends the tokens of `f`'s current line, from `lx` on, to `tokens`.
+  void lex_rest(OpenFile& f, Lexer& lx, std::vector<Token>& tokens);
   /// Runs one directive line.
   void directive(std::vector<Token>& tokens);
   /// Opens a group for #if, #ifdef or #ifndef.
-  void do_if(const std::string& kind, std::vector<Token>& tokens);
+  void do_if(std::string_view kind, std::vector<Token>& tokens);
   /// The value of an #if or #elif condition.
   bool evaluate(const std::vector<Token>& tokens, std::string& undefined_name);
   /// Opens a quoted include.
@@ -160,6 +173,10 @@ struct Preprocessor {
   void warn_left_out(CondGroup& g, const Token& at);
   /// The index of an included file's name.
   uint32_t file_index(const std::string& name);
+
+  // Buffers reused from line to line.
+  std::vector<Token> directive_tokens_;
+  std::vector<const Macro*> active_macros_;
 };
 
 #endif  // TOVIMAR_PREPROCESS_H_

@@ -43,6 +43,22 @@ TEST(Preprocessor, ObjectLikeMacros) {
             "F ( 1 ) yes");
 }
 
+TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
+  // The tokens of an expansion outlive every line read after them: they
+  // are views into the macro's own copy of its replacement.
+  std::string text = "#define M alpha  beta\nM\n";
+  for (int i = 0; i < 1000; ++i) text += "x" + std::to_string(i) + "\n";
+  std::istringstream in(text);
+  Preprocessor pp(in, nullptr, nullptr);
+  std::vector<Token> tokens;
+  for (Token t; pp.next(t);) tokens.push_back(t);
+  ASSERT_EQ(tokens.size(), 1002u);
+  EXPECT_EQ(tokens[0].text, "alpha");
+  EXPECT_EQ(tokens[1].text, "beta");
+  EXPECT_EQ(tokens[0].macro, pp.find("M"));
+  EXPECT_EQ(tokens[1001].text, "x999");
+}
+
 TEST(Preprocessor, ConditionalGroups) {
   struct {
     const char* text;
