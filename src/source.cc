@@ -17,17 +17,21 @@ size_t plain_length(std::string_view s) {
   const size_t n = s.size();
   if (n == 0) return 0;
   if (s.back() == '\\') return std::string_view::npos;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = s[i];
-    if (c == '"' || c == '\'') return std::string_view::npos;
-    if (c != '/' || i + 1 == n) continue;
+  const char* const p = s.data();
+  if (std::memchr(p, '"', n) || std::memchr(p, '\'', n))
+    return std::string_view::npos;
+  for (const void* at = std::memchr(p, '/', n); at;) {
+    const size_t i = size_t(static_cast<const char*>(at) - p);
+    if (i + 1 == n) break;
     if (s[i + 1] == '/') return i;
-    if (s[i + 1] != '*') continue;
-    const size_t end = s.find("*/", i + 2);
-    if (end == std::string_view::npos) return std::string_view::npos;
-    for (size_t j = end + 2; j < n; ++j)
-      if (!is_space(s[j])) return std::string_view::npos;
-    return i;
+    if (s[i + 1] == '*') {
+      const size_t end = s.find("*/", i + 2);
+      if (end == std::string_view::npos) return std::string_view::npos;
+      for (size_t j = end + 2; j < n; ++j)
+        if (!is_space(s[j])) return std::string_view::npos;
+      return i;
+    }
+    at = std::memchr(p + i + 1, '/', n - i - 1);
   }
   return n;
 }

@@ -194,7 +194,7 @@ bool lex_token(Lexer& lx, Token& t) {
     t.kind = len ? TokenKind::kPunct : TokenKind::kOther;
     i += len ? len : 1;
   }
-  t.text = s.substr(start, i - start);
+  t.text = std::string_view(s.data() + start, i - start);
   t.word = t.kind == TokenKind::kIdent ? classify_word(t.text) : Word::kNone;
   lx.pos = i;
   return true;
