@@ -169,9 +169,8 @@ ConvertResult read_record(std::istream& in, const WarningSink& warn,
     return result;
   }
   result.head_found = true;
-  pp.in_body = true;
   on_head();
-  layout.pack = pp.pack;
+  layout.pack = parser.head_pack;
   const bool closed = parser.parse_members(layout, sink);
   layout_finish(layout, sink);
   parser.check_record_size(layout);

@@ -46,7 +46,8 @@ const Token* DeclParser::peek_slow(size_t k) {
   // Lookahead never goes beyond a few tokens; the ring holds far more.
   while (ring_count_ <= k) {
     if (ring_count_ + 1 >= kRing) return nullptr;
-    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing])) return nullptr;
+    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing], in_body_))
+      return nullptr;
     ++ring_count_;
   }
   return &ring_[(ring_head_ + k) % kRing];
@@ -194,7 +195,7 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
       t->c_name = c_name;
       return t;
     }
-    take();
+    const Token open = take();
     // A body read at file scope for body_warn: its warnings, those of the
     // preprocessor included, are counted as the record's own.
     const bool own_warnings = body_warn && quiet_;
@@ -206,12 +207,12 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
         ++body_warnings_;
         body_warn(w);
       };
-      pp.in_body = true;
+      in_body_ = true;
     }
     ++record_depth_;
     RecordLayout layout;
     layout.is_union = is_union;
-    layout.pack = pp.pack;
+    layout.pack = open.pack->pack;
     const std::string outer_name = std::move(record_name_);
     record_name_ = c_name;
     std::vector<RecordItem> items;
@@ -240,7 +241,7 @@ TypeRef DeclParser::parse_record(bool file_scope, DeclPrefix& prefix) {
       record_warnings[record.get()] = {first_warning, body_warnings_};
       if (record_depth_ == 0) {
         pp.warn = std::move(outer_warn);
-        pp.in_body = false;
+        in_body_ = false;
       }
     }
     return record;
@@ -647,7 +648,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     layout_bit_field(layout, d.name, width, int(type->size), sink);
     return;
   }
-  if (pp.in_body && type->record_depth + record_depth_ > kMaxRecordDepth) {
+  if (in_body_ && type->record_depth + record_depth_ > kMaxRecordDepth) {
     // Nested through typedefs, as deep as the header likes: written out,
     // such a record would nest its lines past any use. Typedefs may nest
     // deeper; only what the unit would write is refused.
@@ -661,7 +662,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   size_t dimensions = 0;
   for (; e->kind == TypeKind::kArray; e = e->element.get()) ++dimensions;
   if (e->kind == TypeKind::kRecord) pass_on_held(*e, first, d.name);
-  if (pp.in_body && dimensions > kMaxDimensions) {
+  if (in_body_ && dimensions > kMaxDimensions) {
     warn(first, who() + " has more than " + std::to_string(kMaxDimensions) +
                     " array dimensions",
          kNothingWrittenLayoutLostTail);
@@ -877,11 +878,11 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       take();
       return true;
     }
-    if (pp.pack != layout.pack && !pack_warned) {
+    if (t->pack->pack != layout.pack && !pack_warned) {
       // Compilers differ: clang keeps the alignment in effect at the '{',
       // gcc takes the one at the '}'. The unit keeps the first.
       pack_warned = true;
-      warn(*t, quoted(pp.pack_directive) + " inside " + quoted(record_name_) +
+      warn(*t, quoted(t->pack->directive) + " inside " + quoted(record_name_) +
                    " would change its alignment for the members after it, "
                    "where C compilers differ (clang keeps the alignment at "
                    "the '{', gcc takes the one at the '}'); the unit keeps "
@@ -912,7 +913,8 @@ bool DeclParser::find_head() {
     const bool ok = parse_prefix(prefix, true);
     quiet_ = false;
     if (prefix.head) {
-      take();  // the '{'
+      head_pack = take().pack->pack;  // the '{'
+      in_body_ = true;
       return true;
     }
     if (!ok || !prefix.type) {

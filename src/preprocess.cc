@@ -96,6 +96,7 @@ Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
   f->identity = "cfgdef.h";
   files.push_back(std::move(f));
   file_names.push_back("");
+  pack_settings.emplace_back();
 }
 
 void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
@@ -211,11 +212,13 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
   }
 }
 
-bool Preprocessor::next(Token& t) {
+bool Preprocessor::next(Token& t, bool in_body) {
+  in_body_ = in_body;
   for (;;) {
     if (!pending.empty()) {
-      t = std::move(pending.back());
+      t = pending.back();
       pending.pop_back();
+      t.pack = &pack_settings.back();
       return true;
     }
     if (files.empty()) return false;
@@ -237,6 +240,7 @@ bool Preprocessor::next(Token& t) {
           continue;
         }
       }
+      t.pack = &pack_settings.back();
       return true;
     }
     f.lexer.line = nullptr;
@@ -313,7 +317,7 @@ void Preprocessor::lex_rest(OpenFile& f, Lexer& lx, std::vector<Token>& tokens) 
 }
 
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
-  if (!in_body || g.undefined_name.empty() || g.warned) return;
+  if (!in_body_ || g.undefined_name.empty() || g.warned) return;
   g.warned = true;
   // Cited at the directive that leaves the group out.
   const std::string which =
@@ -500,9 +504,9 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (kind == "pragma") {
-    const int before = pack;
+    const int before = pack_;
     do_pragma(tokens);
-    if (pack != before) pack_directive = directive_text(tokens);
+    if (pack_ != before) pack_settings.push_back({pack_, directive_text(tokens)});
     return;
   }
   if (kind == "error" || kind == "warning") {
@@ -628,19 +632,19 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens) {
       return;
     }
     if (n == 1 || n == 2) {
-      pack = int(n);
+      pack_ = int(n);
       return;
     }
     warn_at(tokens[0], "'" + text + "': no type of the 16-bit model aligns "
                        "beyond 2 bytes; taken as pack(2)");
-    pack = 2;
+    pack_ = 2;
   };
   if (args.size() == 1 && args[0].empty()) {
-    pack = 1;  // pack(): back to the default
+    pack_ = 1;  // pack(): back to the default
   } else if (args[0].size() == 1 && args[0][0]->kind == TokenKind::kNumber) {
     set(*args[0][0]);
   } else if (args[0].size() == 1 && is(*args[0][0], "push")) {
-    pack_stack.push_back(pack);
+    pack_stack.push_back(pack_);
     for (size_t a = 1; a < args.size(); ++a)
       if (args[a].size() == 1 && args[a][0]->kind == TokenKind::kNumber)
         set(*args[a][0]);
@@ -648,7 +652,7 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens) {
     if (pack_stack.empty()) {
       warn_at(tokens[0], "'" + text + "' without a push; ignored");
     } else {
-      pack = pack_stack.back();
+      pack_ = pack_stack.back();
       pack_stack.pop_back();
     }
   } else {
@@ -667,20 +671,20 @@ void Preprocessor::do_option(std::vector<Token>& tokens) {
   const std::string text = directive_text(tokens);
   for (const std::string& w : words) {
     if (w == "push") {
-      option_stack.push_back(pack);
+      option_stack.push_back(pack_);
     } else if (w == "pop" || w == "-a.") {
       // Back to the alignment before the option; byte alignment, the
       // compiler's default, when no option set it.
-      pack = option_stack.empty() ? 1 : option_stack.back();
+      pack_ = option_stack.empty() ? 1 : option_stack.back();
       if (!option_stack.empty()) option_stack.pop_back();
     } else if (w == "-a" || w == "-a-" || w == "-a1" || w == "-a2") {
-      option_stack.push_back(pack);
-      pack = w == "-a" || w == "-a2" ? 2 : 1;
+      option_stack.push_back(pack_);
+      pack_ = w == "-a" || w == "-a2" ? 2 : 1;
     } else if (w.size() > 2 && w.compare(0, 2, "-a") == 0) {
-      option_stack.push_back(pack);
+      option_stack.push_back(pack_);
       warn_at(tokens[0], "'" + text + "': no type of the 16-bit model aligns "
                          "beyond 2 bytes; taken as -a2");
-      pack = 2;
+      pack_ = 2;
     }
   }
 }

@@ -32,6 +32,12 @@ struct Macro {
   long order = 0;              ///< place among the header's #defines
 };
 
+/// An alignment set by #pragma pack or #pragma option, as tokens carry it.
+struct PackSetting {
+  int pack = 1;           ///< 1 byte-aligned, 2 word-aligned
+  std::string directive;  ///< the directive that set it, "" for the default
+};
+
 /// A -D or -U of the command line.
 struct MacroOption {
   bool define = true;  ///< -D; false for -U
@@ -85,10 +91,13 @@ struct Preprocessor {
   /// a group it leaves out gets no warning.
   void predefine(const std::vector<MacroOption>& options);
 
-  /// Reads the next token of active code, macros expanded. Returns false at
-  /// the end of the input. The token's text is a view: into the line it was
-  /// read from, kept in `kept_lines`, or into the text of its macro.
-  bool next(Token& token);
+  /// Reads the next token of active code, macros expanded, with the
+  /// alignment in force. Returns false at the end of the input. The token's
+  /// text is a view: into the line it was read from, kept in `kept_lines`,
+  /// or into the text of its macro. `in_body` says that the reader is in
+  /// the body of the record it writes, where a group left out for a macro
+  /// the header never defines is warned about.
+  bool next(Token& token, bool in_body = false);
 
   /// Warns at `token`'s place.
   void warn_at(const Token& token, std::string text);
@@ -124,9 +133,9 @@ struct Preprocessor {
   std::vector<Token> pending;  ///< expanded tokens, next one last
   std::vector<int> pack_stack;
   std::vector<int> option_stack;  ///< alignments before each '#pragma option'
-  int pack = 1;                ///< 1 byte-aligned, 2 word-aligned
-  std::string pack_directive;  ///< the last directive that set `pack`
-  bool in_body = false;        ///< reading the body of struct _cfg
+  /// Every alignment the header set, in order, the default first; tokens
+  /// point at the one in force where they were read.
+  std::deque<PackSetting> pack_settings;
   bool saw_inactive_head = false;  ///< struct _cfg seen in inactive code
   long lines_read = 0;         ///< lines of the header itself
   uint32_t next_instance = 1;
@@ -174,6 +183,8 @@ struct Preprocessor {
   /// The index of an included file's name.
   uint32_t file_index(const std::string& name);
 
+  int pack_ = 1;  // the alignment being set: 1 or 2
+  bool in_body_ = false;  // what the current call of next() was told
   // Buffers reused from line to line.
   std::vector<Token> directive_tokens_;
   std::vector<const Macro*> active_macros_;

@@ -21,6 +21,7 @@ enum class TokenKind : uint8_t {
 };
 
 struct Macro;
+struct PackSetting;
 
 /// What an identifier means to the declaration reader, found once when it
 /// is read.
@@ -46,6 +47,9 @@ Word classify_word(std::string_view text);
 struct Token {
   std::string_view text;         ///< its spelling
   const Macro* macro = nullptr;  ///< the macro of the expansion it came from
+  /// The alignment in force where it was read; null only for a token the
+  /// preprocessor did not hand out.
+  const PackSetting* pack = nullptr;
   long line = 0;                 ///< physical line where it starts
   uint32_t file = 0;             ///< file it was read from, 0 for cfgdef.h
   uint32_t instance = 0;         ///< macro expansion it came from, or 0
