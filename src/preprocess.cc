@@ -337,7 +337,8 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
     if (undefined_name.empty() && never_decided(std::string(name)))
       undefined_name = name;
   };
-  std::vector<Token> expanded;
+  std::vector<Token>& expanded = condition_tokens_;
+  expanded.clear();
   for (size_t i = kOperands; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (is(t, "defined")) {
@@ -358,9 +359,9 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
     }
     const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
     if (m && !m->function_like) {
-      std::vector<const Macro*> active;
+      active_macros_.clear();
       size_t budget = kMaxExpansion;
-      expand(*m, active, t, 0, nullptr, expanded, 0, budget);
+      expand(*m, active_macros_, t, 0, nullptr, expanded, 0, budget);
       continue;
     }
     expanded.push_back(t);
@@ -371,7 +372,7 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
       if (!find(t.text)) note_undefined(t.text);
       t = number_token(t, false);
     }
-  Expr expr;
+  Expr& expr = condition_;
   std::string error;
   if (!parse_expression(expanded, expr, error, nullptr,
                         IntModel::kPreprocessor)) {

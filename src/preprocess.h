@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "expr.h"
 #include "source.h"
 #include "tokenize.h"
 #include "warning.h"
@@ -188,6 +189,8 @@ struct Preprocessor {
   // Buffers reused from line to line.
   std::vector<Token> directive_tokens_;
   std::vector<const Macro*> active_macros_;
+  std::vector<Token> condition_tokens_;  // an #if's tokens, expanded
+  Expr condition_;
 };
 
 #endif  // TOVIMAR_PREPROCESS_H_

@@ -170,8 +170,13 @@ void LineStore::keep(LogicalLine& line) {
   ++count_;
   const size_t n = line.text.size();
   // A buffer grown for a very long line is not kept for short ones.
-  const bool oversized = slot.capacity > (size_t(1) << 16) && n < slot.capacity / 4;
-  if (n > slot.capacity || oversized) {
+  bool renew = slot.capacity > (size_t(1) << 16) && n < slot.capacity / 4;
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer every line gets a buffer of its own and the one
+  // dropped is freed: a token read after its line is reported.
+  renew = true;
+#endif
+  if (n > slot.capacity || renew) {
     slot.capacity = n < 64 ? 64 : n;
     slot.data.reset(new char[slot.capacity]);
   }
