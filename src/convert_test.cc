@@ -783,6 +783,22 @@ TEST(ConvertHeader, MacroCountsBecomeConstants) {
             (Lines{"a : array [0..N-1] of char;", "b : array [0..6] of char;"}));
 }
 
+TEST(ConvertHeader, CountsAndWidthsOverManyLinesKeepTheirText) {
+  // Far more lines than the reader keeps for its lookahead, each unlike
+  // the others: the first tokens of the count and of the width, each at
+  // the start of its line, must still read as written.
+  std::string count = "1000", width = "W";
+  for (int i = 1; i <= 200; ++i) {
+    count += "\n+ " + std::to_string(i);
+    width += "\n+ " + std::to_string(i);
+  }
+  const Converted got =
+      body("char a[\n" + count + "];\nint w :\n" + width + ";");
+  EXPECT_EQ(got.lines, Lines{"a : array [0..21099] of char;"});
+  ASSERT_EQ(got.warnings.size(), 1u);
+  EXPECT_EQ(got.warnings[0].substr(0, 40), "205: bit-field 'w': width 'W + 1 + 2 + 3");
+}
+
 TEST(ConvertHeader, ConstantsPascalCannotTakeAreWarnedAbout) {
   EXPECT_EQ(body("char a[MAXLEN];").warnings,
             Lines{"3: array count name 'MAXLEN' has no #define: the unit needs "

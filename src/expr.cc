@@ -261,10 +261,11 @@ bool Parser::primary(int& out) {
     if (!parse_integer_literal(t->text, v, &u, &l, &decimal))
       return fail(t->text.find_first_of(".eEpP") != std::string::npos &&
                           t->text.find_first_of("xX") == std::string::npos
-                      ? "'" + t->text + "' is not an integer"
-                      : "'" + t->text + "' is not a valid C integer literal");
+                      ? "'" + std::string(t->text) + "' is not an integer"
+                      : "'" + std::string(t->text) +
+                            "' is not a valid C integer literal");
     if (!typed_literal(v, u, l, decimal, model, n.value))
-      return fail("'" + t->text +
+      return fail("'" + std::string(t->text) +
                   "' does not fit in the 32 bits of unsigned long");
     n.kind = ExprKind::kNumber;
     n.known = true;
@@ -272,7 +273,8 @@ bool Parser::primary(int& out) {
   } else if (t->kind == TokenKind::kChar) {
     int64_t v;
     if (!char_literal_value(t->text, v))
-      return fail("character constant " + t->text + " is not supported");
+      return fail("character constant " + std::string(t->text) +
+                  " is not supported");
     n.kind = ExprKind::kNumber;
     n.value = CValue{v, false, model == IntModel::kPreprocessor};
     n.known = true;
@@ -295,7 +297,7 @@ bool Parser::primary(int& out) {
     n.value = node(inner).value;
     n.known = node(inner).known;
   } else {
-    return fail("unexpected '" + t->text + "'");
+    return fail("unexpected '" + std::string(t->text) + "'");
   }
   n.last = pos;
   out = add(std::move(n));
@@ -324,7 +326,8 @@ bool Parser::sizeof_operand(ExprNode& n) {
     for (const Token* s; (s = peek()) && s->kind == TokenKind::kString; ++pos) {
       long one;
       if (!string_literal_bytes(s->text, one))
-        return fail("string " + s->text + " is not a valid C string literal");
+        return fail("string " + std::string(s->text) +
+                    " is not a valid C string literal");
       total += one;
       ++strings;
     }
@@ -498,7 +501,7 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
     return false;
   }
   if (p.pos != tokens.size()) {
-    error = "unexpected '" + tokens[p.pos].text + "'";
+    error = "unexpected '" + std::string(tokens[p.pos].text) + "'";
     return false;
   }
   expr.root = root;

@@ -60,12 +60,9 @@ std::string too_large(long size) {
          ", more than the 65535 a 16-bit compiler and Turbo Pascal allow";
 }
 
-// A token's text as a key of the tables of names, however a token holds
-// its text: no copy when it is a string already.
-const std::string& name_key(const std::string& text) { return text; }
-[[maybe_unused]] std::string name_key(std::string_view text) {
-  return std::string(text);
-}
+// A token's text, a view into the line it was read from, as a key of the
+// tables of names.
+std::string name_key(std::string_view text) { return std::string(text); }
 
 }  // namespace
 
@@ -105,7 +102,8 @@ const Token* DeclParser::peek_slow(size_t k) {
   // Lookahead never goes beyond a few tokens; the ring holds far more.
   while (ring_count_ <= k) {
     if (ring_count_ + 1 >= kRing) return nullptr;
-    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing])) return nullptr;
+    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing], in_body_))
+      return nullptr;
     ++ring_count_;
   }
   return &ring_[(ring_head_ + k) % kRing];
@@ -279,7 +277,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
     t->c_name = c_name;
     return t;
   }
-  take();  // the '{'
+  const Token open = take();
   // A body read at file scope for body_warn: its warnings, those of the
   // preprocessor included, are counted as the record's own.
   const bool own_warnings = body_warn && quiet_;
@@ -291,12 +289,12 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
       ++body_warnings_;
       body_warn(w);
     };
-    pp.in_body = true;
+    in_body_ = true;
   }
   ++record_depth_;
   RecordLayout layout;
   layout.is_union = is_union;
-  layout.pack = pp.pack;
+  layout.pack = open.pack->pack;
   const std::string outer_name = std::move(record_name_);
   record_name_ = c_name;
   std::vector<RecordItem> items;
@@ -325,7 +323,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
     record_warnings[record.get()] = {first_warning, body_warnings_};
     if (record_depth_ == 0) {
       pp.warn = std::move(outer_warn);
-      pp.in_body = false;
+      in_body_ = false;
     }
   }
   return record;
@@ -453,6 +451,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
 bool DeclParser::parse_count(Derivation& d, const std::string& member,
                              bool& bad) {
   const Token open = take();
+  // The count's tokens are kept past the lookahead: so is their text.
+  TextHold hold(pp.kept_lines);
   Lent<std::vector<Token>> lent_tokens(token_lists_);
   std::vector<Token>& tokens = *lent_tokens;
   bool too_long = false;
@@ -477,6 +477,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     } else {
       take();
       too_long = true;
+      hold.end();  // only `open` is needed now
     }
   }
   const auto who = [&member] { return "member " + quoted(member); };
@@ -749,7 +750,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     layout_bit_field(layout, d.name, width, int(type->size), sink);
     return;
   }
-  if (pp.in_body && type->record_depth + record_depth_ > kMaxRecordDepth) {
+  if (in_body_ && type->record_depth + record_depth_ > kMaxRecordDepth) {
     // Nested through typedefs, as deep as the header likes: written out,
     // such a record would nest its lines past any use. Typedefs may nest
     // deeper; only what the unit would write is refused.
@@ -763,7 +764,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   size_t dimensions = 0;
   for (; e->kind == TypeKind::kArray; e = e->element.get()) ++dimensions;
   if (e->kind == TypeKind::kRecord) pass_on_held(*e, first, d.name);
-  if (pp.in_body && dimensions > kMaxDimensions) {
+  if (in_body_ && dimensions > kMaxDimensions) {
     warn(first, who() + " has more than " + std::to_string(kMaxDimensions) +
                     " array dimensions",
          kNothingWrittenLayoutLostTail);
@@ -962,6 +963,7 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
 // a known constant, and the record's offsets are then no longer known)
 int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
                                 const std::string& member) {
+  TextHold hold(pp.kept_lines);  // the width's tokens keep their text
   Lent<std::vector<Token>> lent_tokens(token_lists_);
   std::vector<Token>& tokens = *lent_tokens;
   for (const Token* t; (t = peek()) && !is(*t, ",") && !is(*t, ";") &&
@@ -1006,11 +1008,11 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       take();
       return true;
     }
-    if (pp.pack != layout.pack && !pack_warned) {
+    if (t->pack->pack != layout.pack && !pack_warned) {
       // Compilers differ: clang keeps the alignment in effect at the '{',
       // gcc takes the one at the '}'. The unit keeps the first.
       pack_warned = true;
-      warn(*t, quoted(pp.pack_directive) + " inside " + quoted(record_name_) +
+      warn(*t, quoted(t->pack->directive) + " inside " + quoted(record_name_) +
                    " would change its alignment for the members after it, "
                    "where C compilers differ (clang keeps the alignment at "
                    "the '{', gcc takes the one at the '}'); the unit keeps "
@@ -1031,8 +1033,7 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
 // head-body = members
 // (after find_head has taken the '{' of struct _cfg)
 bool DeclParser::parse_head_body(RecordLayout& layout, const ItemSink& sink) {
-  pp.in_body = true;
-  layout.pack = pp.pack;
+  layout.pack = head_pack;
   const bool closed = parse_members(layout, sink);
   layout_finish(layout, sink);
   check_record_size(layout);
@@ -1058,7 +1059,8 @@ bool DeclParser::find_head() {
     const bool ok = parse_declaration_specifiers(prefix, true);
     quiet_ = false;
     if (prefix.head) {
-      take();  // the '{'
+      head_pack = take().pack->pack;  // the '{'
+      in_body_ = true;
       return true;
     }
     if (!ok || !prefix.type) {

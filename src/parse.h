@@ -71,6 +71,8 @@ struct DeclParser {
   Preprocessor& pp;
   /// The unit's Pascal side: the names, bounds and constants it writes.
   PascalNames pascal;
+  /// The alignment in force at the '{' where find_head stopped.
+  int head_pack = 1;
   /// The tag of the record whose body find_head stops at; empty for none.
   std::string head_tag = "_cfg";
   /// When set, every warning that arises inside a struct or union body at
@@ -228,6 +230,9 @@ struct DeclParser {
 
   // Tokens read ahead, in a ring whose slots keep their buffers.
   static constexpr size_t kRing = 64;
+  // A token's text lives for the preprocessor's kept lines: more than the
+  // ring holds tokens.
+  static_assert(kRing < LineStore::kKeptLines, "ring outlives its text");
   Token ring_[kRing];
   size_t ring_head_ = 0, ring_count_ = 0;
   // While a sizeof(type) is read, tokens come from this list instead.
@@ -239,6 +244,9 @@ struct DeclParser {
     return sizeof_tokens(list, first, last);
   };
   int record_depth_ = 0;
+  // In the body of the record the unit writes: from the head's '{' on, or
+  // in a file-scope record's body read for body_warn.
+  bool in_body_ = false;
   size_t body_warnings_ = 0;  // warnings given to body_warn so far
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
   bool quiet_ = false;     // file-scope code that is not ours to judge

@@ -96,6 +96,7 @@ Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
   f->identity = "cfgdef.h";
   files.push_back(std::move(f));
   file_names.push_back("");
+  pack_settings.emplace_back();
 }
 
 void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
@@ -119,7 +120,7 @@ void Preprocessor::warn_at(const Token& token, std::string text) {
   warn_at(token.file, token.line, std::move(text));
 }
 
-const Macro* Preprocessor::find(const std::string& name) const {
+const Macro* Preprocessor::find(std::string_view name) const {
   // Most identifiers are no macro: most are turned away without a hash.
   if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])])
     return nullptr;
@@ -211,11 +212,13 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
   }
 }
 
-bool Preprocessor::next(Token& t) {
+bool Preprocessor::next(Token& t, bool in_body) {
+  in_body_ = in_body;
   for (;;) {
     if (!pending.empty()) {
-      t = std::move(pending.back());
+      t = pending.back();
       pending.pop_back();
+      t.pack = &pack_settings.back();
       return true;
     }
     if (files.empty()) return false;
@@ -226,17 +229,18 @@ bool Preprocessor::next(Token& t) {
           first_bytes[static_cast<unsigned char>(t.text[0])]) {
         const Macro* m = find(t.text);
         if (m && !m->function_like) {
-          std::vector<Token> out;
-          std::vector<const Macro*> active;
+          // `pending` is empty here: the expansion goes into it at once,
+          // then is turned around to be taken from the back.
+          active_macros_.clear();
           size_t budget = kMaxExpansion;
-          expand(*m, active, t, next_instance++, m, out, 0, budget);
+          expand(*m, active_macros_, t, next_instance++, m, pending, 0, budget);
           if (budget == 0)
             warn_at(t, "expansion of macro '" + m->name + "' is too large; cut");
-          pending.assign(std::make_move_iterator(out.rbegin()),
-                         std::make_move_iterator(out.rend()));
+          std::reverse(pending.begin(), pending.end());
           continue;
         }
       }
+      t.pack = &pack_settings.back();
       return true;
     }
     f.lexer.line = nullptr;
@@ -270,25 +274,25 @@ bool Preprocessor::next_line() {
       files.pop_back();
       continue;
     }
-    Lexer lx;
-    start_lexer(lx, f.line);
-    Token first;
-    if (!lex_token(lx, first)) continue;
-    if (is(first, "#")) {
-      std::vector<Token> tokens;
-      first.file = f.file;
-      tokens.push_back(std::move(first));
-      for (Token t; lex_token(lx, t);) {
-        t.file = f.file;
-        tokens.push_back(std::move(t));
-      }
-      directive(tokens);
+    // A line of blanks is skipped; one whose first token is '#' (not
+    // '##') is a directive.
+    const std::string_view text = f.line.text;
+    size_t first = 0;
+    while (first < text.size() && is_space(text[first])) ++first;
+    if (first == text.size()) continue;
+    if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
+      Lexer lx;
+      start_lexer(lx, f.line);
+      directive_tokens_.clear();
+      lex_rest(f, lx, directive_tokens_);
+      directive(directive_tokens_);
       continue;
     }
     if (!active()) {
       // Remember a definition of struct _cfg that the conditions left out.
       if (!saw_inactive_head &&
           f.line.text.find("_cfg") != std::string_view::npos) {
+        Lexer lx;
         start_lexer(lx, f.line);
         bool after_struct = false;
         for (Token t; lex_token(lx, t);) {
@@ -298,13 +302,22 @@ bool Preprocessor::next_line() {
       }
       continue;
     }
+    // Its tokens are handed out as views into the line: it is kept.
+    kept_lines.keep(f.line);
     start_lexer(f.lexer, f.line);
     return true;
   }
 }
 
+void Preprocessor::lex_rest(OpenFile& f, Lexer& lx, std::vector<Token>& tokens) {
+  for (Token t; lex_token(lx, t);) {
+    t.file = f.file;
+    tokens.push_back(t);
+  }
+}
+
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
-  if (!in_body || g.undefined_name.empty() || g.warned) return;
+  if (!in_body_ || g.undefined_name.empty() || g.warned) return;
   g.warned = true;
   // Cited at the directive that leaves the group out.
   const std::string which =
@@ -320,11 +333,12 @@ void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
 
 bool Preprocessor::evaluate(const std::vector<Token>& tokens,
                             std::string& undefined_name) {
-  auto note_undefined = [&](const std::string& name) {
-    if (undefined_name.empty() && never_decided(name))
+  auto note_undefined = [&](std::string_view name) {
+    if (undefined_name.empty() && never_decided(std::string(name)))
       undefined_name = name;
   };
-  std::vector<Token> expanded;
+  std::vector<Token>& expanded = condition_tokens_;
+  expanded.clear();
   for (size_t i = kOperands; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (is(t, "defined")) {
@@ -345,9 +359,9 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
     }
     const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
     if (m && !m->function_like) {
-      std::vector<const Macro*> active;
+      active_macros_.clear();
       size_t budget = kMaxExpansion;
-      expand(*m, active, t, 0, nullptr, expanded, 0, budget);
+      expand(*m, active_macros_, t, 0, nullptr, expanded, 0, budget);
       continue;
     }
     expanded.push_back(t);
@@ -358,7 +372,7 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
       if (!find(t.text)) note_undefined(t.text);
       t = number_token(t, false);
     }
-  Expr expr;
+  Expr& expr = condition_;
   std::string error;
   if (!parse_expression(expanded, expr, error, nullptr,
                         IntModel::kPreprocessor)) {
@@ -369,7 +383,7 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
   return expr.nodes[size_t(expr.root)].value.value != 0;
 }
 
-void Preprocessor::do_if(const std::string& kind, std::vector<Token>& tokens) {
+void Preprocessor::do_if(std::string_view kind, std::vector<Token>& tokens) {
   const size_t op = kOperands;
   CondGroup g;
   g.line = tokens[0].line;
@@ -378,9 +392,9 @@ void Preprocessor::do_if(const std::string& kind, std::vector<Token>& tokens) {
   if (kind == "if") {
     value = evaluate(tokens, g.undefined_name);
   } else if (op < tokens.size() && tokens[op].kind == TokenKind::kIdent) {
-    const std::string& name = tokens[op].text;
+    const std::string_view name = tokens[op].text;
     const bool defined = find(name) != nullptr;
-    if (!defined && never_decided(name)) g.undefined_name = name;
+    if (!defined && never_decided(std::string(name))) g.undefined_name = name;
     value = kind == "ifdef" ? defined : !defined;
   } else {
     warn_at(tokens[0], "'" + g.condition + "' needs a macro name; group left out");
@@ -398,7 +412,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
                              "' ignored");
     return;
   }
-  const std::string kind = tokens[1].text;
+  const std::string_view kind = tokens[1].text;
   const size_t base = files.empty() ? 0 : files.back()->cond_base;
   if (kind == "if" || kind == "ifdef" || kind == "ifndef") {
     if (!active()) {
@@ -415,7 +429,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   }
   if (kind == "elif" || kind == "else" || kind == "endif") {
     if (conds.size() <= base) {
-      warn_at(tokens[0], "#" + kind + " without #if; ignored");
+      warn_at(tokens[0], "#" + std::string(kind) + " without #if; ignored");
       return;
     }
     CondGroup& g = conds.back();
@@ -424,7 +438,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       return;
     }
     if (g.seen_else) {
-      warn_at(tokens[0], "#" + kind + " after #else; group left out");
+      warn_at(tokens[0], "#" + std::string(kind) + " after #else; group left out");
       g.active = false;
       return;
     }
@@ -451,17 +465,29 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       warn_at(tokens[0], "#define without a macro name; ignored");
       return;
     }
-    Macro m;
+    // Made in place, where it stays: its body views its own copy of the
+    // replacement text.
+    Macro& m = definitions.emplace_back();
     m.name = tokens[2].text;
-    m.order = long(definitions.size());
+    m.order = long(definitions.size() - 1);
     size_t i = 3;
     if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
       m.function_like = true;
       while (i < tokens.size() && !is(tokens[i], ")")) ++i;
       ++i;
     }
-    for (; i < tokens.size(); ++i) m.body.push_back(std::move(tokens[i]));
-    definitions.push_back(std::move(m));
+    if (i < tokens.size()) {
+      // The tokens of one line lie in order in its text.
+      const char* const start = tokens[i].text.data();
+      const Token& last = tokens.back();
+      m.text.assign(start, size_t(last.text.data() + last.text.size() - start));
+      for (; i < tokens.size(); ++i) {
+        Token t = tokens[i];
+        t.text = std::string_view(m.text.data() + (t.text.data() - start),
+                                  t.text.size());
+        m.body.push_back(t);
+      }
+    }
     const Macro* def = &definitions.back();
     macros[def->name] = def;
     ever_defined.insert(def->name);
@@ -479,20 +505,20 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (kind == "pragma") {
-    const int before = pack;
+    const int before = pack_;
     do_pragma(tokens);
-    if (pack != before) pack_directive = directive_text(tokens);
+    if (pack_ != before) pack_settings.push_back({pack_, directive_text(tokens)});
     return;
   }
   if (kind == "error" || kind == "warning") {
-    std::string text = "#" + kind + " ";
+    std::string text = "#" + std::string(kind) + " ";
     if (tokens.size() > kOperands)
       append_spelled(text, &tokens[kOperands], tokens.data() + tokens.size());
     warn_at(tokens[0], std::move(text));
     return;
   }
   if (kind == "line") return;
-  warn_at(tokens[0], "unknown directive '#" + kind + "' ignored");
+  warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
 }
 
 void Preprocessor::do_include(std::vector<Token>& tokens) {
@@ -504,8 +530,7 @@ void Preprocessor::do_include(std::vector<Token>& tokens) {
                            "' names no \"file\"; not read");
     return;
   }
-  const std::string name =
-      tokens[op].text.substr(1, tokens[op].text.size() - 2);
+  const std::string name(tokens[op].text.substr(1, tokens[op].text.size() - 2));
   if (files.size() > kMaxIncludeDepth) {
     // Once: a file that includes itself reaches the depth many times.
     if (include_depth_warned) return;
@@ -608,19 +633,19 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens) {
       return;
     }
     if (n == 1 || n == 2) {
-      pack = int(n);
+      pack_ = int(n);
       return;
     }
     warn_at(tokens[0], "'" + text + "': no type of the 16-bit model aligns "
                        "beyond 2 bytes; taken as pack(2)");
-    pack = 2;
+    pack_ = 2;
   };
   if (args.size() == 1 && args[0].empty()) {
-    pack = 1;  // pack(): back to the default
+    pack_ = 1;  // pack(): back to the default
   } else if (args[0].size() == 1 && args[0][0]->kind == TokenKind::kNumber) {
     set(*args[0][0]);
   } else if (args[0].size() == 1 && is(*args[0][0], "push")) {
-    pack_stack.push_back(pack);
+    pack_stack.push_back(pack_);
     for (size_t a = 1; a < args.size(); ++a)
       if (args[a].size() == 1 && args[a][0]->kind == TokenKind::kNumber)
         set(*args[a][0]);
@@ -628,7 +653,7 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens) {
     if (pack_stack.empty()) {
       warn_at(tokens[0], "'" + text + "' without a push; ignored");
     } else {
-      pack = pack_stack.back();
+      pack_ = pack_stack.back();
       pack_stack.pop_back();
     }
   } else {
@@ -647,20 +672,20 @@ void Preprocessor::do_option(std::vector<Token>& tokens) {
   const std::string text = directive_text(tokens);
   for (const std::string& w : words) {
     if (w == "push") {
-      option_stack.push_back(pack);
+      option_stack.push_back(pack_);
     } else if (w == "pop" || w == "-a.") {
       // Back to the alignment before the option; byte alignment, the
       // compiler's default, when no option set it.
-      pack = option_stack.empty() ? 1 : option_stack.back();
+      pack_ = option_stack.empty() ? 1 : option_stack.back();
       if (!option_stack.empty()) option_stack.pop_back();
     } else if (w == "-a" || w == "-a-" || w == "-a1" || w == "-a2") {
-      option_stack.push_back(pack);
-      pack = w == "-a" || w == "-a2" ? 2 : 1;
+      option_stack.push_back(pack_);
+      pack_ = w == "-a" || w == "-a2" ? 2 : 1;
     } else if (w.size() > 2 && w.compare(0, 2, "-a") == 0) {
-      option_stack.push_back(pack);
+      option_stack.push_back(pack_);
       warn_at(tokens[0], "'" + text + "': no type of the 16-bit model aligns "
                          "beyond 2 bytes; taken as -a2");
-      pack = 2;
+      pack_ = 2;
     }
   }
 }

@@ -11,20 +11,32 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "expr.h"
 #include "source.h"
 #include "tokenize.h"
 #include "warning.h"
 
-/// One #define.
+/// One #define, made in place and never moved: its tokens view its text.
 struct Macro {
+  Macro() = default;
+  Macro(const Macro&) = delete;
+  Macro& operator=(const Macro&) = delete;
   std::string name;
-  std::vector<Token> body;     ///< the replacement tokens
+  std::string text;            ///< the replacement as written
+  std::vector<Token> body;     ///< the replacement tokens, views into `text`
   bool function_like = false;  ///< recorded as defined, never expanded
   long order = 0;              ///< place among the header's #defines
+};
+
+/// An alignment set by #pragma pack or #pragma option, as tokens carry it.
+struct PackSetting {
+  int pack = 1;           ///< 1 byte-aligned, 2 word-aligned
+  std::string directive;  ///< the directive that set it, "" for the default
 };
 
 /// A -D or -U of the command line.
@@ -80,9 +92,13 @@ struct Preprocessor {
   /// a group it leaves out gets no warning.
   void predefine(const std::vector<MacroOption>& options);
 
-  /// Reads the next token of active code, macros expanded. Returns false at
-  /// the end of the input.
-  bool next(Token& token);
+  /// Reads the next token of active code, macros expanded, with the
+  /// alignment in force. Returns false at the end of the input. The token's
+  /// text is a view: into the line it was read from, kept in `kept_lines`,
+  /// or into the text of its macro. `in_body` says that the reader is in
+  /// the body of the record it writes, where a group left out for a macro
+  /// the header never defines is warned about.
+  bool next(Token& token, bool in_body = false);
 
   /// Warns at `token`'s place.
   void warn_at(const Token& token, std::string text);
@@ -95,14 +111,19 @@ struct Preprocessor {
   void expand_body(const Macro& macro, std::vector<Token>& out);
 
   /// The macro defined as `name` now, or null.
-  const Macro* find(const std::string& name) const;
+  const Macro* find(std::string_view name) const;
 
   IncludeOpener opener;
   WarningSink warn;
   std::vector<std::unique_ptr<OpenFile>> files;  ///< innermost last
   std::vector<std::string> file_names;           ///< index 0: the header
   std::deque<Macro> definitions;                 ///< every #define ever
-  std::unordered_map<std::string, const Macro*> macros;  ///< defined now
+  /// The macros defined now, by their names, views into the definitions.
+  std::unordered_map<std::string_view, const Macro*> macros;
+  /// The lines of code the tokens handed out are read from: a token's
+  /// text stays valid for LineStore::kKeptLines lines of code after it,
+  /// or while a TextHold on them lives.
+  LineStore kept_lines;
   std::unordered_set<std::string> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
@@ -113,9 +134,9 @@ struct Preprocessor {
   std::vector<Token> pending;  ///< expanded tokens, next one last
   std::vector<int> pack_stack;
   std::vector<int> option_stack;  ///< alignments before each '#pragma option'
-  int pack = 1;                ///< 1 byte-aligned, 2 word-aligned
-  std::string pack_directive;  ///< the last directive that set `pack`
-  bool in_body = false;        ///< reading the body of struct _cfg
+  /// Every alignment the header set, in order, the default first; tokens
+  /// point at the one in force where they were read.
+  std::deque<PackSetting> pack_settings;
   bool saw_inactive_head = false;  ///< struct _cfg seen in inactive code
   long lines_read = 0;         ///< lines of the header itself
   uint32_t next_instance = 1;
@@ -135,10 +156,12 @@ struct Preprocessor {
   bool active() const { return conds.empty() || conds.back().active; }
   /// Reads lines, running directives, up to a line of active code.
   bool next_line();
+  /// Appends the tokens of `f`'s current line, from `lx` on, to `tokens`.
+  void lex_rest(OpenFile& f, Lexer& lx, std::vector<Token>& tokens);
   /// Runs one directive line.
   void directive(std::vector<Token>& tokens);
   /// Opens a group for #if, #ifdef or #ifndef.
-  void do_if(const std::string& kind, std::vector<Token>& tokens);
+  void do_if(std::string_view kind, std::vector<Token>& tokens);
   /// The value of an #if or #elif condition.
   bool evaluate(const std::vector<Token>& tokens, std::string& undefined_name);
   /// Opens a quoted include.
@@ -160,6 +183,14 @@ struct Preprocessor {
   void warn_left_out(CondGroup& g, const Token& at);
   /// The index of an included file's name.
   uint32_t file_index(const std::string& name);
+
+  int pack_ = 1;  // the alignment being set: 1 or 2
+  bool in_body_ = false;  // what the current call of next() was told
+  // Buffers reused from line to line.
+  std::vector<Token> directive_tokens_;
+  std::vector<const Macro*> active_macros_;
+  std::vector<Token> condition_tokens_;  // an #if's tokens, expanded
+  Expr condition_;
 };
 
 #endif  // TOVIMAR_PREPROCESS_H_

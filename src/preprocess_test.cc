@@ -26,8 +26,8 @@ Preprocessed preprocess(const std::string& text) {
   for (Token t; pp.next(t);) {
     if (!run.tokens.empty()) run.tokens += ' ';
     run.tokens += t.text;
+    run.pack = t.pack->pack;
   }
-  run.pack = pp.pack;
   return run;
 }
 
@@ -41,6 +41,42 @@ TEST(Preprocessor, ObjectLikeMacros) {
   // Function-like macros are recorded, not expanded.
   EXPECT_EQ(preprocess("#define F(x) x\nF(1)\n#ifdef F\nyes\n#endif\n").tokens,
             "F ( 1 ) yes");
+}
+
+TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
+  // The tokens of an expansion outlive every line read after them: they
+  // are views into the macro's own copy of its replacement.
+  std::string text = "#define M alpha  beta\nM\n";
+  for (int i = 0; i < 1000; ++i) text += "x" + std::to_string(i) + "\n";
+  std::istringstream in(text);
+  Preprocessor pp(in, nullptr, nullptr);
+  std::vector<Token> tokens;
+  for (Token t; pp.next(t);) tokens.push_back(t);
+  ASSERT_EQ(tokens.size(), 1002u);
+  EXPECT_EQ(tokens[0].text, "alpha");
+  EXPECT_EQ(tokens[1].text, "beta");
+  EXPECT_EQ(tokens[0].macro, pp.find("M"));
+  EXPECT_EQ(tokens[1001].text, "x999");
+}
+
+TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
+  std::istringstream in(
+      "a\n#pragma pack(2)\n#define M m1 m2\nb M\n#pragma pack(2)\nd\n"
+      "#pragma option -a-\nc\n");
+  Preprocessor pp(in, nullptr, nullptr);
+  std::vector<Token> tokens;
+  for (Token t; pp.next(t);) tokens.push_back(t);
+  ASSERT_EQ(tokens.size(), 6u);
+  const std::pair<int, std::string> expected[] = {
+      {1, ""}, {2, "#pragma pack(2)"}, {2, "#pragma pack(2)"},
+      {2, "#pragma pack(2)"}, {2, "#pragma pack(2)"}, {1, "#pragma option -a-"}};
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    EXPECT_EQ(tokens[i].pack->pack, expected[i].first) << tokens[i].text;
+    EXPECT_EQ(tokens[i].pack->directive, expected[i].second) << tokens[i].text;
+  }
+  // A directive that leaves the alignment as it was is not the one that
+  // set it: the second pack(2) names the first.
+  EXPECT_EQ(tokens[1].pack, tokens[4].pack);
 }
 
 TEST(Preprocessor, ConditionalGroups) {
@@ -72,27 +108,33 @@ TEST(Preprocessor, ConditionalGroups) {
 }
 
 TEST(Preprocessor, PragmaPack) {
-  EXPECT_EQ(preprocess("#pragma pack(2)\n").pack, 2);
-  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma pack(1)\n").pack, 1);
-  EXPECT_EQ(preprocess("#pragma pack(push, 2)\n").pack, 2);
-  EXPECT_EQ(preprocess("#pragma pack(push, 2)\n#pragma pack(pop)\n").pack, 1);
-  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma pack()\n").pack, 1);
-  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma pack(push)\n#pragma pack(1)\n"
-                       "#pragma pack(pop)\n").pack,
-            2);
+  // The alignment a token after the directives carries.
+  struct {
+    const char* text;
+    int pack;
+  } cases[] = {
+      {"", 1},
+      {"#pragma pack(2)\n", 2},
+      {"#pragma pack(2)\n#pragma pack(1)\n", 1},
+      {"#pragma pack(push, 2)\n", 2},
+      {"#pragma pack(push, 2)\n#pragma pack(pop)\n", 1},
+      {"#pragma pack(2)\n#pragma pack()\n", 1},
+      {"#pragma pack(2)\n#pragma pack(push)\n#pragma pack(1)\n"
+       "#pragma pack(pop)\n", 2},
+      // Borland's alignment options: -a and -a2 word, -a- and -a1 byte,
+      // -a. back to the setting before.
+      {"#pragma option -a\n", 2},
+      {"#pragma option -a2\n", 2},
+      {"#pragma pack(2)\n#pragma option -a-\n", 1},
+      {"#pragma pack(2)\n#pragma option -a1\n", 1},
+      {"#pragma pack(2)\n#pragma option -a-\n#pragma option -a.\n", 2},
+      {"#pragma option -a -a-\n#pragma option -a.\n", 2},
+      {"#pragma option -a.\n", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(preprocess(std::string(c.text) + "x\n").pack, c.pack) << c.text;
   EXPECT_EQ(preprocess("#pragma warning(disable: 4000)\n#pragma once\n").warnings,
             std::vector<std::string>{});
-  // Borland's alignment options: -a and -a2 word, -a- and -a1 byte, -a.
-  // back to the setting before.
-  EXPECT_EQ(preprocess("#pragma option -a\n").pack, 2);
-  EXPECT_EQ(preprocess("#pragma option -a2\n").pack, 2);
-  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma option -a-\n").pack, 1);
-  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma option -a1\n").pack, 1);
-  EXPECT_EQ(preprocess("#pragma pack(2)\n#pragma option -a-\n#pragma option -a.\n")
-                .pack,
-            2);
-  EXPECT_EQ(preprocess("#pragma option -a -a-\n#pragma option -a.\n").pack, 2);
-  EXPECT_EQ(preprocess("#pragma option -a.\n").pack, 1);
   EXPECT_EQ(preprocess("#pragma option -w-pro -O2\n").warnings,
             std::vector<std::string>{});
   EXPECT_EQ(preprocess("#pragma pack(x)\n").warnings,

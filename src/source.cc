@@ -2,18 +2,38 @@
 
 #include "source.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "char_class.h"
 
 namespace {
 
-// A line needs work only when it may hold a comment, a literal (which may
-// hold comment markers) or ends in a backslash.
-bool is_plain(std::string_view s) {
-  if (s.empty()) return true;
-  if (s.back() == '\\') return false;
-  for (char c : {'/', '"', '\''})
-    if (std::memchr(s.data(), c, s.size())) return false;
-  return true;
+// How much of a physical line is its logical line when no copy is needed:
+// all of it when it holds no comment, no literal (which may hold comment
+// markers) and no splice; the text before a comment that ends it, when
+// only blanks follow that comment. npos when the line must be scanned.
+size_t plain_length(std::string_view s) {
+  const size_t n = s.size();
+  if (n == 0) return 0;
+  if (s.back() == '\\') return std::string_view::npos;
+  const char* const p = s.data();
+  if (std::memchr(p, '"', n) || std::memchr(p, '\'', n))
+    return std::string_view::npos;
+  for (const void* at = std::memchr(p, '/', n); at;) {
+    const size_t i = size_t(static_cast<const char*>(at) - p);
+    if (i + 1 == n) break;
+    if (s[i + 1] == '/') return i;
+    if (s[i + 1] == '*') {
+      const size_t end = s.find("*/", i + 2);
+      if (end == std::string_view::npos) return std::string_view::npos;
+      for (size_t j = end + 2; j < n; ++j)
+        if (!is_space(s[j])) return std::string_view::npos;
+      return i;
+    }
+    at = std::memchr(p + i + 1, '/', n - i - 1);
+  }
+  return n;
 }
 
 // What the scanner knows at the end of a piece of text.
@@ -95,8 +115,8 @@ bool read_logical_line(SourceReader& r, LogicalLine& out) {
   ++r.line_no;
   out.line = r.line_no;
   out.breaks.clear();
-  if (is_plain(phys)) {
-    out.text = phys;
+  if (const size_t n = plain_length(phys); n != std::string_view::npos) {
+    out.text = phys.substr(0, n);
     return true;
   }
   r.text.clear();
@@ -129,4 +149,37 @@ bool read_logical_line(SourceReader& r, LogicalLine& out) {
   }
   out.text = r.text;
   return true;
+}
+
+void LineStore::keep(LogicalLine& line) {
+  // Without a hold, the oldest lines beyond the last kKeptLines are
+  // dropped and their buffers reused.
+  if (holds_ == 0)
+    while (count_ >= kKeptLines) {
+      first_ = (first_ + 1) % slots_.size();
+      --count_;
+    }
+  if (count_ == slots_.size()) {
+    // A new slot after the newest line; the buffers themselves stay put,
+    // so the views into them stay valid.
+    std::rotate(slots_.begin(), slots_.begin() + long(first_), slots_.end());
+    first_ = 0;
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[(first_ + count_) % slots_.size()];
+  ++count_;
+  const size_t n = line.text.size();
+  // A buffer grown for a very long line is not kept for short ones.
+  bool renew = slot.capacity > (size_t(1) << 16) && n < slot.capacity / 4;
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer every line gets a buffer of its own and the one
+  // dropped is freed: a token read after its line is reported.
+  renew = true;
+#endif
+  if (n > slot.capacity || renew) {
+    slot.capacity = n < 64 ? 64 : n;
+    slot.data.reset(new char[slot.capacity]);
+  }
+  if (n) std::memcpy(slot.data.get(), line.text.data(), n);
+  line.text = std::string_view(slot.data.get(), n);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tokenize.h"
+
 namespace {
 
 struct Read {
@@ -34,8 +36,9 @@ Read read_all(const std::string& text) {
 using Lines = std::vector<std::string>;
 
 TEST(LogicalLines, CommentsBecomeOneBlank) {
-  EXPECT_EQ(read_all("int a; // note\nint b;\n").lines,
-            (Lines{"1:int a;  ", "2:int b;"}));
+  // A comment that ends the line goes with the blanks after it.
+  EXPECT_EQ(read_all("int a; // note\nint b; /* c */ \n").lines,
+            (Lines{"1:int a; ", "2:int b; "}));
   EXPECT_EQ(read_all("int /* x */ a;\n").lines, (Lines{"1:int   a;"}));
   // A comment over lines joins them into one logical line.
   EXPECT_EQ(read_all("a /* one\ntwo\n*/ b\nc\n").lines,
@@ -45,6 +48,36 @@ TEST(LogicalLines, CommentsBecomeOneBlank) {
             (Lines{"1:s = \"/* not */\"; c = '\"';  "}));
   EXPECT_EQ(read_all("/* open\n").warnings,
             Lines{"1:comment not closed before the end of the file"});
+}
+
+// The tokens of `text`, one logical line, as "text" or " text" when white
+// space stood before.
+std::string tokens_of(const std::string& text) {
+  std::istringstream in(text);
+  SourceReader reader(in);
+  LogicalLine line;
+  std::string shown;
+  if (!read_logical_line(reader, line)) return "(none)";
+  Lexer lx;
+  start_lexer(lx, line);
+  for (Token t; lex_token(lx, t);)
+    shown += (t.space_before ? " " : "") + std::string(t.text) + "|";
+  return shown;
+}
+
+TEST(LogicalLines, LinesTakenWithoutCopyLexAsScannedOnes) {
+  // A line ending in a backslash is always scanned, so each of these is
+  // read both ways: taken as it is (or cut before its last comment), and
+  // scanned with the comments replaced.
+  for (const char* text : {
+           "int a;", "  int a; /* note */", "int a; /* n */  \t", "int a; // x",
+           "int a; /* one */ int b; /* two */", "a[N/2]; // half",
+           "a = b /* c */ / d;", "x /*/ y */", "p /* *", "q / ", "/",
+           "char s[sizeof \"/*\"]; /* q */", "/**/", "e; /* x */ y",
+       }) {
+    const std::string line = text;
+    EXPECT_EQ(tokens_of(line + "\n"), tokens_of(line + "\\\n\n")) << line;
+  }
 }
 
 TEST(LogicalLines, BackslashNewlineSplices) {
@@ -68,6 +101,51 @@ TEST(LogicalLines, LineNumbersOfJoinedText) {
   EXPECT_EQ(line_at(line, 0), 1);
   EXPECT_EQ(line_at(line, line.text.find('b')), 2);
   EXPECT_EQ(line_at(line, line.text.find('c')), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps line `n` of text "line n" in `store`, as the preprocessor does.
+std::string_view keep_line(LineStore& store, size_t n) {
+  static std::string text;
+  text = "line " + std::to_string(n);
+  LogicalLine line;
+  line.text = text;
+  store.keep(line);
+  text = "overwritten";
+  return line.text;
+}
+
+TEST(LineStore, KeptLinesStayValidUntilReused) {
+  LineStore store;
+  std::vector<std::string_view> views;
+  const size_t n = 3 * LineStore::kKeptLines;
+  for (size_t i = 0; i < n; ++i) {
+    views.push_back(keep_line(store, i));
+    // The latest kKeptLines lines all read as they were kept.
+    for (size_t back = 0; back < LineStore::kKeptLines && back <= i; ++back)
+      ASSERT_EQ(views[i - back], "line " + std::to_string(i - back)) << i;
+  }
+}
+
+TEST(LineStore, AHoldKeepsEveryLineUntilItEnds) {
+  LineStore store;
+  std::vector<std::string_view> views;
+  const size_t n = 5 * LineStore::kKeptLines;
+  {
+    TextHold hold(store);
+    for (size_t i = 0; i < n; ++i) views.push_back(keep_line(store, i));
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(views[i], "line " + std::to_string(i));
+  }
+  // Once it ends, the store goes back to its kKeptLines lines: the latest
+  // of those kept under the hold still read right while new ones come.
+  for (size_t i = n; i < n + LineStore::kKeptLines / 2; ++i) {
+    views.push_back(keep_line(store, i));
+    for (size_t back = 0; back < LineStore::kKeptLines; ++back)
+      ASSERT_EQ(views[i - back], "line " + std::to_string(i - back)) << i;
+  }
 }
 
 }  // namespace

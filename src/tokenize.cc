@@ -2,69 +2,146 @@
 
 #include "tokenize.h"
 
-#include <array>
-#include <vector>
+#include <cstring>
 
 #include "char_class.h"
 
 namespace {
 
-constexpr std::string_view kPuncts3[] = {"...", "<<=", ">>="};
-constexpr std::string_view kPuncts2[] = {
-    "##", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
-    "||", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|="};
-constexpr std::string_view kPuncts1 = "{}[]()<>;:,.?!~+-*/%^&|=#";
-constexpr std::string_view kMultiStart = ".<>#-+*/%=!&|^";
+// True when `s` spells `word`, whose length the caller has checked.
+template <size_t N>
+bool spells(std::string_view s, const char (&word)[N]) {
+  return std::memcmp(s.data(), word, N - 1) == 0;
+}
 
-struct Keyword {
-  std::string_view text;
-  Word word;
-};
-
-constexpr Keyword kKeywords[] = {
-    {"typedef", Word::kTypedef},     {"struct", Word::kStruct},
-    {"union", Word::kUnion},         {"enum", Word::kEnum},
-    {"signed", Word::kTypeWord},     {"unsigned", Word::kTypeWord},
-    {"char", Word::kTypeWord},       {"short", Word::kTypeWord},
-    {"int", Word::kTypeWord},        {"long", Word::kTypeWord},
-    {"float", Word::kTypeWord},      {"double", Word::kTypeWord},
-    {"void", Word::kTypeWord},       {"sizeof", Word::kSizeof},
-    {"word", Word::kTable},          {"byte", Word::kTable},
-    {"ulong", Word::kTable},         {"znnp", Word::kTable},
-    {"far", Word::kFar},             {"_far", Word::kFar},
-    {"__far", Word::kFar},           {"huge", Word::kFar},
-    {"_huge", Word::kFar},           {"__huge", Word::kFar},
-    {"const", Word::kDropped},       {"volatile", Word::kDropped},
-    {"register", Word::kDropped},    {"auto", Word::kDropped},
-    {"static", Word::kDropped},      {"extern", Word::kDropped},
-    {"near", Word::kDropped},        {"_near", Word::kDropped},
-    {"__near", Word::kDropped},      {"cdecl", Word::kDropped},
-    {"_cdecl", Word::kDropped},      {"__cdecl", Word::kDropped},
-    {"pascal", Word::kDropped},      {"_pascal", Word::kDropped},
-    {"__pascal", Word::kDropped},    {"interrupt", Word::kDropped},
-    {"_interrupt", Word::kDropped},  {"__const", Word::kDropped},
-    {"__volatile", Word::kDropped},  {"__volatile__", Word::kDropped},
-    {"__const__", Word::kDropped},   {"inline", Word::kDropped},
-};
+// The keywords that start with '_', by length: the underscored spellings
+// of the memory models, calling conventions and qualifiers.
+Word underscored(std::string_view s) {
+  switch (s.size()) {
+    case 4: return spells(s, "_far") ? Word::kFar : Word::kNone;
+    case 5:
+      if (spells(s, "__far") || spells(s, "_huge")) return Word::kFar;
+      return spells(s, "_near") ? Word::kDropped : Word::kNone;
+    case 6:
+      if (spells(s, "__huge")) return Word::kFar;
+      return spells(s, "__near") || spells(s, "_cdecl") ? Word::kDropped
+                                                        : Word::kNone;
+    case 7:
+      return spells(s, "__cdecl") || spells(s, "_pascal") ||
+                     spells(s, "__const")
+                 ? Word::kDropped
+                 : Word::kNone;
+    case 8: return spells(s, "__pascal") ? Word::kDropped : Word::kNone;
+    case 9: return spells(s, "__const__") ? Word::kDropped : Word::kNone;
+    case 10:
+      return spells(s, "_interrupt") || spells(s, "__volatile")
+                 ? Word::kDropped
+                 : Word::kNone;
+    case 12: return spells(s, "__volatile__") ? Word::kDropped : Word::kNone;
+    default: return Word::kNone;
+  }
+}
 
 }  // namespace
 
-Word classify_word(std::string_view text) {
-  if (text.size() < 3 || text.size() > 12) return Word::kNone;
-  // The keywords by length and first byte, found once: most names are
-  // turned away by an empty slot.
-  static const auto table = [] {
-    std::array<std::array<std::vector<Keyword>, 128>, 13> t;
-    for (const Keyword& k : kKeywords)
-      t[k.text.size()][static_cast<unsigned char>(k.text[0])].push_back(k);
-    return t;
-  }();
-  const unsigned char first = static_cast<unsigned char>(text[0]);
-  if (first >= 128) return Word::kNone;
-  for (const Keyword& k : table[text.size()][first])
-    if (k.text == text) return k.word;
-  return Word::kNone;
+Word classify_word(std::string_view s) {
+  // By length, then by first byte: most names are turned away by one or
+  // two byte compares, and none is hashed.
+  if (s.size() < 3 || s.size() > 12) return Word::kNone;
+  if (s[0] == '_') return underscored(s);
+  const auto is = [&s](auto& word, Word w) {
+    return spells(s, word) ? w : Word::kNone;
+  };
+  switch (s.size()) {
+    case 3:
+      if (s[0] == 'i') return is("int", Word::kTypeWord);
+      if (s[0] == 'f') return is("far", Word::kFar);
+      return Word::kNone;
+    case 4:
+      switch (s[0]) {
+        case 'c': return is("char", Word::kTypeWord);
+        case 'l': return is("long", Word::kTypeWord);
+        case 'v': return is("void", Word::kTypeWord);
+        case 'e': return is("enum", Word::kEnum);
+        case 'w': return is("word", Word::kTable);
+        case 'b': return is("byte", Word::kTable);
+        case 'z': return is("znnp", Word::kTable);
+        case 'h': return is("huge", Word::kFar);
+        case 'a': return is("auto", Word::kDropped);
+        case 'n': return is("near", Word::kDropped);
+        default: return Word::kNone;
+      }
+    case 5:
+      switch (s[0]) {
+        case 'u':
+          if (spells(s, "union")) return Word::kUnion;
+          return is("ulong", Word::kTable);
+        case 's': return is("short", Word::kTypeWord);
+        case 'f': return is("float", Word::kTypeWord);
+        case 'c':
+          if (spells(s, "const")) return Word::kDropped;
+          return is("cdecl", Word::kDropped);
+        default: return Word::kNone;
+      }
+    case 6:
+      switch (s[0]) {
+        case 's':
+          if (spells(s, "struct")) return Word::kStruct;
+          if (spells(s, "signed")) return Word::kTypeWord;
+          if (spells(s, "sizeof")) return Word::kSizeof;
+          return is("static", Word::kDropped);
+        case 'd': return is("double", Word::kTypeWord);
+        case 'e': return is("extern", Word::kDropped);
+        case 'p': return is("pascal", Word::kDropped);
+        case 'i': return is("inline", Word::kDropped);
+        default: return Word::kNone;
+      }
+    case 7:
+      return s[0] == 't' ? is("typedef", Word::kTypedef) : Word::kNone;
+    case 8:
+      switch (s[0]) {
+        case 'u': return is("unsigned", Word::kTypeWord);
+        case 'v': return is("volatile", Word::kDropped);
+        case 'r': return is("register", Word::kDropped);
+        default: return Word::kNone;
+      }
+    case 9:
+      return s[0] == 'i' ? is("interrupt", Word::kDropped) : Word::kNone;
+    default:
+      return Word::kNone;
+  }
 }
+
+namespace {
+
+// The length of the punctuator that starts `rest` with `c`, 0 when `c`
+// starts none.
+size_t punctuator_length(std::string_view rest) {
+  const char c = rest[0];
+  const char d = rest.size() > 1 ? rest[1] : '\0';
+  switch (c) {
+    case '{': case '}': case '[': case ']': case '(': case ')':
+    case ';': case ',': case ':': case '?': case '~':
+      return 1;  // never the start of a longer punctuator
+    case '.':
+      return d == '.' && rest.size() > 2 && rest[2] == '.' ? 3 : 1;
+    case '<': case '>':
+      // << >> <<= >>= <= >=
+      if (d == c) return rest.size() > 2 && rest[2] == '=' ? 3 : 2;
+      return d == '=' ? 2 : 1;
+    case '#': return d == '#' ? 2 : 1;
+    case '-': return d == '>' || d == '-' || d == '=' ? 2 : 1;
+    case '+': case '&': case '|':
+      // ++ && || and += &= |=
+      return d == c || d == '=' ? 2 : 1;
+    case '*': case '/': case '%': case '=': case '!': case '^':
+      return d == '=' ? 2 : 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
 
 void start_lexer(Lexer& lexer, const LogicalLine& line) {
   lexer.line = &line;
@@ -113,29 +190,11 @@ bool lex_token(Lexer& lx, Token& t) {
     if (i > s.size()) i = s.size();
     t.kind = c == '"' ? TokenKind::kString : TokenKind::kChar;
   } else {
-    t.kind = TokenKind::kPunct;
-    size_t len = 1;
-    switch (c) {
-      case '{': case '}': case '[': case ']': case '(': case ')':
-      case ';': case ',': case ':': case '?': case '~':
-        break;  // never the start of a longer punctuator
-      default: {
-        const std::string_view rest = s.substr(i);
-        bool found = false;
-        // Only these bytes start a punctuator of two or three.
-        if (rest.size() > 1 && kMultiStart.find(c) != std::string_view::npos) {
-          for (std::string_view p : kPuncts3)
-            if (!found && rest.substr(0, 3) == p) len = 3, found = true;
-          for (std::string_view p : kPuncts2)
-            if (!found && rest.substr(0, 2) == p) len = 2, found = true;
-        }
-        if (!found && kPuncts1.find(c) == std::string_view::npos)
-          t.kind = TokenKind::kOther;
-      }
-    }
-    i += len;
+    const size_t len = punctuator_length(s.substr(i));
+    t.kind = len ? TokenKind::kPunct : TokenKind::kOther;
+    i += len ? len : 1;
   }
-  t.text.assign(s.data() + start, i - start);
+  t.text = std::string_view(s.data() + start, i - start);
   t.word = t.kind == TokenKind::kIdent ? classify_word(t.text) : Word::kNone;
   lx.pos = i;
   return true;

@@ -21,6 +21,7 @@ enum class TokenKind : uint8_t {
 };
 
 struct Macro;
+struct PackSetting;
 
 /// What an identifier means to the declaration reader, found once when it
 /// is read.
@@ -40,16 +41,21 @@ enum class Word : uint8_t {
 /// Classifies an identifier.
 Word classify_word(std::string_view text);
 
-/// One token with where it came from.
+/// One token with where it came from. A token is small and copied freely:
+/// its spelling is a view into text held elsewhere, a macro's own copy of
+/// its replacement or a line the preprocessor keeps (see LineStore).
 struct Token {
+  std::string_view text;         ///< its spelling
+  const Macro* macro = nullptr;  ///< the macro of the expansion it came from
+  /// The alignment in force where it was read; null only for a token the
+  /// preprocessor did not hand out.
+  const PackSetting* pack = nullptr;
+  long line = 0;                 ///< physical line where it starts
+  uint32_t file = 0;             ///< file it was read from, 0 for cfgdef.h
+  uint32_t instance = 0;         ///< macro expansion it came from, or 0
   TokenKind kind = TokenKind::kOther;
   Word word = Word::kNone;       ///< for an identifier, what it means
   bool space_before = false;     ///< white space stood before it
-  uint32_t file = 0;             ///< file it was read from, 0 for cfgdef.h
-  uint32_t instance = 0;         ///< macro expansion it came from, or 0
-  const Macro* macro = nullptr;  ///< the macro of that expansion
-  long line = 0;                 ///< physical line where it starts
-  std::string text;              ///< its spelling
 };
 
 /// Returns true when `t` is the punctuator or identifier `text`.
@@ -77,7 +83,8 @@ struct Lexer {
 /// Starts reading `line` from its beginning.
 void start_lexer(Lexer& lexer, const LogicalLine& line);
 
-/// Reads the next token into `token`; returns false at the end of the line.
+/// Reads the next token into `token`, its text a view into the line's
+/// text; returns false at the end of the line.
 bool lex_token(Lexer& lexer, Token& token);
 
 #endif  // TOVIMAR_TOKENIZE_H_
