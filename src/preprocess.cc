@@ -92,7 +92,7 @@ Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
       warn(std::move(sink)),
       include_bytes_left(kMaxIncludedBytes) {
   auto f = std::make_unique<OpenFile>();
-  f->reader = std::make_unique<SourceReader>(header);
+  f->reader = std::make_unique<SourceReader>(header, kept_lines.chunks());
   f->identity = "cfgdef.h";
   files.push_back(std::move(f));
   file_names.push_back("");
@@ -573,7 +573,7 @@ void Preprocessor::do_include(std::vector<Token>& tokens) {
   auto f = std::make_unique<OpenFile>();
   f->owned = std::make_unique<CappedStream>(std::move(inc.stream),
                                             include_bytes_left);
-  f->reader = std::make_unique<SourceReader>(*f->owned);
+  f->reader = std::make_unique<SourceReader>(*f->owned, kept_lines.chunks());
   f->file = file_index(name);
   f->cond_base = conds.size();
   f->identity = inc.identity;

@@ -84,6 +84,11 @@ struct CondGroup {
 /// The preprocessor's state over the whole run.
 struct Preprocessor {
   Preprocessor(std::istream& header, IncludeOpener opener, WarningSink warn);
+  /// Closes the files before the kept lines go: their readers hand their
+  /// chunks to the store of kept lines.
+  ~Preprocessor() { files.clear(); }
+  Preprocessor(const Preprocessor&) = delete;
+  Preprocessor& operator=(const Preprocessor&) = delete;
 
   /// Runs the -D and -U options, in order, before the header is read: each
   /// as a #define or #undef line of its own, in a file named
