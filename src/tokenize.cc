@@ -2,6 +2,7 @@
 
 #include "tokenize.h"
 
+#include <array>
 #include <cstring>
 
 #include "char_class.h"
@@ -114,15 +115,12 @@ Word classify_word(std::string_view s) {
 
 namespace {
 
-// The length of the punctuator that starts `rest` with `c`, 0 when `c`
-// starts none.
+// The length of the punctuator that starts `rest`, 0 when its first byte
+// starts none; the punctuators that stand alone are kAlone's.
 size_t punctuator_length(std::string_view rest) {
   const char c = rest[0];
   const char d = rest.size() > 1 ? rest[1] : '\0';
   switch (c) {
-    case '{': case '}': case '[': case ']': case '(': case ')':
-    case ';': case ',': case ':': case '?': case '~':
-      return 1;  // never the start of a longer punctuator
     case '.':
       return d == '.' && rest.size() > 2 && rest[2] == '.' ? 3 : 1;
     case '<': case '>':
@@ -140,6 +138,16 @@ size_t punctuator_length(std::string_view rest) {
       return 0;
   }
 }
+
+// The punctuators that never start a longer one, such as ';' and '[', by
+// byte: taken without a look at the byte after them.
+constexpr std::array<bool, 256> make_alone() {
+  std::array<bool, 256> alone{};
+  for (char c : {'{', '}', '[', ']', '(', ')', ';', ',', ':', '?', '~'})
+    alone[static_cast<unsigned char>(c)] = true;
+  return alone;
+}
+constexpr std::array<bool, 256> kAlone = make_alone();
 
 // Reads the token that starts at `i` of `s`, which is no white space: its
 // text, kind and word. Returns the position after it. The one scanner of
@@ -177,6 +185,9 @@ inline size_t scan_token(std::string_view s, size_t i, Token& t) {
     }
     if (i > s.size()) i = s.size();
     t.kind = c == '"' ? TokenKind::kString : TokenKind::kChar;
+  } else if (kAlone[static_cast<unsigned char>(c)]) {
+    t.kind = TokenKind::kPunct;
+    ++i;
   } else {
     const size_t len = punctuator_length(s.substr(i));
     t.kind = len ? TokenKind::kPunct : TokenKind::kOther;
