@@ -166,7 +166,8 @@ bool read_logical_line(SourceReader& r, LogicalLine& out) {
 void LineStore::drop_oldest() {
 #if defined(__SANITIZE_ADDRESS__)
   // Under AddressSanitizer the text of a line dropped is unreadable: a
-  // token read after its line is reported.
+  // token read after its line is reported, but for the bytes that share
+  // an 8-byte granule of the sanitizer with text still in use.
   const Slot& slot = slots_[first_];
   if (!slot.in_chunk.empty())
     ASAN_POISON_MEMORY_REGION(slot.in_chunk.data(), slot.in_chunk.size());
