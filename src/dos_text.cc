@@ -4,16 +4,59 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+std::unique_ptr<char[]> ChunkKeeper::take() {
+  if (free_.empty()) return std::unique_ptr<char[]>(new char[kChunk]);
+  std::unique_ptr<char[]> chunk = std::move(free_.back());
+  free_.pop_back();
+  return chunk;
+}
+
+void ChunkKeeper::retire(std::unique_ptr<char[]> chunk) {
+  retired_.push_back({std::move(chunk), lines_kept});
+}
+
+void ChunkKeeper::release_retired(uint64_t first_kept) {
+  size_t n = 0;
+  while (n < retired_.size() && retired_[n].after <= first_kept) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer a chunk given up is freed, not lent again:
+    // a view read after its line was dropped is reported.
+    ASAN_UNPOISON_MEMORY_REGION(retired_[n].chunk.get(), kChunk);
+    retired_[n].chunk.reset();
+#else
+    free_.push_back(std::move(retired_[n].chunk));
+#endif
+    ++n;
+  }
+  retired_.erase(retired_.begin(), retired_.begin() + long(n));
+}
+
+DosLineReader::~DosLineReader() {
+  if (keeper && buffer) keeper->retire(std::move(buffer));
+}
+
 namespace {
 
-constexpr size_t kChunk = 1 << 16;
+constexpr size_t kChunk = ChunkKeeper::kChunk;
 
-// Reads the next chunk into the buffer, replacing what it held. Returns
-// false when nothing more can be read.
+// Reads the next chunk into a buffer, in place of the one it held, which
+// goes to the keeper when there is one. Returns false when nothing more
+// can be read.
 bool refill(DosLineReader& r) {
   r.pos = r.size = 0;
   if (r.input_done) return false;
-  if (!r.buffer) r.buffer.reset(new char[kChunk]);
+  if (r.keeper) {
+    if (r.buffer) r.keeper->retire(std::move(r.buffer));
+    r.buffer = r.keeper->take();
+  } else if (!r.buffer) {
+    r.buffer.reset(new char[kChunk]);
+  }
+  ++r.chunk_number;
+  r.next_cr = nullptr;
   const std::streamsize got =
       r.in.rdbuf() ? r.in.rdbuf()->sgetn(r.buffer.get(), kChunk) : 0;
   if (got <= 0) {
@@ -41,24 +84,46 @@ void append_without_cr(std::string& out, const char* p, size_t n) {
 
 }  // namespace
 
+const char* find_in_chunk(const DosLineReader& r, const char* from, char c) {
+  const char* const end = r.buffer.get() + r.size;
+  const void* at = std::memchr(from, c, size_t(end - from));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+void find_next(const DosLineReader& r, ByteFinder& f, const char* from) {
+  f.chunk = r.chunk_number;
+  f.next = find_in_chunk(r, from, f.byte);
+}
+
 bool read_dos_line(DosLineReader& r, std::string_view& line) {
   if (r.pos >= r.size && !refill(r)) return false;
   const char* start = r.buffer.get() + r.pos;
   const size_t avail = r.size - r.pos;
   if (const void* nl = std::memchr(start, '\n', avail)) {
-    // The common case: the whole line is in the chunk.
+    // The common case: the whole line is in the chunk. The chunk's CRs
+    // are found in one pass over it, not line by line.
     const size_t len = size_t(static_cast<const char*>(nl) - start);
     r.pos += len + 1;
-    if (std::memchr(start, '\r', len) == nullptr) {
+    if (r.next_cr == nullptr || r.next_cr < start)
+      r.next_cr = find_in_chunk(r, start, '\r');
+    r.line_in_chunk = true;
+    if (r.next_cr >= start + len) {
       line = std::string_view(start, len);
       return true;
     }
+    if (r.next_cr == start + len - 1) {
+      // A DOS line end, CR LF: the line is the text before it.
+      line = std::string_view(start, len - 1);
+      return true;
+    }
+    r.line_in_chunk = false;
     r.line_scratch.clear();
     append_without_cr(r.line_scratch, start, len);
     line = r.line_scratch;
     return true;
   }
   // The line goes on into later chunks: gather it, each byte copied once.
+  r.line_in_chunk = false;
   r.line_scratch.clear();
   append_without_cr(r.line_scratch, start, avail);
   while (refill(r)) {

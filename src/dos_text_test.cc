@@ -68,4 +68,69 @@ TEST(ReadDosLine, LinesAcrossChunkBoundaries) {
   }
 }
 
+TEST(ReadDosLine, LinesInTheChunkAreViewsThere) {
+  // A line with no CR, or a CR only before its LF, is a view into the
+  // chunk; a CR inside a line makes a copy without it.
+  std::istringstream in("plain\ndos\r\nin\rside\r\n\r\n");
+  DosLineReader reader(in);
+  std::string_view line;
+  const std::pair<const char*, bool> expected[] = {
+      {"plain", true}, {"dos", true}, {"inside", false}, {"", true}};
+  for (const auto& [text, in_chunk] : expected) {
+    ASSERT_TRUE(read_dos_line(reader, line));
+    EXPECT_EQ(line, text);
+    EXPECT_EQ(reader.line_in_chunk, in_chunk) << text;
+  }
+  EXPECT_FALSE(read_dos_line(reader, line));
+}
+
+TEST(ReadDosLine, AKeeperKeepsTheChunksOfViewedLines) {
+  // With a keeper, no chunk is read over while lines may view it: every
+  // line of several chunks still reads right at the end.
+  std::string text;
+  Lines expected;
+  for (int i = 0; i < 40000; ++i) {
+    expected.push_back("line " + std::to_string(i));
+    text += expected.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  ASSERT_GT(text.size(), 3 * ChunkKeeper::kChunk);
+  ChunkKeeper keeper;
+  std::istringstream in(text);
+  std::vector<std::string_view> views;
+  std::vector<bool> in_chunk;
+  {
+    DosLineReader reader(in, &keeper);
+    for (std::string_view line; read_dos_line(reader, line);) {
+      views.push_back(line);
+      in_chunk.push_back(reader.line_in_chunk);
+    }
+  }
+  ASSERT_EQ(views.size(), expected.size());
+  // Only a line that spans two chunks is a copy, valid until the next read.
+  size_t copies = 0;
+  for (size_t i = 0; i < views.size(); ++i) {
+    if (!in_chunk[i]) {
+      ++copies;
+      continue;
+    }
+    ASSERT_EQ(views[i], expected[i]) << i;
+  }
+  EXPECT_LE(copies, text.size() / ChunkKeeper::kChunk);
+}
+
+TEST(ChunkKeeper, GivesUpAChunkOnceItsLinesAreDropped) {
+  ChunkKeeper keeper;
+  std::unique_ptr<char[]> first = keeper.take();
+  char* const first_buffer = first.get();
+  keeper.lines_kept = 10;
+  keeper.retire(std::move(first));
+  // Lines up to the tenth may view it: it is kept while one of them is.
+  keeper.release_before(9);
+  EXPECT_NE(keeper.take().get(), first_buffer);
+  keeper.release_before(10);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(keeper.take().get(), first_buffer);  // lent out again
+#endif
+}
+
 }  // namespace

@@ -92,7 +92,7 @@ Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
       warn(std::move(sink)),
       include_bytes_left(kMaxIncludedBytes) {
   auto f = std::make_unique<OpenFile>();
-  f->reader = std::make_unique<SourceReader>(header);
+  f->reader = std::make_unique<SourceReader>(header, kept_lines.chunks());
   f->identity = "cfgdef.h";
   files.push_back(std::move(f));
   file_names.push_back("");
@@ -201,54 +201,70 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
     LogicalLine line;
     if (!read_logical_line(reader, line)) continue;
     for (auto& w : reader.warnings) warn_at(file, w.first, std::move(w.second));
-    Lexer lx;
-    start_lexer(lx, line);
     std::vector<Token> tokens;
-    for (Token t; lex_token(lx, t);) {
-      t.file = file;
-      tokens.push_back(std::move(t));
-    }
+    lex_line(line, file, nullptr, tokens);
     directive(tokens);
   }
 }
 
 bool Preprocessor::next(Token& t, bool in_body) {
   in_body_ = in_body;
+  // Most tokens are taken straight from the line; the rest, and the next
+  // line, cost a call of their own.
+  if (line_next_ != line_end_) {
+    const Token& s = *line_next_;
+    if (s.kind != TokenKind::kIdent ||
+        !first_bytes[static_cast<unsigned char>(s.text[0])]) {
+      ++line_next_;
+      t = s;
+      return true;
+    }
+  }
+  return next_slow(t);
+}
+
+bool Preprocessor::next_slow(Token& t) {
   for (;;) {
     if (!pending.empty()) {
       t = pending.back();
       pending.pop_back();
       t.pack = &pack_settings.back();
+      // The rest of the line comes after the expansion.
+      if (pending.empty()) line_end_ = held_end_;
       return true;
     }
-    if (files.empty()) return false;
-    OpenFile& f = *files.back();
-    if (f.lexer.line != nullptr && lex_token(f.lexer, t)) {
-      t.file = f.file;
-      if (t.kind == TokenKind::kIdent &&
-          first_bytes[static_cast<unsigned char>(t.text[0])]) {
-        const Macro* m = find(t.text);
+    if (line_next_ != line_end_) {
+      const Token& s = *line_next_++;
+      if (s.kind == TokenKind::kIdent &&
+          first_bytes[static_cast<unsigned char>(s.text[0])]) {
+        const Macro* m = find(s.text);
         if (m && !m->function_like) {
           // `pending` is empty here: the expansion goes into it at once,
           // then is turned around to be taken from the back.
           active_macros_.clear();
           size_t budget = kMaxExpansion;
-          expand(*m, active_macros_, t, next_instance++, m, pending, 0, budget);
+          expand(*m, active_macros_, s, next_instance++, m, pending, 0, budget);
           if (budget == 0)
-            warn_at(t, "expansion of macro '" + m->name + "' is too large; cut");
+            warn_at(s, "expansion of macro '" + m->name + "' is too large; cut");
           std::reverse(pending.begin(), pending.end());
+          // While the expansion is handed out, the line waits.
+          if (!pending.empty()) {
+            held_end_ = line_end_;
+            line_end_ = line_next_;
+          }
           continue;
         }
       }
-      t.pack = &pack_settings.back();
+      t = s;
       return true;
     }
-    f.lexer.line = nullptr;
     if (!next_line()) return false;
   }
 }
 
 bool Preprocessor::next_line() {
+  line_tokens_.clear();
+  line_next_ = line_end_ = nullptr;
   for (;;) {
     if (files.empty()) return false;
     OpenFile& f = *files.back();
@@ -281,10 +297,8 @@ bool Preprocessor::next_line() {
     while (first < text.size() && is_space(text[first])) ++first;
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
-      Lexer lx;
-      start_lexer(lx, f.line);
       directive_tokens_.clear();
-      lex_rest(f, lx, directive_tokens_);
+      lex_line(f.line, f.file, nullptr, directive_tokens_);
       directive(directive_tokens_);
       continue;
     }
@@ -292,27 +306,22 @@ bool Preprocessor::next_line() {
       // Remember a definition of struct _cfg that the conditions left out.
       if (!saw_inactive_head &&
           f.line.text.find("_cfg") != std::string_view::npos) {
-        Lexer lx;
-        start_lexer(lx, f.line);
+        lex_line(f.line, f.file, nullptr, line_tokens_);
         bool after_struct = false;
-        for (Token t; lex_token(lx, t);) {
+        for (const Token& t : line_tokens_) {
           if (after_struct && is(t, "_cfg")) saw_inactive_head = true;
           after_struct = is(t, "struct");
         }
+        line_tokens_.clear();
       }
       continue;
     }
     // Its tokens are handed out as views into the line: it is kept.
     kept_lines.keep(f.line);
-    start_lexer(f.lexer, f.line);
+    lex_line(f.line, f.file, &pack_settings.back(), line_tokens_);
+    line_next_ = line_tokens_.data();
+    line_end_ = line_next_ + line_tokens_.size();
     return true;
-  }
-}
-
-void Preprocessor::lex_rest(OpenFile& f, Lexer& lx, std::vector<Token>& tokens) {
-  for (Token t; lex_token(lx, t);) {
-    t.file = f.file;
-    tokens.push_back(t);
   }
 }
 
@@ -564,7 +573,7 @@ void Preprocessor::do_include(std::vector<Token>& tokens) {
   auto f = std::make_unique<OpenFile>();
   f->owned = std::make_unique<CappedStream>(std::move(inc.stream),
                                             include_bytes_left);
-  f->reader = std::make_unique<SourceReader>(*f->owned);
+  f->reader = std::make_unique<SourceReader>(*f->owned, kept_lines.chunks());
   f->file = file_index(name);
   f->cond_base = conds.size();
   f->identity = inc.identity;

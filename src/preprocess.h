@@ -63,7 +63,6 @@ struct OpenFile {
   std::unique_ptr<std::istream> owned;  ///< null for the main header
   std::unique_ptr<SourceReader> reader;
   LogicalLine line;
-  Lexer lexer;
   uint32_t file = 0;        ///< index into Preprocessor::file_names
   size_t cond_base = 0;     ///< conditional groups open when it was entered
   std::string identity;
@@ -85,6 +84,11 @@ struct CondGroup {
 /// The preprocessor's state over the whole run.
 struct Preprocessor {
   Preprocessor(std::istream& header, IncludeOpener opener, WarningSink warn);
+  /// Closes the files before the kept lines go: their readers hand their
+  /// chunks to the store of kept lines.
+  ~Preprocessor() { files.clear(); }
+  Preprocessor(const Preprocessor&) = delete;
+  Preprocessor& operator=(const Preprocessor&) = delete;
 
   /// Runs the -D and -U options, in order, before the header is read: each
   /// as a #define or #undef line of its own, in a file named
@@ -154,10 +158,12 @@ struct Preprocessor {
   }
   /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }
-  /// Reads lines, running directives, up to a line of active code.
+  /// Hands out what next() does not take straight from the line:
+  /// expansions, the tokens that may name a macro, the next line.
+  bool next_slow(Token& token);
+  /// Reads lines, running directives, up to a line of active code, and
+  /// lexes it into `line_tokens_`.
   bool next_line();
-  /// Appends the tokens of `f`'s current line, from `lx` on, to `tokens`.
-  void lex_rest(OpenFile& f, Lexer& lx, std::vector<Token>& tokens);
   /// Runs one directive line.
   void directive(std::vector<Token>& tokens);
   /// Opens a group for #if, #ifdef or #ifndef.
@@ -186,6 +192,13 @@ struct Preprocessor {
 
   int pack_ = 1;  // the alignment being set: 1 or 2
   bool in_body_ = false;  // what the current call of next() was told
+  // The tokens of the line of code being handed out, lexed whole once it
+  // is read: the next one, the end of those that may be taken without a
+  // look at macros and, while an expansion is handed out, the line's end.
+  std::vector<Token> line_tokens_;
+  const Token* line_next_ = nullptr;
+  const Token* line_end_ = nullptr;
+  const Token* held_end_ = nullptr;
   // Buffers reused from line to line.
   std::vector<Token> directive_tokens_;
   std::vector<const Macro*> active_macros_;

@@ -7,19 +7,29 @@
 
 #include "char_class.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 // How much of a physical line is its logical line when no copy is needed:
 // all of it when it holds no comment, no literal (which may hold comment
 // markers) and no splice; the text before a comment that ends it, when
 // only blanks follow that comment. npos when the line must be scanned.
-size_t plain_length(std::string_view s) {
+// A line in the reader's chunk is looked at through the finders, which go
+// over each chunk once; other lines byte by byte.
+size_t plain_length(SourceReader& r, std::string_view s) {
   const size_t n = s.size();
   if (n == 0) return 0;
   if (s.back() == '\\') return std::string_view::npos;
   const char* const p = s.data();
-  if (std::memchr(p, '"', n) || std::memchr(p, '\'', n))
+  const bool in_chunk = r.lines.line_in_chunk;
+  if (in_chunk ? line_holds(r.lines, r.quotes, s) ||
+                     line_holds(r.lines, r.apostrophes, s)
+               : std::memchr(p, '"', n) || std::memchr(p, '\'', n))
     return std::string_view::npos;
+  if (in_chunk && !line_holds(r.lines, r.slashes, s)) return n;
   for (const void* at = std::memchr(p, '/', n); at;) {
     const size_t i = size_t(static_cast<const char*>(at) - p);
     if (i + 1 == n) break;
@@ -115,10 +125,12 @@ bool read_logical_line(SourceReader& r, LogicalLine& out) {
   ++r.line_no;
   out.line = r.line_no;
   out.breaks.clear();
-  if (const size_t n = plain_length(phys); n != std::string_view::npos) {
+  if (const size_t n = plain_length(r, phys); n != std::string_view::npos) {
     out.text = phys.substr(0, n);
+    out.in_chunk = r.lines.line_in_chunk && r.lines.keeper != nullptr;
     return true;
   }
+  out.in_chunk = false;
   r.text.clear();
   ScanState st;
   bool warned_splice = false;
@@ -151,14 +163,27 @@ bool read_logical_line(SourceReader& r, LogicalLine& out) {
   return true;
 }
 
+void LineStore::drop_oldest() {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer the text of a line dropped is unreadable: a
+  // token read after its line is reported, but for the bytes that share
+  // an 8-byte granule of the sanitizer with text still in use.
+  const Slot& slot = slots_[first_];
+  if (!slot.in_chunk.empty())
+    ASAN_POISON_MEMORY_REGION(slot.in_chunk.data(), slot.in_chunk.size());
+#endif
+  first_ = first_ + 1 == slots_.size() ? 0 : first_ + 1;
+  --count_;
+}
+
 void LineStore::keep(LogicalLine& line) {
   // Without a hold, the oldest lines beyond the last kKeptLines are
-  // dropped and their buffers reused.
-  if (holds_ == 0)
-    while (count_ >= kKeptLines) {
-      first_ = (first_ + 1) % slots_.size();
-      --count_;
-    }
+  // dropped, their buffers reused, and the chunks none of the lines left
+  // lies in given up.
+  if (holds_ == 0) {
+    while (count_ >= kKeptLines) drop_oldest();
+    chunks_.release_before(chunks_.lines_kept - count_);
+  }
   if (count_ == slots_.size()) {
     // A new slot after the newest line; the buffers themselves stay put,
     // so the views into them stay valid.
@@ -166,8 +191,20 @@ void LineStore::keep(LogicalLine& line) {
     first_ = 0;
     slots_.emplace_back();
   }
-  Slot& slot = slots_[(first_ + count_) % slots_.size()];
+  size_t at = first_ + count_;
+  if (at >= slots_.size()) at -= slots_.size();
+  Slot& slot = slots_[at];
   ++count_;
+  ++chunks_.lines_kept;
+  if (line.in_chunk) {
+    slot.in_chunk = line.text;
+#if defined(__SANITIZE_ADDRESS__)
+    slot.data.reset();
+    slot.capacity = 0;
+#endif
+    return;
+  }
+  slot.in_chunk = std::string_view();
   const size_t n = line.text.size();
   // A buffer grown for a very long line is not kept for short ones.
   bool renew = slot.capacity > (size_t(1) << 16) && n < slot.capacity / 4;

@@ -23,9 +23,13 @@ struct LineBreak {
 /// line or by a /* comment that runs on, each comment replaced by a blank;
 /// a comment that ends the line is dropped with the blanks after it.
 struct LogicalLine {
-  std::string_view text;          ///< valid until the next read
+  /// Valid until the next read, or while the reader's chunk is kept when
+  /// `in_chunk` says it lies there.
+  std::string_view text;
   long line = 0;                  ///< physical line where it starts
   std::vector<LineBreak> breaks;  ///< the later physical lines it holds
+  /// The text lies in the chunk of a reader made with a keeper.
+  bool in_chunk = false;
 };
 
 /// Returns the physical line number of the character at `offset`.
@@ -33,8 +37,14 @@ long line_at(const LogicalLine& line, size_t offset);
 
 /// Reads the logical lines of one file of DOS text.
 struct SourceReader {
-  explicit SourceReader(std::istream& in) : lines(in) {}
+  /// Reads `in`; with a keeper, lines that lie in a chunk are viewed there.
+  explicit SourceReader(std::istream& in, ChunkKeeper* keeper = nullptr)
+      : lines(in, keeper) {}
   DosLineReader lines;
+  // The bytes that make a line need a scan, found chunk by chunk.
+  ByteFinder quotes{'"'};
+  ByteFinder apostrophes{'\''};
+  ByteFinder slashes{'/'};
   long line_no = 0;  ///< physical lines read so far
   std::string text;  ///< the current logical line when it had to be built
   /// Warnings found while reading, with their line, for the caller to take.
@@ -44,11 +54,13 @@ struct SourceReader {
 /// Reads the next logical line. Returns false at the end of the input.
 bool read_logical_line(SourceReader& reader, LogicalLine& line);
 
-/// Keeps copies of the latest lines of code, so that tokens read from them
-/// may be views into their text: a kept line's text stays valid until
-/// kKeptLines later lines have been kept, and while a hold is on, until it
-/// ends. Its buffers are reused, so keeping a line costs no allocation once
-/// the lines have reached their usual length.
+/// Keeps the latest lines of code, so that tokens read from them may be
+/// views into their text: a kept line's text stays valid until kKeptLines
+/// later lines have been kept, and while a hold is on, until it ends. A
+/// line that lies in a reader's chunk is not copied: the chunks of readers
+/// made with chunks() are kept as long as their lines. Other lines are
+/// copied into buffers that are reused, so keeping a line costs no
+/// allocation once the lines have reached their usual length.
 class LineStore {
  public:
   /// Lines kept before the oldest is reused.
@@ -58,8 +70,12 @@ class LineStore {
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
 
-  /// Copies the text of `line` into the store and points `line` at the copy.
+  /// Keeps the text of `line`: a line in a chunk as it is, any other
+  /// copied into the store, `line` pointed at the copy.
   void keep(LogicalLine& line);
+
+  /// The keeper to make readers with, whose lines may be kept uncopied.
+  ChunkKeeper* chunks() { return &chunks_; }
 
   /// Starts a hold: no line is reused until every hold has ended.
   void hold() { ++holds_; }
@@ -70,7 +86,11 @@ class LineStore {
   struct Slot {
     std::unique_ptr<char[]> data;
     size_t capacity = 0;
+    std::string_view in_chunk;  // the text when it was not copied
   };
+  // Drops the oldest line.
+  void drop_oldest();
+  ChunkKeeper chunks_;
   std::vector<Slot> slots_;  // a ring: the oldest kept line at first_
   size_t first_ = 0;
   size_t count_ = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,6 +81,32 @@ TEST(LogicalLines, LinesTakenWithoutCopyLexAsScannedOnes) {
   }
 }
 
+TEST(LogicalLines, ReadInChunksAsOneByOne) {
+  // Lines with and without literals, comments and CRs, over several
+  // chunks: each reads as it does alone, where the bytes that make a line
+  // need a scan are found once for the whole chunk.
+  const char* const kinds[] = {
+      "int a;", "  char s[4]; /* array 4 */", "x = '/';", "s = \"//\"; // q",
+      "a /* b */ c", "p / q", "int d;\r", "e = \"\\\"\";", "", "/* end */",
+  };
+  std::string text;
+  Lines alone;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string line = kinds[i % 10] + std::to_string(i % 7);
+    text += line + "\n";
+    alone.push_back(read_all(line + "\n").lines.at(0).substr(2));
+  }
+  ChunkKeeper keeper;
+  std::istringstream in(text);
+  SourceReader reader(in, &keeper);
+  LogicalLine line;
+  for (size_t i = 0; i < alone.size(); ++i) {
+    ASSERT_TRUE(read_logical_line(reader, line));
+    ASSERT_EQ(line.text, alone[i]) << i;
+  }
+  EXPECT_FALSE(read_logical_line(reader, line));
+}
+
 TEST(LogicalLines, BackslashNewlineSplices) {
   EXPECT_EQ(read_all("#define A \\\n  1\nx\n").lines,
             (Lines{"1:#define A   1|10@2", "3:x"}));
@@ -128,6 +155,48 @@ TEST(LineStore, KeptLinesStayValidUntilReused) {
     for (size_t back = 0; back < LineStore::kKeptLines && back <= i; ++back)
       ASSERT_EQ(views[i - back], "line " + std::to_string(i - back)) << i;
   }
+}
+
+TEST(LineStore, LinesViewedInChunksStayValidUntilDropped) {
+  // Lines of a reader made with the store's keeper are kept uncopied;
+  // their chunks stay while the lines do, under a hold too.
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "line " + std::to_string(i) + "\n";
+  std::istringstream in(text);
+  LineStore store;
+  std::vector<std::string_view> views;
+  size_t copies = 0;
+  {
+    SourceReader reader(in, store.chunks());
+    LogicalLine line;
+    for (int i = 0; read_logical_line(reader, line); ++i) {
+      // Only a line that spans two chunks is copied.
+      copies += !line.in_chunk;
+      std::unique_ptr<TextHold> hold;
+      if (i == 20000) hold = std::make_unique<TextHold>(store);
+      const char* const at = line.text.data();
+      const bool in_chunk = line.in_chunk;
+      store.keep(line);
+      ASSERT_EQ(line.text.data() == at, in_chunk);
+      views.push_back(line.text);
+      for (size_t back = 0; back < LineStore::kKeptLines && back <= size_t(i);
+           ++back)
+        ASSERT_EQ(views[size_t(i) - back], "line " + std::to_string(size_t(i) - back))
+            << i;
+      if (hold) {
+        // Lines read under a hold stay however many come after them.
+        for (int j = 0; j < 30000 && read_logical_line(reader, line); ++j) {
+          ++i;
+          store.keep(line);
+          views.push_back(line.text);
+        }
+        for (size_t k = 20000; k < views.size(); ++k)
+          ASSERT_EQ(views[k], "line " + std::to_string(k)) << k;
+      }
+    }
+  }
+  EXPECT_EQ(views.size(), 60000u);
+  EXPECT_LE(copies, text.size() / ChunkKeeper::kChunk);
 }
 
 TEST(LineStore, AHoldKeepsEveryLineUntilItEnds) {

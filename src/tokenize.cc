@@ -2,6 +2,7 @@
 
 #include "tokenize.h"
 
+#include <array>
 #include <cstring>
 
 #include "char_class.h"
@@ -114,15 +115,12 @@ Word classify_word(std::string_view s) {
 
 namespace {
 
-// The length of the punctuator that starts `rest` with `c`, 0 when `c`
-// starts none.
+// The length of the punctuator that starts `rest`, 0 when its first byte
+// starts none; the punctuators that stand alone are kAlone's.
 size_t punctuator_length(std::string_view rest) {
   const char c = rest[0];
   const char d = rest.size() > 1 ? rest[1] : '\0';
   switch (c) {
-    case '{': case '}': case '[': case ']': case '(': case ')':
-    case ';': case ',': case ':': case '?': case '~':
-      return 1;  // never the start of a longer punctuator
     case '.':
       return d == '.' && rest.size() > 2 && rest[2] == '.' ? 3 : 1;
     case '<': case '>':
@@ -141,34 +139,32 @@ size_t punctuator_length(std::string_view rest) {
   }
 }
 
-}  // namespace
-
-void start_lexer(Lexer& lexer, const LogicalLine& line) {
-  lexer.line = &line;
-  lexer.pos = 0;
+// The punctuators that never start a longer one, such as ';' and '[', by
+// byte: taken without a look at the byte after them.
+constexpr std::array<bool, 256> make_alone() {
+  std::array<bool, 256> alone{};
+  for (char c : {'{', '}', '[', ']', '(', ')', ';', ',', ':', '?', '~'})
+    alone[static_cast<unsigned char>(c)] = true;
+  return alone;
 }
+constexpr std::array<bool, 256> kAlone = make_alone();
 
-bool lex_token(Lexer& lx, Token& t) {
-  const std::string_view s = lx.line->text;
-  size_t i = lx.pos;
-  const size_t start_scan = i;
-  while (i < s.size() && is_space(s[i])) ++i;
-  if (i >= s.size()) {
-    lx.pos = i;
-    return false;
-  }
-  t.space_before = i > start_scan || i == 0;
-  t.instance = 0;
-  t.macro = nullptr;
-  t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, i);
+// Reads the token that starts at `i` of `s`, which is no white space: its
+// text, kind and word. Returns the position after it. The one scanner of
+// tokens, for a whole line as for one token at a time.
+inline size_t scan_token(std::string_view s, size_t i, Token& t) {
   const size_t start = i;
   const char c = s[i];
   if (is_ident_start(c)) {
     while (++i < s.size() && is_ident_char(s[i])) {
     }
     t.kind = TokenKind::kIdent;
-  } else if (is_digit(c) ||
-             (c == '.' && i + 1 < s.size() && is_digit(s[i + 1]))) {
+    t.text = std::string_view(s.data() + start, i - start);
+    t.word = classify_word(t.text);
+    return i;
+  }
+  t.word = Word::kNone;
+  if (is_digit(c) || (c == '.' && i + 1 < s.size() && is_digit(s[i + 1]))) {
     for (++i; i < s.size(); ++i) {
       const char d = s[i];
       if ((d == '+' || d == '-') &&
@@ -189,14 +185,60 @@ bool lex_token(Lexer& lx, Token& t) {
     }
     if (i > s.size()) i = s.size();
     t.kind = c == '"' ? TokenKind::kString : TokenKind::kChar;
+  } else if (kAlone[static_cast<unsigned char>(c)]) {
+    t.kind = TokenKind::kPunct;
+    ++i;
   } else {
     const size_t len = punctuator_length(s.substr(i));
     t.kind = len ? TokenKind::kPunct : TokenKind::kOther;
     i += len ? len : 1;
   }
   t.text = std::string_view(s.data() + start, i - start);
-  t.word = t.kind == TokenKind::kIdent ? classify_word(t.text) : Word::kNone;
-  lx.pos = i;
+  return i;
+}
+
+}  // namespace
+
+void lex_line(const LogicalLine& line, uint32_t file, const PackSetting* pack,
+              std::vector<Token>& out) {
+  const std::string_view s = line.text;
+  const size_t n = s.size();
+  Token t;
+  t.file = file;
+  t.pack = pack;
+  t.line = line.line;
+  const bool one_line = line.breaks.empty();
+  size_t i = 0;
+  for (;;) {
+    const size_t blank = i;
+    while (i < n && is_space(s[i])) ++i;
+    if (i >= n) return;
+    t.space_before = i > blank || i == 0;
+    if (!one_line) t.line = line_at(line, i);
+    i = scan_token(s, i, t);
+    out.push_back(t);
+  }
+}
+
+void start_lexer(Lexer& lexer, const LogicalLine& line) {
+  lexer.line = &line;
+  lexer.pos = 0;
+}
+
+bool lex_token(Lexer& lx, Token& t) {
+  const std::string_view s = lx.line->text;
+  size_t i = lx.pos;
+  const size_t start_scan = i;
+  while (i < s.size() && is_space(s[i])) ++i;
+  if (i >= s.size()) {
+    lx.pos = i;
+    return false;
+  }
+  t.space_before = i > start_scan || i == 0;
+  t.instance = 0;
+  t.macro = nullptr;
+  t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, i);
+  lx.pos = scan_token(s, i, t);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "source.h"
 
@@ -74,7 +75,13 @@ inline bool is(const Token& t, std::string_view text) {
 void append_spelled(std::string& out, const Token* first, const Token* last,
                     size_t limit = std::string::npos);
 
-/// Reads the tokens of one logical line in turn.
+/// Appends the tokens of `line` to `out`, in one pass over its text: each
+/// a view into the text, read from file `file`, with `pack` as the
+/// alignment it carries.
+void lex_line(const LogicalLine& line, uint32_t file, const PackSetting* pack,
+              std::vector<Token>& out);
+
+/// Reads the tokens of one logical line in turn, as lex_line does.
 struct Lexer {
   const LogicalLine* line = nullptr;
   size_t pos = 0;

@@ -1,0 +1,70 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "tokenize.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tokens of `text` read as one line by lex_line, each as its kind's
+// letter and its text, " " before it where white space stood.
+std::string lexed(const std::string& text) {
+  LogicalLine line;
+  line.text = text;
+  line.line = 7;
+  std::vector<Token> tokens;
+  lex_line(line, 3, nullptr, tokens);
+  std::string shown;
+  for (const Token& t : tokens) {
+    EXPECT_EQ(t.line, 7);
+    EXPECT_EQ(t.file, 3u);
+    shown += std::string(t.space_before ? " " : "") + "inpsco"[int(t.kind)] +
+             std::string(t.text);
+  }
+  return shown;
+}
+
+TEST(LexLine, TokensOfEveryKind) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"int a_1;", " iint ia_1p;"},
+      {"a[N/2]", " iap[iNp/n2p]"},
+      {"x>>=1<<2", " ixp>>=n1p<<n2"},
+      {"p->q++ --r ... .5e+3", " ipp->iqp++ p--ir p... n.5e+3"},
+      {"s = \"a\\\"b\" 'c' \"open", " is p= s\"a\\\"b\" c'c' s\"open"},
+      {"## # @ ?:~", " p## p# o@ p?p:p~"},
+      {"0x1Fu 1.5f 08", " n0x1Fu n1.5f n08"},
+      {"  \t\f ", ""},
+  };
+  for (const auto& [text, tokens] : cases) EXPECT_EQ(lexed(text), tokens) << text;
+}
+
+TEST(LexLine, ReadsAsTokenByToken) {
+  // lex_line and lex_token give the same tokens, words and places, on a
+  // line that holds joined physical lines too.
+  LogicalLine line;
+  line.text = "struct _cfg { far int x[3]; unsigned y : 2; } /**/";
+  line.line = 1;
+  line.breaks = {{7, 2}, {20, 4}};
+  std::vector<Token> whole;
+  lex_line(line, 0, nullptr, whole);
+  Lexer lx;
+  start_lexer(lx, line);
+  size_t n = 0;
+  for (Token t; lex_token(lx, t); ++n) {
+    ASSERT_LT(n, whole.size());
+    EXPECT_EQ(t.text, whole[n].text);
+    EXPECT_EQ(t.kind, whole[n].kind);
+    EXPECT_EQ(t.word, whole[n].word);
+    EXPECT_EQ(t.line, whole[n].line);
+    EXPECT_EQ(t.space_before, whole[n].space_before);
+  }
+  EXPECT_EQ(n, whole.size());
+  EXPECT_EQ(whole[1].line, 2);  // _cfg, after the first break
+  EXPECT_EQ(whole[0].word, Word::kStruct);
+  EXPECT_EQ(whole[3].word, Word::kFar);
+}
+
+}  // namespace
