@@ -5,13 +5,13 @@
 # calls of each, lists those tovimar makes before the first byte of
 # cfgdef.h is read, counts the pages of memory each touches (minor page
 # faults: a static binary's start costs as much in these as in system
-# calls), and counts with callgrind the instructions spent in main and
+# calls) and, with perf, where they fall, and counts with callgrind the instructions spent in main and
 # outside it (the C and C++ runtimes' start and exit), with the functions
 # that take most of them.
 #
 # Usage: bench/startup.sh [TOVIMAR] [ROUNDS]
 #   TOVIMAR defaults to a Release build of the working tree, ROUNDS to 201.
-#   Needs strace, valgrind and GNU time.
+#   Needs strace, valgrind and GNU time; perf for where the faults fall.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${2:-201}
@@ -20,16 +20,27 @@ need_tool startup.sh strace strace
 need_tool startup.sh valgrind valgrind
 need_tool startup.sh /usr/bin/time time
 build_bench tovimar gen_header pair_timer floor
-tovimar=$(realpath "${1:-$build/tovimar}")
-floor=$build/bench/floor
+given=$(realpath "${1:-$build/tovimar}")
 
 work=$(mktemp -d "$build/startup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Both programs run from copies written in one stream, as an installed
+# program is. The linker writes its output in small pieces at scattered
+# offsets, which leaves the file in the page cache in small pages that
+# cost more to map at every start: some 9% of a run of tovimar fresh
+# from the linker and 5% of one of the floor, the build's cost, not the
+# program's.
+mkdir "$work/bin"
+tovimar=$work/bin/tovimar
+floor=$work/bin/floor
+cat "$given" >"$tovimar"
+cat "$build/bench/floor" >"$floor"
+chmod +x "$tovimar" "$floor"
 "$build/bench/gen_header" 1 >"$work/cfgdef.h"
 (cd "$work" && "$tovimar" >/dev/null)
 bytes=$(stat -c %s "$work/cfgdef.pas")
 
-echo "tovimar: $tovimar ($(file -b "$tovimar" | cut -d, -f1-2 | tr -d '\n'))"
+echo "tovimar: $given ($(file -b "$given" | cut -d, -f1-2 | tr -d '\n'))"
 echo "header of one member, $(stat -c %s "$work/cfgdef.h") bytes; unit $bytes bytes; $rounds rounds"
 echo
 read -r a b r < <("$build/bench/pair_timer" "$rounds" "$work" "$tovimar" -- "$floor" "$bytes")
@@ -79,6 +90,40 @@ printf '| %-22s | %9s | %9s |\n' "pages touched" tovimar floor
 printf '|%s|%s|%s|\n' ------------------------ ----------- -----------
 printf '| %-22s | %9d | %9d |\n' "minor page faults" "$(faults "$tovimar")" \
   "$(faults "$floor" "$bytes")"
+
+# where PROGRAM COMMAND...: the page faults of one run of COMMAND by the
+# part of memory they touch, one count a line in a fixed order, from perf.
+# A fault on the program's code or read-only data maps pages the file
+# already holds; one on its data, heap or stack needs a fresh zeroed (or
+# copied) page: the latter cost several times more.
+where() {
+  local program=$1
+  shift
+  (cd "$work" && perf record -q -e page-faults -c 1 -d -o "$work/faults.data" "$@" \
+     >/dev/null 2>&1) || return 1
+  perf script -i "$work/faults.data" -F addr 2>/dev/null |
+    perl -e '
+      my ($rw, $end);
+      for (`readelf -lW $ARGV[0]`) {
+        next unless /^\s*LOAD\s+\S+\s+(0x[0-9a-f]+)\s+\S+\s+\S+\s+(0x[0-9a-f]+)\s+RW/;
+        ($rw, $end) = (hex $1, hex($1) + hex $2);
+      }
+      my %n;
+      while (<STDIN>) {
+        my $a = hex((split)[0]);
+        $n{$a < $rw ? "code" : $a < $end ? "data" : $a < 0x7f0000000000 ? "heap"
+           : $a < 0x7ff000000000 ? "maps" : "stack"}++;
+      }
+      print $n{$_} // 0, "\n" for qw(code data heap maps stack);' "$program"
+}
+if command -v perf >/dev/null && where "$floor" "$floor" "$bytes" >/dev/null; then
+  mapfile -t t < <(where "$tovimar" "$tovimar")
+  mapfile -t f < <(where "$floor" "$floor" "$bytes")
+  labels=("code, read-only data" "data, bss" heap "mmap, vdso" stack)
+  for i in 0 1 2 3 4; do
+    printf '| %-22s | %9d | %9d |\n' "  ${labels[$i]}" "${t[$i]}" "${f[$i]}"
+  done
+fi
 
 # instructions NAME COMMAND...: total, before main and in main, by callgrind.
 instructions() {

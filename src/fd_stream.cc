@@ -19,9 +19,10 @@ bool FdReadBuf::read_some(char* into, size_t size, ssize_t& got) {
 
 FdReadBuf::int_type FdReadBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
   ssize_t got;
-  if (!read_some(buffer_, sizeof buffer_, got)) return traits_type::eof();
-  setg(buffer_, buffer_, buffer_ + got);
+  if (!read_some(buffer_.get(), kBufferSize, got)) return traits_type::eof();
+  setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
   return traits_type::to_int_type(*gptr());
 }
 
@@ -57,8 +58,8 @@ bool FdWriteBuf::write_all(const char* data, size_t size) {
 
 int FdWriteBuf::sync() {
   const size_t pending = size_t(pptr() - pbase());
-  setp(buffer_, buffer_ + sizeof buffer_);
-  return write_all(buffer_, pending) ? 0 : -1;
+  setp(buffer_.get(), buffer_.get() + kBufferSize);
+  return write_all(buffer_.get(), pending) ? 0 : -1;
 }
 
 FdWriteBuf::int_type FdWriteBuf::overflow(int_type c) {
@@ -72,7 +73,7 @@ FdWriteBuf::int_type FdWriteBuf::overflow(int_type c) {
 std::streamsize FdWriteBuf::xsputn(const char* s, std::streamsize n) {
   if (error_ != 0) return 0;
   // Large pieces go straight through rather than being copied first.
-  if (size_t(n) >= sizeof buffer_ / 4) {
+  if (size_t(n) >= kBufferSize / 4) {
     if (sync() != 0 || !write_all(s, size_t(n))) return 0;
     return n;
   }

@@ -7,9 +7,12 @@
 #include <sys/types.h>
 
 #include <istream>
+#include <memory>
 #include <streambuf>
 
-/// Reads a file descriptor through a 64 KiB buffer; remembers a read error.
+/// Reads a file descriptor; remembers a read error. Reads of a block go
+/// straight into the caller's memory; a 64 KiB buffer is taken only when
+/// the stream is read byte by byte.
 class FdReadBuf : public std::streambuf {
  public:
   /// Reads from `fd`, which stays owned by the caller.
@@ -22,10 +25,11 @@ class FdReadBuf : public std::streambuf {
   std::streamsize xsgetn(char* s, std::streamsize n) override;
 
  private:
+  static constexpr size_t kBufferSize = 1 << 16;
   bool read_some(char* into, size_t size, ssize_t& got);
   int fd_;
   int error_ = 0;
-  char buffer_[1 << 16];
+  std::unique_ptr<char[]> buffer_;
 };
 
 /// Writes a file descriptor through a 64 KiB buffer; remembers a write
@@ -33,7 +37,10 @@ class FdReadBuf : public std::streambuf {
 class FdWriteBuf : public std::streambuf {
  public:
   /// Writes to `fd`, which stays owned by the caller.
-  explicit FdWriteBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+  explicit FdWriteBuf(int fd)
+      : fd_(fd), buffer_(new char[kBufferSize]) {
+    setp(buffer_.get(), buffer_.get() + kBufferSize);
+  }
   /// The errno of the first failed write, or 0.
   int error() const { return error_; }
 
@@ -43,10 +50,11 @@ class FdWriteBuf : public std::streambuf {
   int sync() override;
 
  private:
+  static constexpr size_t kBufferSize = 1 << 16;
   bool write_all(const char* data, size_t size);
   int fd_;
   int error_ = 0;
-  char buffer_[1 << 16];
+  std::unique_ptr<char[]> buffer_;
 };
 
 /// An input stream over a file descriptor that it closes when destroyed.

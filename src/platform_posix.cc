@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
@@ -17,8 +18,15 @@
 #include "fd_stream.h"
 
 bool open_closed_standard_streams() {
+  // One look at all three: poll marks a descriptor that is not open with
+  // POLLNVAL, and with no events asked for it waits for nothing. Should
+  // poll itself fail, each is asked on its own.
+  struct pollfd standard[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  const bool polled = poll(standard, 3, 0) >= 0;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const bool closed = polled ? (standard[fd].revents & POLLNVAL) != 0
+                               : fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+    if (!closed) continue;
     // The lowest free descriptor is taken: the closed one.
     const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (null_fd < 0) return false;
