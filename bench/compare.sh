@@ -15,12 +15,19 @@ done
 
 . "$root/bench/build_bench.sh"
 build_bench tovimar gen_header pair_timer floor
-tovimar=$build/tovimar
 timer=$build/bench/pair_timer
-floor=$build/bench/floor
 
 work=$(mktemp -d "$root/build-bench/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Both programs run from copies written in one stream, as installed
+# programs are (see bench/startup.sh: a file fresh from the linker costs
+# more to map at every start).
+mkdir "$work/bin"
+tovimar=$work/bin/tovimar
+floor=$work/bin/floor
+cat "$build/tovimar" >"$tovimar"
+cat "$build/bench/floor" >"$floor"
+chmod +x "$tovimar" "$floor"
 sizes="300 5000 100000 1000000"
 for kind in plain varied; do
   for n in $sizes; do
