@@ -780,17 +780,17 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
       warn(first, who() + " has type void", kNothingWrittenTail);
       return;
     case TypeKind::kUnknown:
-      if (e->pascal.empty()) {
+      if (!e->bare_name) {
         warn(first, who() + ": " + quoted(e->c_name) +
                         " is not defined before it, so its size is not known",
              kNothingWrittenLayoutLostTail);
         layout.offsets_known = false;
         return;
       }
-      warn(first, who() + ": type " + quoted(e->pascal) +
+      warn(first, who() + ": type " + quoted(e->c_name) +
                       " is not known here, nor is its size; written as " +
-                      quoted(e->pascal) + ", which is right only if Pascal's " +
-                      e->pascal + " has the C size");
+                      quoted(e->c_name) + ", which is right only if Pascal's " +
+                      e->c_name + " has the C size");
       break;
     case TypeKind::kPointer:
       warn(first, e->far ? who() + " is a far pointer: written as longint, 4 "
@@ -1121,7 +1121,8 @@ void DeclParser::define_typedef(const Token& at, const Declarator& d,
   if (table && type->size >= 0 && type->size != table->size)
     warn(at,
          "typedef " + quoted(d.name) + " has " + std::to_string(type->size) +
-             " bytes in C, but the unit writes Pascal's " + table->pascal +
+             " bytes in C, but the unit writes Pascal's " +
+             std::string(pascal_type_name(*table)) +
              " of " + std::to_string(table->size) +
              " for it; the record does not match",
          {}, Heard::kAlways);

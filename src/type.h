@@ -1,6 +1,7 @@
 // Copyright 2026 The tovimar Authors.
 // The 16-bit DOS C compiler's type model: sizes, alignment, record layout
-// with padding and bit-field units, and the Pascal type of each C type.
+// with padding and bit-field units. A type holds what C says of it; the
+// Pascal side decides how each is written.
 
 #ifndef TOVIMAR_TYPE_H_
 #define TOVIMAR_TYPE_H_
@@ -14,14 +15,37 @@
 
 /// What a type is.
 enum class TypeKind : unsigned char {
-  kScalar,    ///< a number or a table type, written by its Pascal name
+  kScalar,    ///< a number or a type of the table's names
   kPointer,   ///< near (2 bytes) or far (4 bytes)
   kArray,     ///< elements of one type
   kRecord,    ///< a structure or a union
   kFunction,  ///< only a pointer to it can be a member
   kVoid,      ///< only a pointer to it can be a member
-  kUnknown,   ///< a name the converter does not know; passes through
+  kUnknown,   ///< a name the converter does not know
   kOpaque,    ///< known size but no Pascal type: written as bytes
+};
+
+/// Which scalar a scalar type is: one of C's, or one of the table's names
+/// (int word byte char ulong long znnp), which a header may use as types.
+enum class Scalar : unsigned char {
+  kNone,  ///< not a scalar
+  kChar,
+  kSignedChar,
+  kUnsignedChar,
+  kShort,
+  kUnsignedShort,
+  kInt,
+  kUnsigned,
+  kLong,
+  kUnsignedLong,
+  kFloat,
+  kDouble,
+  kLongDouble,
+  kEnum,
+  kWord,   ///< the table's word: unsigned, 2 bytes
+  kByte,   ///< the table's byte: unsigned, 1 byte
+  kUlong,  ///< the table's ulong: unsigned, 4 bytes
+  kZnnp,   ///< the table's four-word address record
 };
 
 struct Type;
@@ -50,11 +74,14 @@ struct HeldWarning {
   std::string text;
 };
 
-/// A C type with its size and Pascal form.
+/// A C type with its size and alignment.
 struct Type {
   TypeKind kind = TypeKind::kUnknown;
-  std::string pascal;  ///< Pascal name of a scalar, pointer or unknown type
+  Scalar scalar = Scalar::kNone;  ///< which scalar, for a scalar
   std::string c_name;  ///< how the header names it, for warnings
+  /// An unknown type named by a bare identifier, not a structure or union
+  /// whose definition is missing.
+  bool bare_name = false;
   long size = -1;      ///< bytes, or -1 when not known
   int align = 1;       ///< 1, or 2 for word alignment
   bool bit_field_ok = false;  ///< an integer type that may hold bit-fields

@@ -59,30 +59,30 @@ TEST(TypeModel, SizesOfTheSixteenBitCompiler) {
   struct {
     TypeRef type;
     long size;
-    const char* pascal;
+    const char* c_name;
   } cases[] = {
       {words({"char"}), 1, "char"},
-      {words({"signed", "char"}), 1, "shortint"},
-      {words({"unsigned", "char"}), 1, "byte"},
-      {words({"short"}), 2, "integer"},
-      {words({"int"}), 2, "integer"},
-      {words({"unsigned"}), 2, "word"},
-      {words({"long"}), 4, "longint"},
-      {words({"unsigned", "long"}), 4, "longint"},
-      {words({"float"}), 4, "single"},
+      {words({"signed", "char"}), 1, "signed char"},
+      {words({"unsigned", "char"}), 1, "unsigned char"},
+      {words({"short"}), 2, "short"},
+      {words({"int"}), 2, "int"},
+      {words({"unsigned"}), 2, "unsigned"},
+      {words({"long"}), 4, "long"},
+      {words({"unsigned", "long"}), 4, "unsigned long"},
+      {words({"float"}), 4, "float"},
       {words({"double"}), 8, "double"},
-      {words({"long", "double"}), 10, "extended"},
-      {enum_type(), 2, "integer"},
-      {pointer_type(false), 2, "word"},
-      {pointer_type(true), 4, "longint"},
+      {words({"long", "double"}), 10, "long double"},
+      {enum_type(), 2, "enum"},
+      {pointer_type(false), 2, "pointer"},
+      {pointer_type(true), 4, "far pointer"},
       {table_type("znnp"), 8, "znnp"},
-      {table_type("ulong"), 4, "longint"},
+      {table_type("ulong"), 4, "ulong"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(c.type) << c.pascal;
-    EXPECT_EQ(c.type->size, c.size) << c.pascal;
-    EXPECT_EQ(c.type->pascal, c.pascal);
-    EXPECT_EQ(c.type->align, c.size >= 2 ? 2 : 1) << c.pascal;
+    ASSERT_TRUE(c.type) << c.c_name;
+    EXPECT_EQ(c.type->size, c.size) << c.c_name;
+    EXPECT_EQ(c.type->c_name, c.c_name);
+    EXPECT_EQ(c.type->align, c.size >= 2 ? 2 : 1) << c.c_name;
   }
   std::string error;
   TypeWords bad;

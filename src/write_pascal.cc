@@ -209,7 +209,58 @@ void bytes_type(long bytes, std::string& out) {
   out += "] of byte";
 }
 
+// The C types as Turbo Pascal writes them, by Scalar; ulong is written as
+// the signed longint, as Turbo Pascal has no unsigned 32-bit type.
+constexpr std::string_view kScalarNames[] = {
+    "",          // kNone
+    "char",      // kChar
+    "shortint",  // kSignedChar
+    "byte",      // kUnsignedChar
+    "integer",   // kShort
+    "word",      // kUnsignedShort
+    "integer",   // kInt
+    "word",      // kUnsigned
+    "longint",   // kLong
+    "longint",   // kUnsignedLong
+    "single",    // kFloat
+    "double",    // kDouble
+    "extended",  // kLongDouble
+    "integer",   // kEnum
+    "word",      // kWord
+    "byte",      // kByte
+    "longint",   // kUlong
+    "znnp",      // kZnnp
+};
+static_assert(sizeof kScalarNames / sizeof kScalarNames[0] ==
+                  size_t(Scalar::kZnnp) + 1,
+              "a Pascal name for every scalar");
+
+// A near pointer is written as its 2 bytes, a far one as its 4.
+constexpr std::string_view kNearPointerName = "word";
+constexpr std::string_view kFarPointerName = "longint";
+
 }  // namespace
+
+std::string_view pascal_type_name(const Type& type) {
+  switch (type.kind) {
+    case TypeKind::kScalar:
+      return kScalarNames[size_t(type.scalar)];
+    case TypeKind::kPointer:
+      return type.far ? kFarPointerName : kNearPointerName;
+    case TypeKind::kUnknown:
+      // A name the converter does not know passes through as it stands.
+      return type.bare_name ? std::string_view(type.c_name) : std::string_view();
+    default:
+      return {};
+  }
+}
+
+bool is_pascal_type_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (std::string_view n : kScalarNames)
+    if (n == name) return true;
+  return false;
+}
 
 bool is_pascal_reserved_word(std::string_view name) {
   // Reserved words are 2 to 14 letters; names with a digit or '_' (most
@@ -304,12 +355,8 @@ std::string PascalNames::field_name(const Token& at, const std::string& name) {
 std::string PascalNames::macro_name(const Macro& m) {
   // A constant named like a type the unit uses, or the unit itself, would
   // hide it: such a macro is written out where it is used.
-  static constexpr std::string_view kTypeNames[] = {
-      "integer", "word",   "byte",     "char", "longint",
-      "shortint", "single", "double", "extended", "znnp"};
   const std::string low_name = lower_case(m.name);
-  for (std::string_view n : kTypeNames)
-    if (low_name == n) return std::string();
+  if (is_pascal_type_name(low_name)) return std::string();
   for (const std::string& n : unit_names)
     if (low_name == n) return std::string();
   if (auto it = consts_.find(m.name); it != consts_.end())
@@ -376,7 +423,8 @@ std::string PascalNames::const_section() const {
   return out + "\r\n";
 }
 
-void write_type(const Type& outer, int depth, std::string& out) {
+void write_type(const Type& outer, int depth, std::string& out,
+                const RecordNames* named) {
   // Arrays of arrays are written in a loop, however many dimensions.
   const Type* t = &outer;
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
@@ -387,10 +435,16 @@ void write_type(const Type& outer, int depth, std::string& out) {
   const Type& type = *t;
   switch (type.kind) {
     case TypeKind::kRecord: {
+      if (named)
+        if (auto it = named->find(&type); it != named->end()) {
+          out += it->second;
+          return;
+        }
       out += type.is_union ? "record case integer of\r\n" : "record\r\n";
       int variant = 0;
       for (const RecordItem& item : type.items)
-        write_item(item, depth + 1, type.is_union ? variant++ : -1, out);
+        write_item(item, depth + 1, type.is_union ? variant++ : -1, out,
+                   named);
       tabs(depth, out);
       out += "end";
       return;
@@ -399,13 +453,13 @@ void write_type(const Type& outer, int depth, std::string& out) {
       bytes_type(type.size, out);
       return;
     default:
-      out += type.pascal;
+      out += pascal_type_name(type);
       return;
   }
 }
 
 void write_item(const RecordItem& item, int depth, int variant,
-                std::string& out) {
+                std::string& out, const RecordNames* named) {
   tabs(depth, out);
   if (variant >= 0) {
     out += std::to_string(variant);
@@ -414,7 +468,7 @@ void write_item(const RecordItem& item, int depth, int variant,
   name_part(item.name, out);
   switch (item.kind) {
     case RecordItem::kField:
-      write_type(*item.type, depth, out);
+      write_type(*item.type, depth, out, named);
       break;
     case RecordItem::kBits:
       // A unit has its type's size: byte, word or longint.

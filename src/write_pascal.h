@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +23,14 @@
 /// Returns true when `name` is a Turbo Pascal 7 reserved word, compared
 /// without regard to case.
 bool is_pascal_reserved_word(std::string_view name);
+
+/// The Pascal name of a scalar, pointer or unknown type, from the one table
+/// of C types to Pascal's; "" for a type that has no such name.
+std::string_view pascal_type_name(const Type& type);
+
+/// Returns true when `name`, in lower case, is the Pascal name of a type
+/// the unit writes.
+bool is_pascal_type_name(std::string_view name);
 
 /// How a Pascal expression reads at its top.
 enum class PascalShape : uint8_t {
@@ -121,16 +130,21 @@ class PascalNames {
   long use_line_ = 0;
 };
 
+/// The records a unit declares by name, by their C type: a field of such a
+/// type is written by the record's name.
+using RecordNames = std::unordered_map<const Type*, std::string>;
+
 /// Appends the field line of `item` at nesting `depth` (1 for the fields of
 /// _cfg itself), ended by CR LF: a tab per level, the name padded to 20
 /// columns, " : ", the type and ";". A nested record spans several lines,
-/// its fields one tab deeper. `variant` >= 0 writes the item as that
-/// variant of a union's variant record.
+/// its fields one tab deeper, unless `named` gives its name. `variant` >= 0
+/// writes the item as that variant of a union's variant record.
 void write_item(const RecordItem& item, int depth, int variant,
-                std::string& out);
+                std::string& out, const RecordNames* named = nullptr);
 
 /// Appends the Pascal text of `type` as it stands after "name : ", at
-/// nesting `depth`.
-void write_type(const Type& type, int depth, std::string& out);
+/// nesting `depth`; a record of `named` as its name.
+void write_type(const Type& type, int depth, std::string& out,
+                const RecordNames* named = nullptr);
 
 #endif  // TOVIMAR_WRITE_PASCAL_H_

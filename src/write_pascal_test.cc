@@ -74,6 +74,55 @@ TEST(WritePascal, CountExpressions) {
   for (const auto& c : cases) EXPECT_EQ(pascal_of(c.c), c.pascal) << c.c;
 }
 
+// The type of `words`, such as {"unsigned", "char"}.
+TypeRef type_of(std::initializer_list<const char*> words) {
+  TypeWords counted;
+  for (const char* w : words) add_type_word(counted, w);
+  std::string error;
+  return type_of_words(counted, error);
+}
+
+TEST(WritePascal, TypeNamesOfTheCTypes) {
+  struct {
+    TypeRef type;
+    const char* pascal;
+  } cases[] = {
+      {type_of({"char"}), "char"},
+      {type_of({"signed", "char"}), "shortint"},
+      {type_of({"unsigned", "char"}), "byte"},
+      {type_of({"short"}), "integer"},
+      {type_of({"int"}), "integer"},
+      {type_of({"unsigned", "short"}), "word"},
+      {type_of({"unsigned"}), "word"},
+      {type_of({"long"}), "longint"},
+      {type_of({"unsigned", "long"}), "longint"},
+      {type_of({"float"}), "single"},
+      {type_of({"double"}), "double"},
+      {type_of({"long", "double"}), "extended"},
+      {enum_type(), "integer"},
+      {pointer_type(false), "word"},
+      {pointer_type(true), "longint"},
+      {table_type("int"), "integer"},
+      {table_type("word"), "word"},
+      {table_type("byte"), "byte"},
+      {table_type("char"), "char"},
+      {table_type("ulong"), "longint"},
+      {table_type("long"), "longint"},
+      {table_type("znnp"), "znnp"},
+      {unknown_type("FOO"), "FOO"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.type) << c.pascal;
+    EXPECT_EQ(pascal_type_name(*c.type), c.pascal) << c.type->c_name;
+    if (c.type->kind == TypeKind::kScalar) {
+      EXPECT_TRUE(is_pascal_type_name(c.pascal)) << c.pascal;
+    }
+  }
+  // No name for what Pascal is not told of by name.
+  EXPECT_EQ(pascal_type_name(*function_type()), "");
+  EXPECT_FALSE(is_pascal_type_name("foo"));
+  EXPECT_FALSE(is_pascal_type_name(""));
+}
 
 TEST(WritePascal, ReservedWordsIgnoreCase) {
   for (const char* word : {"and", "asm", "array", "begin", "implementation",
