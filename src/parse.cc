@@ -354,7 +354,7 @@ TypeRef DeclParser::completed(const TypeRef& type) {
   if (it == tags.end()) return type;
   TypeRef t = it->second;
   for (auto a = arrays.rbegin(); a != arrays.rend(); ++a)
-    t = array_type(t, (*a)->count, (*a)->bound);
+    t = array_type(t, (*a)->count, (*a)->count_spelling);
   return t;
 }
 
@@ -501,7 +501,6 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     if (parse_integer_literal(tokens[0].text, v, &is_unsigned) &&
         v <= uint64_t(INT64_MAX)) {
       d.count = long(v);
-      d.bound = PascalNames::number_bound(d.count);
       return true;
     }
   }
@@ -547,13 +546,12 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     // A count that names no macro is written as its value.
     bool names_macro = false;
     for (const Token& t : tokens) names_macro = names_macro || t.instance != 0;
-    if (!names_macro) {
-      d.bound = PascalNames::number_bound(d.count);
-      return true;
-    }
+    if (!names_macro) return true;
   }
-  if (!pascal.count_bound(expr, tokens, open, member,
-                          root.known ? d.count : -1, d.bound)) {
+  // Without a listener, only the value of a count is written.
+  if (listener ? !listener->array_count(expr, tokens, open, member,
+                                        root.known ? d.count : -1, d.spelling)
+               : !root.known) {
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
                    " cannot be written in Pascal", kNothingWrittenTail);
     bad = true;
@@ -678,7 +676,7 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
         t = pointer_type(it->far);
         break;
       case Derivation::kArray:
-        t = array_type(t, it->count, it->bound);
+        t = array_type(t, it->count, it->spelling);
         break;
       case Derivation::kFunction:
         t = function_type();
@@ -805,26 +803,17 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
     default:
       break;
   }
-  pascal.member_declared(d.name);
   if (type->size > kMaxObjectSize)
     warn(first, who() + too_large(type->size), kLayoutLostTail);
-  layout_field(layout, pascal.field_name(first, d.name), type, sink, d.name);
+  if (listener) listener->member_declared(first, d.name);
+  layout_field(layout, d.name, type, sink, d.name);
 }
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                                const Token& first, const TypeRef& type) {
   const std::string name = anonymous_name(layout, type->is_union);
   pass_on_held(*type, first, name);
-  std::string paths;
-  for (const RecordItem& item : type->items) {
-    if (item.kind == RecordItem::kPad) continue;
-    if (!paths.empty()) paths += ", ";
-    paths += name + "." + item.name;
-  }
-  warn(first, "anonymous " + type->c_name + " written as field " +
-                  quoted(name) + ", since Pascal has no anonymous fields: " +
-                  (paths.empty() ? "it has no members"
-                                 : "its members are " + paths));
+  if (listener) listener->anonymous_member(first, name, *type);
   if (type->size > kMaxObjectSize)
     warn(first, quoted(name) + too_large(type->size), kLayoutLostTail);
   layout_field(layout, name, type, sink);
@@ -1118,13 +1107,7 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
 void DeclParser::define_typedef(const Token& at, const Declarator& d,
                                 const TypeRef& type) {
   const TypeRef table = table_type(d.name);
-  if (table && type->size >= 0 && type->size != table->size)
-    warn(at,
-         "typedef " + quoted(d.name) + " has " + std::to_string(type->size) +
-             " bytes in C, but the unit writes Pascal's " +
-             std::string(pascal_type_name(*table)) +
-             " of " + std::to_string(table->size) +
-             " for it; the record does not match",
-         {}, Heard::kAlways);
+  if (table && type->size >= 0 && type->size != table->size && listener)
+    listener->table_name_resized(at, d.name, *type, *table);
   typedefs[d.name] = type;
 }

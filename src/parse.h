@@ -16,7 +16,6 @@
 #include "expr.h"
 #include "preprocess.h"
 #include "type.h"
-#include "write_pascal.h"
 
 /// What the words before the declarators of one declaration say.
 struct DeclPrefix {
@@ -34,7 +33,9 @@ struct Derivation {
   enum Kind { kPointer, kArray, kFunction } kind = kPointer;
   bool far = false;     ///< a far or huge pointer
   long count = -1;      ///< array elements, -1 when not known
-  std::string bound;    ///< the array's Pascal upper bound
+  /// How the count is written: 0 as its number, else the number that the
+  /// listener gave it.
+  uint32_t spelling = 0;
 };
 
 /// One declarator: a name and what it is.
@@ -44,16 +45,35 @@ struct Declarator {
   bool bad_count = false;  ///< an array count that cannot be written
 };
 
-/// The declaration reader: typedefs, tags and constants over the run.
+/// Told of what the parser reads beyond the layout, as it reads it, by the
+/// side that writes the declarations: the members' names, array counts
+/// that are more than a number, typedefs of the table's names.
+class DeclarationListener {
+ public:
+  virtual ~DeclarationListener() = default;
+  /// A member named `name` is declared at `at`.
+  virtual void member_declared(const Token& at, const std::string& name) = 0;
+  /// The anonymous union or structure `type` at `at` is laid out as the
+  /// field `name`.
+  virtual void anonymous_member(const Token& at, const std::string& name,
+                                const Type& type) = 0;
+  /// The array count `expr`, read from `tokens` at `at` for member
+  /// `member`, names a macro or has no known value; `count` is its value,
+  /// -1 when not known. Returns false when the count cannot be written;
+  /// else sets `spelling`: 0 to write it as its number, else a number of
+  /// the listener's own for how it is written.
+  virtual bool array_count(const Expr& expr, const std::vector<Token>& tokens,
+                           const Token& at, const std::string& member,
+                           long count, uint32_t& spelling) = 0;
+  /// The typedef `name` at `at`, one of the table's names, gives it `type`,
+  /// of another size than the table's type `table`.
+  virtual void table_name_resized(const Token& at, const std::string& name,
+                                  const Type& type, const Type& table) = 0;
+};
+
+/// The declaration reader: typedefs and tags over the run.
 struct DeclParser {
-  explicit DeclParser(Preprocessor& preprocessor)
-      : pp(preprocessor),
-        pascal(preprocessor, &sizeof_type_,
-               [this](uint32_t file, long line, std::string text,
-                      bool always) {
-                 warn(file, line, std::move(text), {},
-                      always ? Heard::kAlways : Heard::kJudged);
-               }) {}
+  explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
   DeclParser(const DeclParser&) = delete;
   DeclParser& operator=(const DeclParser&) = delete;
 
@@ -68,9 +88,21 @@ struct DeclParser {
   /// allows or the input ends before its '}'. Returns false in that case.
   bool parse_head_body(RecordLayout& layout, const ItemSink& sink);
 
+  /// Gives a warning of the listener at line `line` of file `file` as the
+  /// parser's own: `always` when it concerns the unit wherever it is found;
+  /// else it is dropped or held, as the parser's are, in code read only to
+  /// be skipped.
+  void report(uint32_t file, long line, std::string text, bool always) {
+    warn(file, line, std::move(text), {},
+         always ? Heard::kAlways : Heard::kJudged);
+  }
+
+  /// sizeof(type) as the header's typedefs and tags answer it.
+  const SizeofType& sizeof_type() const { return sizeof_type_; }
+
   Preprocessor& pp;
-  /// The unit's Pascal side: the names, bounds and constants it writes.
-  PascalNames pascal;
+  /// Told of names, counts and typedefs as they are read; may be null.
+  DeclarationListener* listener = nullptr;
   /// The alignment in force at the '{' where find_head stopped.
   int head_pack = 1;
   /// The tag of the record whose body find_head stops at; empty for none.

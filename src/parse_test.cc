@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "write_pascal.h"
+
 namespace {
 
 // A C type as a short text: "int", "char[36]", "far pointer",
@@ -97,6 +99,13 @@ Parsed parse(const std::string& header,
                               std::to_string(w.line) + ": " + w.text);
   });
   DeclParser parser(pp);
+  // The Pascal side, told of names and counts, warns through the parser.
+  PascalNames pascal(pp, &parser.sizeof_type(),
+                     [&parser](uint32_t file, long line, std::string text,
+                               bool always) {
+                       parser.report(file, line, std::move(text), always);
+                     });
+  parser.listener = &pascal;
   parsed.head_found = parser.find_head();
   if (!parsed.head_found) return parsed;
   RecordLayout layout;

@@ -2,10 +2,6 @@
 
 #include "record_list.h"
 
-#include <memory>
-
-#include "write_pascal.h"
-
 namespace {
 
 // Notes what the unit writes of `type` in place: the records whose fields
@@ -35,7 +31,7 @@ TypeRef find_record(const std::string& name, const TypesByName& tags,
 }
 
 RecordsWritten write_records(const std::vector<NamedRecord>& records,
-                             std::string& out) {
+                             const PascalNames& pascal, std::string& out) {
   RecordsWritten written;
   RecordNames named;
   for (const NamedRecord& r : records) {
@@ -46,7 +42,7 @@ RecordsWritten write_records(const std::vector<NamedRecord>& records,
       out += it->second;
     } else {
       note_written(r.type.get(), named, written);
-      write_type(*r.type, 0, out, &named);
+      pascal.write_type(*r.type, 0, out, &named);
       named.emplace(r.type.get(), r.name);
     }
     out += ";\r\n\r\n";

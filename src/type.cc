@@ -243,12 +243,13 @@ TypeRef void_type() {
   return t;
 }
 
-TypeRef array_type(const TypeRef& element, long count, std::string bound) {
+TypeRef array_type(const TypeRef& element, long count,
+                   uint32_t count_spelling) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kArray;
   t->element = element;
   t->count = count;
-  t->bound = std::move(bound);
+  t->count_spelling = count_spelling;
   t->c_name = "array";
   t->align = element->align;
   t->record_depth = element->record_depth;

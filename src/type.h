@@ -56,7 +56,9 @@ using TypeRef = std::shared_ptr<const Type>;
 /// One entry of a laid-out record, in the order of the Pascal record.
 struct RecordItem {
   enum Kind { kField, kBits, kPad } kind = kField;
-  std::string name;     ///< the Pascal name
+  /// The member's name, or the name the layout gives padding, bit-field
+  /// units and anonymous members.
+  std::string name;
   /// The member's name in C; empty for padding and bit-field units and
   /// for a member that C leaves unnamed, whose members C reaches directly.
   std::string c_name;
@@ -90,7 +92,9 @@ struct Type {
   bool far = false;           ///< a far or huge pointer
   TypeRef element;            ///< of an array
   long count = -1;            ///< elements of an array, -1 when not known
-  std::string bound;          ///< Pascal text of an array's upper bound
+  /// How the header's count of an array is written: 0 as its number, else
+  /// the number that the reader of declarations was given for it.
+  uint32_t count_spelling = 0;
   bool is_union = false;      ///< a record that is a union
   /// The tag of a structure or union not defined where it was named, for
   /// completing it once its definition has been read.
@@ -145,9 +149,10 @@ TypeRef function_type();
 /// The void type.
 TypeRef void_type();
 
-/// An array of `count` elements (-1 when not known) with the Pascal upper
-/// bound `bound`.
-TypeRef array_type(const TypeRef& element, long count, std::string bound);
+/// An array of `count` elements (-1 when not known) whose count is written
+/// as `count_spelling` says.
+TypeRef array_type(const TypeRef& element, long count,
+                   uint32_t count_spelling);
 
 /// Receives each laid-out record entry.
 using ItemSink = std::function<void(RecordItem&&)>;

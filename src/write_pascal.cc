@@ -285,22 +285,78 @@ bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
   return true;
 }
 
-void PascalNames::member_declared(const std::string& name) {
+namespace {
+
+// Said of a member whose name Pascal or the unit would take: why it is
+// written with a '_' before it; "" when it is written as it is.
+const char* why_prefixed(std::string_view name) {
+  if (is_pascal_reserved_word(name)) return "reserved";
+  if (is_filler_name(name)) return "filler";
+  return "";
+}
+
+// The upper bound of an array of `count` elements, written as a number.
+std::string number_bound(long count) { return std::to_string(count - 1); }
+
+}  // namespace
+
+std::string pascal_field_name(const RecordItem& item) {
+  // Only a member C names is written under another name.
+  if (item.kind != RecordItem::kField || item.c_name.empty() ||
+      !*why_prefixed(item.c_name))
+    return item.name;
+  return "_" + item.name;
+}
+
+void PascalNames::member_declared(const Token& at, const std::string& name) {
   // Only a name as long as some macro's can be one, in another case.
   if (pp_.name_lengths >> (name.size() < 63 ? name.size() : 63) & 1) {
     if (std::string low = lower_case(name); pp_.lower_case_names.count(low))
       hidden_.insert(std::move(low));
   }
+  const std::string_view why = why_prefixed(name);
+  if (why == "reserved")
+    warn_(at.file, at.line,
+          "field " + quoted(name) + " is a Pascal reserved word; written as " +
+              quoted("_" + name),
+          false);
+  else if (why == "filler")
+    warn_(at.file, at.line,
+          "field " + quoted(name) + " is written as " + quoted("_" + name) +
+              ": names of that form are kept for the unit's padding, "
+              "bit-field units and anonymous members",
+          false);
 }
 
-std::string PascalNames::number_bound(long count) {
-  return std::to_string(count - 1);
+void PascalNames::anonymous_member(const Token& at, const std::string& name,
+                                   const Type& type) {
+  std::string paths;
+  for (const RecordItem& item : type.items) {
+    if (item.kind == RecordItem::kPad) continue;
+    if (!paths.empty()) paths += ", ";
+    paths += name + "." + pascal_field_name(item);
+  }
+  warn_(at.file, at.line,
+        "anonymous " + type.c_name + " written as field " + quoted(name) +
+            ", since Pascal has no anonymous fields: " +
+            (paths.empty() ? "it has no members" : "its members are " + paths),
+        false);
 }
 
-bool PascalNames::count_bound(const Expr& expr,
+void PascalNames::table_name_resized(const Token& at, const std::string& name,
+                                     const Type& type, const Type& table) {
+  warn_(at.file, at.line,
+        "typedef " + quoted(name) + " has " + std::to_string(type.size) +
+            " bytes in C, but the unit writes Pascal's " +
+            std::string(pascal_type_name(table)) + " of " +
+            std::to_string(table.size) + " for it; the record does not match",
+        true);
+}
+
+bool PascalNames::array_count(const Expr& expr,
                               const std::vector<Token>& tokens,
                               const Token& at, const std::string& member,
-                              long count, std::string& bound) {
+                              long count, uint32_t& spelling) {
   use_line_ = at.line;
   use_file_ = at.file;
   std::string text;
@@ -313,12 +369,15 @@ bool PascalNames::count_bound(const Expr& expr,
     return macro_name(m);
   };
   if (!write_pascal_expression(expr, tokens, name, text, shape)) return false;
-  if (shape == PascalShape::kNumber && count >= 0)
-    bound = number_bound(count);
-  else if (shape == PascalShape::kName)
-    bound = text + "-1";
-  else
-    bound = "(" + text + ")-1";
+  spelling = 0;
+  if (shape != PascalShape::kNumber || count < 0) {
+    std::string bound =
+        shape == PascalShape::kName ? text + "-1" : "(" + text + ")-1";
+    const auto [it, added] =
+        bound_numbers_.emplace(std::move(bound), uint32_t(bounds_.size() + 1));
+    if (added) bounds_.push_back(&it->first);
+    spelling = it->second;
+  }
   // Each name is reported once; past a few thousand names, every time,
   // so that the set of names stays small whatever the input.
   for (const ExprNode& n : expr.nodes)
@@ -331,25 +390,6 @@ bool PascalNames::count_bound(const Expr& expr,
                 " of the value C gives it",
             false);
   return true;
-}
-
-std::string PascalNames::field_name(const Token& at, const std::string& name) {
-  if (is_pascal_reserved_word(name)) {
-    warn_(at.file, at.line,
-          "field " + quoted(name) + " is a Pascal reserved word; written as " +
-              quoted("_" + name),
-          false);
-    return "_" + name;
-  }
-  if (is_filler_name(name)) {
-    warn_(at.file, at.line,
-          "field " + quoted(name) + " is written as " + quoted("_" + name) +
-              ": names of that form are kept for the unit's padding, "
-              "bit-field units and anonymous members",
-          false);
-    return "_" + name;
-  }
-  return name;
 }
 
 std::string PascalNames::macro_name(const Macro& m) {
@@ -423,13 +463,16 @@ std::string PascalNames::const_section() const {
   return out + "\r\n";
 }
 
-void write_type(const Type& outer, int depth, std::string& out,
-                const RecordNames* named) {
+void PascalNames::write_type(const Type& outer, int depth, std::string& out,
+                             const RecordNames* named) const {
   // Arrays of arrays are written in a loop, however many dimensions.
   const Type* t = &outer;
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
     out += "array [0..";
-    out += t->bound;
+    if (t->count_spelling == 0)
+      out += number_bound(t->count);
+    else
+      out += *bounds_[t->count_spelling - 1];
     out += "] of ";
   }
   const Type& type = *t;
@@ -458,14 +501,15 @@ void write_type(const Type& outer, int depth, std::string& out,
   }
 }
 
-void write_item(const RecordItem& item, int depth, int variant,
-                std::string& out, const RecordNames* named) {
+void PascalNames::write_item(const RecordItem& item, int depth, int variant,
+                             std::string& out,
+                             const RecordNames* named) const {
   tabs(depth, out);
   if (variant >= 0) {
     out += std::to_string(variant);
     out += ": (";
   }
-  name_part(item.name, out);
+  name_part(pascal_field_name(item), out);
   switch (item.kind) {
     case RecordItem::kField:
       write_type(*item.type, depth, out, named);
