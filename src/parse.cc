@@ -785,24 +785,13 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
         layout.offsets_known = false;
         return;
       }
-      warn(first, who() + ": type " + quoted(e->c_name) +
-                      " is not known here, nor is its size; written as " +
-                      quoted(e->c_name) + ", which is right only if Pascal's " +
-                      e->c_name + " has the C size");
-      break;
-    case TypeKind::kPointer:
-      warn(first, e->far ? who() + " is a far pointer: written as longint, 4 "
-                                 "bytes"
-                         : who() + " is a pointer: written as word, the 2 bytes "
-                                 "of a near pointer (small memory model)");
-      break;
-    case TypeKind::kOpaque:
-      warn(first, who() + ": " + e->c_name + " (" + std::to_string(e->size) +
-                      " bytes) has no Pascal type; written as bytes");
       break;
     default:
       break;
   }
+  // Pointers, unknown names and types that have no Pascal type are
+  // written in ways of the Pascal side's, which says so.
+  if (listener) listener->member_type(first, d.name, *e);
   if (type->size > kMaxObjectSize)
     warn(first, who() + too_large(type->size), kLayoutLostTail);
   if (listener) listener->member_declared(first, d.name);

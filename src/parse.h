@@ -53,6 +53,10 @@ class DeclarationListener {
   virtual ~DeclarationListener() = default;
   /// A member named `name` is declared at `at`.
   virtual void member_declared(const Token& at, const std::string& name) = 0;
+  /// The member `name` declared at `at` is of type `type`, or of arrays of
+  /// it; told before the member is laid out.
+  virtual void member_type(const Token& at, const std::string& name,
+                           const Type& type) = 0;
   /// The anonymous union or structure `type` at `at` is laid out as the
   /// field `name`.
   virtual void anonymous_member(const Token& at, const std::string& name,

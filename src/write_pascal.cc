@@ -328,6 +328,36 @@ void PascalNames::member_declared(const Token& at, const std::string& name) {
           false);
 }
 
+void PascalNames::member_type(const Token& at, const std::string& name,
+                              const Type& type) {
+  const auto who = [&name] { return "member " + quoted(name); };
+  switch (type.kind) {
+    case TypeKind::kUnknown:
+      warn_(at.file, at.line,
+            who() + ": type " + quoted(type.c_name) +
+                " is not known here, nor is its size; written as " +
+                quoted(type.c_name) + ", which is right only if Pascal's " +
+                type.c_name + " has the C size",
+            false);
+      return;
+    case TypeKind::kPointer:
+      warn_(at.file, at.line,
+            type.far ? who() + " is a far pointer: written as longint, 4 bytes"
+                     : who() + " is a pointer: written as word, the 2 bytes "
+                               "of a near pointer (small memory model)",
+            false);
+      return;
+    case TypeKind::kOpaque:
+      warn_(at.file, at.line,
+            who() + ": " + type.c_name + " (" + std::to_string(type.size) +
+                " bytes) has no Pascal type; written as bytes",
+            false);
+      return;
+    default:
+      return;
+  }
+}
+
 void PascalNames::anonymous_member(const Token& at, const std::string& name,
                                    const Type& type) {
   std::string paths;

@@ -92,6 +92,12 @@ class PascalNames : public DeclarationListener {
   /// later counts, since Pascal would take the field for the constant.
   void member_declared(const Token& at, const std::string& name) override;
 
+  /// Warns of how the member `name` of `type` is written when Pascal has no
+  /// type of its own for it: a pointer, an unknown name, a type of C that
+  /// Turbo Pascal lacks.
+  void member_type(const Token& at, const std::string& name,
+                   const Type& type) override;
+
   /// Warns that the anonymous `type` is written as the field `name`, and
   /// names its members as Pascal reaches them.
   void anonymous_member(const Token& at, const std::string& name,
