@@ -180,33 +180,82 @@ struct Writer {
 
 constexpr size_t kNameColumns = 20;
 
-constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-void tabs(int depth, std::string& out) {
-  for (size_t left = size_t(depth); left > 0;) {
-    const size_t n = left < sizeof kTabs - 1 ? left : sizeof kTabs - 1;
-    out.append(kTabs, n);
-    left -= n;
+// Pieces of text appended to a string together: the string grows once for
+// them all and each is copied in, instead of growing for every piece.
+class Appender {
+ public:
+  explicit Appender(std::string& out) : out_(out) {}
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+  ~Appender() { flush(); }
+
+  // `text` must stay as it is until the next flush.
+  void add(std::string_view text) {
+    if (count_ == kPieces) flush();
+    pieces_[count_++] = text;
+    size_ += text.size();
   }
+  void number(long value) {
+    // Flushed first, if at all: the digits stay until the next flush.
+    if (count_ == kPieces || digits_used_ + kNumberDigits > sizeof digits_)
+      flush();
+    char* first = digits_ + digits_used_;
+    const auto r = std::to_chars(first, first + kNumberDigits, value);
+    digits_used_ += size_t(r.ptr - first);
+    add(std::string_view(first, size_t(r.ptr - first)));
+  }
+  void tabs(int depth) {
+    for (size_t left = size_t(depth); left > 0;) {
+      const size_t n = left < kTabs.size() ? left : kTabs.size();
+      add(kTabs.substr(0, n));
+      left -= n;
+    }
+  }
+  void flush() {
+    const size_t at = out_.size();
+    out_.resize(at + size_);
+    char* to = out_.data() + at;
+    for (size_t i = 0; i < count_; ++i) {
+      std::memcpy(to, pieces_[i].data(), pieces_[i].size());
+      to += pieces_[i].size();
+    }
+    count_ = 0;
+    size_ = 0;
+    digits_used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kPieces = 32;
+  static constexpr size_t kNumberDigits = 24;
+  std::string& out_;
+  std::string_view pieces_[kPieces];
+  size_t count_ = 0, size_ = 0;
+  char digits_[8 * kNumberDigits];
+  size_t digits_used_ = 0;
+};
+
+// The name, with a '_' before it when `prefixed`, padded to 20 columns,
+// and " : ".
+void name_part(std::string_view name, bool prefixed, Appender& out) {
+  // 20 blanks, then " : ".
+  static constexpr std::string_view kPadding = "                     : ";
+  if (prefixed) out.add("_");
+  out.add(name);
+  const size_t length = name.size() + prefixed;
+  const size_t pad = length < kNameColumns ? kNameColumns - length : 0;
+  out.add(kPadding.substr(kNameColumns - pad));
 }
 
-// The name padded to 20 columns and " : ", appended at once.
-void name_part(const std::string& name, std::string& out) {
-  static constexpr char kPadding[] = "                     : ";
-  out += name;
-  const size_t pad = name.size() < kNameColumns ? kNameColumns - name.size() : 0;
-  // kPadding holds 20 blanks, then " : ".
-  out.append(kPadding + (kNameColumns - pad), pad + 3);
-}
-
-void bytes_type(long bytes, std::string& out) {
+void bytes_type(long bytes, Appender& out) {
   if (bytes == 1) {
-    out += "byte";
+    out.add("byte");
     return;
   }
-  out += "array [0..";
-  out += std::to_string(bytes - 1);
-  out += "] of byte";
+  out.add("array [0..");
+  out.number(bytes - 1);
+  out.add("] of byte");
 }
 
 // The C types as Turbo Pascal writes them, by Scalar; ulong is written as
@@ -295,17 +344,21 @@ const char* why_prefixed(std::string_view name) {
   return "";
 }
 
-// The upper bound of an array of `count` elements, written as a number.
-std::string number_bound(long count) { return std::to_string(count - 1); }
+}  // namespace
+
+namespace {
+
+// Whether the field `item` is written with a '_' before its name: only a
+// member C names is written under another name.
+bool prefixed(const RecordItem& item) {
+  return item.kind == RecordItem::kField && !item.c_name.empty() &&
+         *why_prefixed(item.c_name);
+}
 
 }  // namespace
 
 std::string pascal_field_name(const RecordItem& item) {
-  // Only a member C names is written under another name.
-  if (item.kind != RecordItem::kField || item.c_name.empty() ||
-      !*why_prefixed(item.c_name))
-    return item.name;
-  return "_" + item.name;
+  return prefixed(item) ? "_" + item.name : item.name;
 }
 
 void PascalNames::member_declared(const Token& at, const std::string& name) {
@@ -493,70 +546,91 @@ std::string PascalNames::const_section() const {
   return out + "\r\n";
 }
 
-void PascalNames::write_type(const Type& outer, int depth, std::string& out,
-                             const RecordNames* named) const {
+namespace {
+
+using Bounds = std::vector<const std::string*>;
+
+void put_item(const RecordItem& item, int depth, int variant,
+              const RecordNames* named, const Bounds& bounds, Appender& out);
+
+void put_type(const Type& outer, int depth, const RecordNames* named,
+              const Bounds& bounds, Appender& out) {
   // Arrays of arrays are written in a loop, however many dimensions.
   const Type* t = &outer;
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
-    out += "array [0..";
+    out.add("array [0..");
     if (t->count_spelling == 0)
-      out += number_bound(t->count);
+      out.number(t->count - 1);
     else
-      out += *bounds_[t->count_spelling - 1];
-    out += "] of ";
+      out.add(*bounds[t->count_spelling - 1]);
+    out.add("] of ");
   }
   const Type& type = *t;
   switch (type.kind) {
     case TypeKind::kRecord: {
       if (named)
         if (auto it = named->find(&type); it != named->end()) {
-          out += it->second;
+          out.add(it->second);
           return;
         }
-      out += type.is_union ? "record case integer of\r\n" : "record\r\n";
+      out.add(type.is_union ? "record case integer of\r\n" : "record\r\n");
       int variant = 0;
       for (const RecordItem& item : type.items)
-        write_item(item, depth + 1, type.is_union ? variant++ : -1, out,
-                   named);
-      tabs(depth, out);
-      out += "end";
+        put_item(item, depth + 1, type.is_union ? variant++ : -1, named,
+                 bounds, out);
+      out.tabs(depth);
+      out.add("end");
       return;
     }
     case TypeKind::kOpaque:
       bytes_type(type.size, out);
       return;
     default:
-      out += pascal_type_name(type);
+      out.add(pascal_type_name(type));
       return;
   }
 }
 
-void PascalNames::write_item(const RecordItem& item, int depth, int variant,
-                             std::string& out,
-                             const RecordNames* named) const {
-  tabs(depth, out);
+void put_item(const RecordItem& item, int depth, int variant,
+              const RecordNames* named, const Bounds& bounds, Appender& out) {
+  out.tabs(depth);
   if (variant >= 0) {
-    out += std::to_string(variant);
-    out += ": (";
+    out.number(variant);
+    out.add(": (");
   }
-  name_part(pascal_field_name(item), out);
+  name_part(item.name, prefixed(item), out);
   switch (item.kind) {
     case RecordItem::kField:
-      write_type(*item.type, depth, out, named);
+      put_type(*item.type, depth, named, bounds, out);
       break;
     case RecordItem::kBits:
       // A unit has its type's size: byte, word or longint.
-      out += item.bytes == 1 ? "byte" : item.bytes == 4 ? "longint" : "word";
+      out.add(item.bytes == 1 ? "byte" : item.bytes == 4 ? "longint" : "word");
       break;
     case RecordItem::kPad:
       bytes_type(item.bytes, out);
       break;
   }
-  out += variant >= 0 ? ");" : ";";
+  out.add(variant >= 0 ? ");" : ";");
   if (item.kind == RecordItem::kBits && !item.comment.empty()) {
-    out += " { ";
-    out += item.comment;
-    out += " }";
+    out.add(" { ");
+    out.add(item.comment);
+    out.add(" }");
   }
-  out += "\r\n";
+  out.add("\r\n");
+}
+
+}  // namespace
+
+void PascalNames::write_type(const Type& type, int depth, std::string& out,
+                             const RecordNames* named) const {
+  Appender appender(out);
+  put_type(type, depth, named, bounds_, appender);
+}
+
+void PascalNames::write_item(const RecordItem& item, int depth, int variant,
+                             std::string& out,
+                             const RecordNames* named) const {
+  Appender appender(out);
+  put_item(item, depth, variant, named, bounds_, appender);
 }

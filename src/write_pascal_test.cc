@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,3 +135,33 @@ TEST(WritePascal, ReservedWordsIgnoreCase) {
 }
 
 }  // namespace
+
+// A field line is put together from many pieces: dimensions enough to
+// take more pieces and more numbers than are gathered at once, each
+// bound still its own.
+TEST(WritePascal, FieldLineOfManyDimensions) {
+  std::istringstream header("");
+  Preprocessor pp(header, nullptr, nullptr);
+  PascalNames pascal(pp, nullptr, nullptr);
+  TypeRef type = type_of({"char"});
+  std::string want = "char";
+  for (long count = 1; count <= 40; ++count) {
+    type = array_type(type, count, 0);
+    want = "array [0.." + std::to_string(count - 1) + "] of " + want;
+  }
+  // Written with and without a '_' before the name and as a variant, so
+  // that the pieces fall differently against the gathering.
+  RecordItem item;
+  item.type = type;
+  item.name = item.c_name = "grid";
+  std::string out = "before ";
+  pascal.write_item(item, 2, -1, out);
+  EXPECT_EQ(out, "before \t\tgrid                 : " + want + ";\r\n");
+  item.name = item.c_name = "type";  // a reserved word
+  out.clear();
+  pascal.write_item(item, 2, -1, out);
+  EXPECT_EQ(out, "\t\t_type                : " + want + ";\r\n");
+  out.clear();
+  pascal.write_item(item, 1, 3, out);
+  EXPECT_EQ(out, "\t3: (_type                : " + want + ");\r\n");
+}
