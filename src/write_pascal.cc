@@ -182,58 +182,30 @@ constexpr size_t kNameColumns = 20;
 
 constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-// Pieces of text appended to a string together: the string grows once for
-// them all and each is copied in, instead of growing for every piece.
+// Appends the pieces of a field line to a string, numbers without a
+// string of their own.
 class Appender {
  public:
   explicit Appender(std::string& out) : out_(out) {}
   Appender(const Appender&) = delete;
   Appender& operator=(const Appender&) = delete;
-  ~Appender() { flush(); }
 
-  // `text` must stay as it is until the next flush.
-  void add(std::string_view text) {
-    if (count_ == kPieces) flush();
-    pieces_[count_++] = text;
-    size_ += text.size();
-  }
+  void add(std::string_view text) { out_.append(text.data(), text.size()); }
   void number(long value) {
-    // Flushed first, if at all: the digits stay until the next flush.
-    if (count_ == kPieces || digits_used_ + kNumberDigits > sizeof digits_)
-      flush();
-    char* first = digits_ + digits_used_;
-    const auto r = std::to_chars(first, first + kNumberDigits, value);
-    digits_used_ += size_t(r.ptr - first);
-    add(std::string_view(first, size_t(r.ptr - first)));
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out_.append(digits, size_t(r.ptr - digits));
   }
   void tabs(int depth) {
     for (size_t left = size_t(depth); left > 0;) {
       const size_t n = left < kTabs.size() ? left : kTabs.size();
-      add(kTabs.substr(0, n));
+      out_.append(kTabs.data(), n);
       left -= n;
     }
   }
-  void flush() {
-    const size_t at = out_.size();
-    out_.resize(at + size_);
-    char* to = out_.data() + at;
-    for (size_t i = 0; i < count_; ++i) {
-      std::memcpy(to, pieces_[i].data(), pieces_[i].size());
-      to += pieces_[i].size();
-    }
-    count_ = 0;
-    size_ = 0;
-    digits_used_ = 0;
-  }
 
  private:
-  static constexpr size_t kPieces = 32;
-  static constexpr size_t kNumberDigits = 24;
   std::string& out_;
-  std::string_view pieces_[kPieces];
-  size_t count_ = 0, size_ = 0;
-  char digits_[8 * kNumberDigits];
-  size_t digits_used_ = 0;
 };
 
 // The name, with a '_' before it when `prefixed`, padded to 20 columns,
