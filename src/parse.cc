@@ -207,7 +207,7 @@ void DeclParser::skip_block() {
 // (called after "struct _cfg"; the words between it and '{' are warned of
 // and dropped)
 bool DeclParser::head_follows() {
-  if (at("{")) return true;
+  if (at('{')) return true;
   int gap = 0;
   for (; gap < kMaxHeadGap; ++gap) {
     const Token* t = peek(size_t(gap));
@@ -242,7 +242,7 @@ TypeRef DeclParser::parse_record_specifier(bool file_scope,
   }
   std::string c_name(keyword.text);
   if (!tag.empty()) c_name += " " + tag;
-  if (at("{")) {
+  if (at('{')) {
     prefix.defines_record = true;
     prefix.tagged = !tag.empty();
     return parse_record_body(keyword, is_union, tag, c_name);
@@ -334,7 +334,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
 TypeRef DeclParser::parse_enum_specifier() {
   take();  // "enum"
   if (const Token* n = peek(); n && n->kind == TokenKind::kIdent) take();
-  if (at("{")) skip_block();
+  if (at('{')) skip_block();
   return enum_type();
 }
 
@@ -354,7 +354,7 @@ TypeRef DeclParser::completed(const TypeRef& type) {
   if (it == tags.end()) return type;
   TypeRef t = it->second;
   for (auto a = arrays.rbegin(); a != arrays.rend(); ++a)
-    t = array_type(t, (*a)->count, (*a)->count_spelling);
+    t = array_of(t, (*a)->count, (*a)->count_spelling);
   return t;
 }
 
@@ -620,7 +620,7 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
     if (nested) {
       const Token open = take();
       if (!parse_declarator(d, false, depth + 1, member)) return false;
-      if (!at(")")) {
+      if (!at(')')) {
         warn(open, "missing ')' in declarator", kNothingWrittenTail);
         return false;
       }
@@ -630,14 +630,14 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
     d.name = take().text;
   }
   for (size_t suffixes = 0;; ++suffixes) {
-    if (at("[")) {
+    if (at('[')) {
       if (suffixes >= kMaxDimensions) {
         warn(*peek(), "member " + quoted(d.name.empty() ? member : d.name) +
                           " has more than " + std::to_string(kMaxDimensions) +
                           " array dimensions", kNothingWrittenTail);
         return false;
       }
-    } else if (!at("(")) {
+    } else if (!at('(')) {
       return true;
     }
     if (!parse_declarator_suffix(d, member)) return false;
@@ -649,7 +649,7 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
 bool DeclParser::parse_declarator_suffix(Declarator& d,
                                          const std::string& member) {
   Derivation step;
-  if (at("[")) {
+  if (at('[')) {
     step.kind = Derivation::kArray;
     if (!parse_count(step, d.name.empty() ? member : d.name, d.bad_count))
       return false;
@@ -676,7 +676,7 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
         t = pointer_type(it->far);
         break;
       case Derivation::kArray:
-        t = array_type(t, it->count, it->spelling);
+        t = array_of(t, it->count, it->spelling);
         break;
       case Derivation::kFunction:
         t = function_type();
@@ -684,6 +684,22 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
     }
   }
   return t;
+}
+
+TypeRef DeclParser::array_of(const TypeRef& element, long count,
+                             uint32_t spelling) {
+  const size_t slot =
+      (reinterpret_cast<uintptr_t>(element.get()) / alignof(Type) ^
+       size_t(count) * 31 ^ size_t(spelling) * 131) % kArrayCache;
+  ArrayEntry& e = array_cache_[slot];
+  if (e.type && e.element == element.get() && e.count == count &&
+      e.spelling == spelling)
+    return e.type;
+  e.type = array_type(element, count, spelling);
+  e.element = element.get();
+  e.count = count;
+  e.spelling = spelling;
+  return e.type;
 }
 
 // type-name = declaration-specifiers declarator
@@ -842,7 +858,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     skip_declaration(false);
     return;
   }
-  if (at(";") || at("}")) {
+  if (at(';') || at('}')) {
     if (prefix.defines_record && !prefix.tagged) {
       add_anonymous(layout, sink, first, prefix.type);
     } else if (prefix.defines_record) {
@@ -853,7 +869,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
       warn(first, "declaration of one word is not translated",
            kNothingWrittenTail);
     }
-    if (at(";")) take();
+    if (at(';')) take();
     return;
   }
   for (bool first_declarator = true;; first_declarator = false) {
@@ -876,7 +892,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
 // or stray bytes, which are skipped up to what can start a declaration.
 void DeclParser::skip_member_without_type(const Token& first) {
   const Token* t = peek();
-  if (t && t->kind == TokenKind::kIdent && (at(";", 1) || at("}", 1) || !peek(1))) {
+  if (t && t->kind == TokenKind::kIdent && (at(';', 1) || at('}', 1) || !peek(1))) {
     warn(first, "declaration of one word is not translated",
          kNothingWrittenTail);
   } else if (t && (t->kind == TokenKind::kIdent || is(*t, "["))) {
@@ -900,7 +916,7 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
   Lent<Declarator> lent(declarators_);
   Declarator& d = *lent;
   bool ok = parse_declarator(d, first_declarator && prefix.far, 0, "");
-  if (ok && d.name.empty() && !at(":")) {
+  if (ok && d.name.empty() && !at(':')) {
     const Token* t = peek();
     warn(first, t && is(*t, ",") && !first_declarator
                     ? "expected a member name after ','"
@@ -909,12 +925,12 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     ok = false;
   }
   if (!ok) {
-    if (!at(",") && !at(";") && !at("}")) skip_declaration(true);
-    if (at(",")) return DeclaratorEnd::kComma;
-    if (at(";")) return DeclaratorEnd::kSemicolon;
+    if (!at(',') && !at(';') && !at('}')) skip_declaration(true);
+    if (at(',')) return DeclaratorEnd::kComma;
+    if (at(';')) return DeclaratorEnd::kSemicolon;
     return DeclaratorEnd::kOther;
   }
-  const bool is_bit_field = at(":");
+  const bool is_bit_field = at(':');
   int width = -1;
   if (is_bit_field) {
     take();
@@ -924,9 +940,9 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     const TypeRef type = build_type(prefix.type, d);
     add_member(layout, sink, first, d, type, is_bit_field, width);
   }
-  if (at(",")) return DeclaratorEnd::kComma;
-  if (at(";")) return DeclaratorEnd::kSemicolon;
-  if (at("}") || !peek()) {
+  if (at(',')) return DeclaratorEnd::kComma;
+  if (at(';')) return DeclaratorEnd::kSemicolon;
+  if (at('}') || !peek()) {
     if (peek()) warn(first, "missing ';' after member declaration");
     return DeclaratorEnd::kOther;
   }
@@ -1004,7 +1020,7 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       at_declaration(t->line);
     const size_t before = taken_;
     parse_member_declaration(layout, sink);
-    if (taken_ == before && peek() && !at("}")) take();  // always go on
+    if (taken_ == before && peek() && !at('}')) take();  // always go on
   }
 }
 
@@ -1027,7 +1043,7 @@ bool DeclParser::parse_head_body(RecordLayout& layout, const ItemSink& sink) {
 bool DeclParser::find_head() {
   for (;;) {
     if (!peek()) return false;
-    if (at(";") || at("}")) {
+    if (at(';') || at('}')) {
       take();
       continue;
     }
@@ -1060,7 +1076,7 @@ bool DeclParser::find_head() {
 // everything else is skipped, initializers and function bodies too)
 void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
   for (bool first = true;; first = false) {
-    if (at(";")) {
+    if (at(';')) {
       take();
       return;
     }
@@ -1075,16 +1091,16 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
     }
     if (prefix.is_typedef && !d.name.empty() && !d.bad_count)
       define_typedef(start_token, d, build_type(prefix.type, d));
-    if (at("=")) skip(kBeforeComma | kBeforeSemicolon);  // an initializer
-    if (at("{")) {
+    if (at('=')) skip(kBeforeComma | kBeforeSemicolon);  // an initializer
+    if (at('{')) {
       skip_block();  // a function body
       return;
     }
-    if (at(",")) {
+    if (at(',')) {
       take();
       continue;
     }
-    if (at(";")) {
+    if (at(';')) {
       take();
       return;
     }

@@ -140,6 +140,14 @@ struct DeclParser {
     const Token* t = peek(k);
     return t && is(*t, text);
   }
+  /// Returns true when the token `k` ahead is the one-character punctuator
+  /// `punct`: told by kind, length and byte, as most tests of the grammar
+  /// are.
+  bool at(char punct, size_t k = 0) {
+    const Token* t = peek(k);
+    return t && t->kind == TokenKind::kPunct && t->text.size() == 1 &&
+           t->text[0] == punct;
+  }
   /// Whom a warning of the parser concerns.
   enum class Heard {
     /// What is read: dropped in code that is not ours to judge, held with
@@ -190,6 +198,9 @@ struct DeclParser {
   bool parse_count(Derivation& d, const std::string& member, bool& bad);
   /// The type a declarator makes of the prefix's type.
   TypeRef build_type(const TypeRef& base, const Declarator& d);
+  /// An array of `count` elements of `element`, its count written as
+  /// `spelling` says: arrays alike are one type, while the cache has it.
+  TypeRef array_of(const TypeRef& element, long count, uint32_t spelling);
   /// Reads one member declaration, laying out each of its declarators.
   void parse_member_declaration(RecordLayout& layout, const ItemSink& sink);
   /// Warns of a member declaration that names no type and skips it.
@@ -279,6 +290,17 @@ struct DeclParser {
                                          size_t first, size_t last) {
     return sizeof_tokens(list, first, last);
   };
+  // The array types made last, by element, count and spelling: members
+  // are many, their array types few. Each entry holds its element, so an
+  // element's address names no other type while it is here.
+  struct ArrayEntry {
+    const Type* element = nullptr;
+    long count = 0;
+    uint32_t spelling = 0;
+    TypeRef type;
+  };
+  static constexpr size_t kArrayCache = 64;
+  ArrayEntry array_cache_[kArrayCache];
   int record_depth_ = 0;
   // In the body of the record the unit writes: from the head's '{' on, or
   // in a file-scope record's body read for body_warn.
