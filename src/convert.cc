@@ -224,8 +224,8 @@ void collect_fields(const RecordItem& item, const std::string& prefix,
                     std::vector<FieldOffset>& out) {
   const long at = base < 0 || item.offset < 0 ? -1 : base + item.offset;
   const std::string path = prefix + pascal_field_name(item);
-  const bool named_in_c = !item.c_name.empty();
-  const std::string c_path = named_in_c ? c_prefix + item.c_name : "";
+  const bool named_in_c = item.named_in_c;
+  const std::string c_path = named_in_c ? c_prefix + item.name : "";
   const long size = item.kind == RecordItem::kField ? item.type->size
                     : item.kind == RecordItem::kPad  ? item.bytes
                                                      : 2;

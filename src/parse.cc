@@ -811,7 +811,7 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
   if (type->size > kMaxObjectSize)
     warn(first, who() + too_large(type->size), kLayoutLostTail);
   if (listener) listener->member_declared(first, d.name);
-  layout_field(layout, d.name, type, sink, d.name);
+  layout_field(layout, d.name, type, sink, true);
 }
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,

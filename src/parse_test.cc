@@ -21,7 +21,7 @@ namespace {
 std::string c_type(const Type& t);
 
 // One laid-out entry: "NAME TYPE size SIZE @OFFSET". A field is named as C
-// names it (as Pascal does when C leaves it unnamed); a bit-field unit
+// names it, or as the layout names one C leaves unnamed; a bit-field unit
 // shows its bit-fields in braces.
 std::string item_text(const RecordItem& item) {
   switch (item.kind) {
@@ -34,7 +34,7 @@ std::string item_text(const RecordItem& item) {
     case RecordItem::kField:
       break;
   }
-  return (item.c_name.empty() ? item.name : item.c_name) + " " +
+  return item.name + " " +
          c_type(*item.type) + " size " + std::to_string(item.type->size) +
          " @" + std::to_string(item.offset);
 }

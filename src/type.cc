@@ -297,7 +297,7 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
 }  // namespace
 
 void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
-                  const ItemSink& sink, std::string c_name) {
+                  const ItemSink& sink, bool named_in_c) {
   close_unit(l, sink);
   const int align = type->align < l.pack ? type->align : l.pack;
   if (align > l.align) l.align = align;
@@ -305,7 +305,7 @@ void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
   RecordItem field;
   field.kind = RecordItem::kField;
   field.name = std::move(name);
-  field.c_name = std::move(c_name);
+  field.named_in_c = named_in_c;
   field.type = type;
   field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
   sink(std::move(field));

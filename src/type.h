@@ -59,9 +59,10 @@ struct RecordItem {
   /// The member's name, or the name the layout gives padding, bit-field
   /// units and anonymous members.
   std::string name;
-  /// The member's name in C; empty for padding and bit-field units and
-  /// for a member that C leaves unnamed, whose members C reaches directly.
-  std::string c_name;
+  /// A member C names, by `name`; false for padding and bit-field units
+  /// and for a member that C leaves unnamed, whose members C reaches
+  /// directly.
+  bool named_in_c = false;
   TypeRef type;         ///< for a field
   long bytes = 0;       ///< for padding and a bit-field unit
   std::string comment;  ///< for a bit-field unit: its bit-fields
@@ -177,10 +178,10 @@ struct RecordLayout {
   int structs_made = 0;       ///< anonymous structures named so far
 };
 
-/// Adds a member named `name` in Pascal and `c_name` in C; writes padding
+/// Adds a member `name`, a name of C's when `named_in_c`; writes padding
 /// before it when alignment asks for it.
 void layout_field(RecordLayout& layout, std::string name, const TypeRef& type,
-                  const ItemSink& sink, std::string c_name = {});
+                  const ItemSink& sink, bool named_in_c = false);
 
 /// Adds a bit-field of `width` bits (0 closes the unit) of an integer type
 /// of `bytes` bytes; `name` may be empty for an unnamed one. As Microsoft

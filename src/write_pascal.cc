@@ -323,8 +323,8 @@ namespace {
 // Whether the field `item` is written with a '_' before its name: only a
 // member C names is written under another name.
 bool prefixed(const RecordItem& item) {
-  return item.kind == RecordItem::kField && !item.c_name.empty() &&
-         *why_prefixed(item.c_name);
+  return item.kind == RecordItem::kField && item.named_in_c &&
+         *why_prefixed(item.name);
 }
 
 }  // namespace

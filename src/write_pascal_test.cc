@@ -153,11 +153,12 @@ TEST(WritePascal, FieldLineOfManyDimensions) {
   // that the pieces fall differently against the gathering.
   RecordItem item;
   item.type = type;
-  item.name = item.c_name = "grid";
+  item.name = "grid";
+  item.named_in_c = true;
   std::string out = "before ";
   pascal.write_item(item, 2, -1, out);
   EXPECT_EQ(out, "before \t\tgrid                 : " + want + ";\r\n");
-  item.name = item.c_name = "type";  // a reserved word
+  item.name = "type";  // a reserved word
   out.clear();
   pascal.write_item(item, 2, -1, out);
   EXPECT_EQ(out, "\t\t_type                : " + want + ";\r\n");
