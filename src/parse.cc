@@ -109,8 +109,7 @@ const Token* DeclParser::peek_slow(size_t k) {
   return &ring_[(ring_head_ + k) % kRing];
 }
 
-const Token& DeclParser::take() {
-  ++taken_;
+const Token& DeclParser::take_slow() {
   if (list_) return (*list_)[list_pos_++];
   if (ring_count_ == 0) peek();
   const Token& t = ring_[ring_head_];

@@ -126,15 +126,27 @@ struct DeclParser {
   std::unordered_map<std::string, TypeRef> tags;
 
  private:
+  // The tests and steps of the grammar run several times a token: kept
+  // inline, with only their rare paths called.
+
   /// The token `k` ahead, or null at the end of the input.
-  const Token* peek(size_t k = 0) {
+  [[gnu::always_inline]] const Token* peek(size_t k = 0) {
     if (!list_ && k < ring_count_) return &ring_[(ring_head_ + k) % kRing];
     return peek_slow(k);
   }
   /// Fills the lookahead ring up to `k`; null at the end of the input.
   const Token* peek_slow(size_t k);
   /// Takes the next token; it stays valid until the ring wraps.
-  const Token& take();
+  [[gnu::always_inline]] const Token& take() {
+    ++taken_;
+    if (list_ || ring_count_ == 0) return take_slow();
+    const Token& t = ring_[ring_head_];
+    ring_head_ = (ring_head_ + 1) % kRing;
+    --ring_count_;
+    return t;
+  }
+  /// Takes the next token from a list, or once the ring is filled.
+  const Token& take_slow();
   /// Returns true when the token `k` ahead is `text`.
   bool at(std::string_view text, size_t k = 0) {
     const Token* t = peek(k);
@@ -143,7 +155,7 @@ struct DeclParser {
   /// Returns true when the token `k` ahead is the one-character punctuator
   /// `punct`: told by kind, length and byte, as most tests of the grammar
   /// are.
-  bool at(char punct, size_t k = 0) {
+  [[gnu::always_inline]] bool at(char punct, size_t k = 0) {
     const Token* t = peek(k);
     return t && t->kind == TokenKind::kPunct && t->text.size() == 1 &&
            t->text[0] == punct;
