@@ -687,9 +687,11 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
 
 TypeRef DeclParser::array_of(const TypeRef& element, long count,
                              uint32_t spelling) {
-  const size_t slot =
-      (reinterpret_cast<uintptr_t>(element.get()) / alignof(Type) ^
-       size_t(count) * 31 ^ size_t(spelling) * 131) % kArrayCache;
+  if (array_cache_.empty()) array_cache_.resize(kArrayCache);
+  const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(element.get())) ^
+                        uint64_t(count) * 0x9E3779B97F4A7C15u) +
+                       spelling;
+  const size_t slot = size_t((key * 0xBF58476D1CE4E5B9u) >> 54) % kArrayCache;
   ArrayEntry& e = array_cache_[slot];
   if (e.type && e.element == element.get() && e.count == count &&
       e.spelling == spelling)

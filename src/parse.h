@@ -311,8 +311,8 @@ struct DeclParser {
     uint32_t spelling = 0;
     TypeRef type;
   };
-  static constexpr size_t kArrayCache = 64;
-  ArrayEntry array_cache_[kArrayCache];
+  static constexpr size_t kArrayCache = 1024;
+  std::vector<ArrayEntry> array_cache_;  // made at the first array
   int record_depth_ = 0;
   // In the body of the record the unit writes: from the head's '{' on, or
   // in a file-scope record's body read for body_warn.
