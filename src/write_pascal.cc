@@ -3,6 +3,7 @@
 #include "write_pascal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -25,6 +26,18 @@ constexpr std::string_view kReservedWords[] = {
     "until",     "uses",        "var",       "while",     "with",
     "xor",
 };
+
+// For each length, the first letters of the reserved words of that length,
+// a bit for each letter: most names are turned away by one look.
+constexpr size_t kLongestReservedWord = 14;
+constexpr std::array<uint32_t, kLongestReservedWord + 1> make_first_letters() {
+  std::array<uint32_t, kLongestReservedWord + 1> letters{};
+  for (std::string_view word : kReservedWords)
+    letters[word.size()] |= uint32_t(1) << (word[0] - 'a');
+  return letters;
+}
+constexpr std::array<uint32_t, kLongestReservedWord + 1> kFirstLetters =
+    make_first_letters();
 
 bool equal_ignoring_case(std::string_view a, std::string_view lower_b) {
   if (a.size() != lower_b.size()) return false;
@@ -285,8 +298,13 @@ bool is_pascal_type_name(std::string_view name) {
 
 bool is_pascal_reserved_word(std::string_view name) {
   // Reserved words are 2 to 14 letters; names with a digit or '_' (most
-  // field names) are turned away before the list is searched.
-  if (name.size() < 2 || name.size() > 14) return false;
+  // field names) are turned away before the list is searched, and so are
+  // names whose length and first letter no reserved word has.
+  if (name.size() < 2 || name.size() > kLongestReservedWord) return false;
+  const char first = to_lower(name[0]);
+  if (first < 'a' || first > 'z' ||
+      !(kFirstLetters[name.size()] >> (first - 'a') & 1))
+    return false;
   for (char c : name)
     if (!(char_class(c) & kLetter)) return false;
   for (std::string_view word : kReservedWords)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,33 @@ TEST(WritePascal, ReservedWordsIgnoreCase) {
   for (const char* word : {"port", "types", "integer", "word", "a", "",
                            "implementations", "_type", "ends"})
     EXPECT_FALSE(is_pascal_reserved_word(word)) << word;
+}
+
+// Every reserved word of Turbo Pascal 7 is found in any case, and a name
+// one letter off is not: the look by length and first letter misses none.
+TEST(WritePascal, EveryReservedWordAndItsNeighbours) {
+  const std::vector<std::string> words = {
+      "and", "asm", "array", "begin", "case", "const", "constructor",
+      "destructor", "div", "do", "downto", "else", "end", "exports", "file",
+      "for", "function", "goto", "if", "implementation", "in", "inherited",
+      "inline", "interface", "label", "library", "mod", "nil", "not",
+      "object", "of", "or", "packed", "procedure", "program", "record",
+      "repeat", "set", "shl", "shr", "string", "then", "to", "type", "unit",
+      "until", "uses", "var", "while", "with", "xor"};
+  for (const std::string& word : words) {
+    std::string upper = word, capital = word;
+    for (char& c : upper) c = char(c - 'a' + 'A');
+    capital[0] = upper[0];
+    for (const std::string& w : {word, upper, capital})
+      EXPECT_TRUE(is_pascal_reserved_word(w)) << w;
+    std::string changed = word;
+    changed.back() = changed.back() == 'z' ? 'y' : char(changed.back() + 1);
+    for (const std::string& w : {word + "s", word.substr(1), changed,
+                                 "_" + word, word + "1"})
+      if (std::find(words.begin(), words.end(), w) == words.end()) {
+        EXPECT_FALSE(is_pascal_reserved_word(w)) << w;
+      }
+  }
 }
 
 }  // namespace
