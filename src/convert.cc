@@ -79,8 +79,13 @@ struct WarningOrder {
   }
   // Hands on the warnings of lines before `line`, in order of lines.
   void flush(long line = LONG_MAX) {
-    std::stable_sort(held.begin(), held.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (held.empty()) return;
+    // Mostly they come in order already: sorted only when they do not.
+    const auto by_line = [](const auto& a, const auto& b) {
+      return a.first < b.first;
+    };
+    if (!std::is_sorted(held.begin(), held.end(), by_line))
+      std::stable_sort(held.begin(), held.end(), by_line);
     size_t n = 0;
     while (n < held.size() && (held[n].first < line || held.size() >= kMaxHeld))
       if (out) out(held[n++].second);
