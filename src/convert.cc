@@ -79,8 +79,13 @@ struct WarningOrder {
   }
   // Hands on the warnings of lines before `line`, in order of lines.
   void flush(long line = LONG_MAX) {
-    std::stable_sort(held.begin(), held.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (held.empty()) return;
+    // Mostly they come in order already: sorted only when they do not.
+    const auto by_line = [](const auto& a, const auto& b) {
+      return a.first < b.first;
+    };
+    if (!std::is_sorted(held.begin(), held.end(), by_line))
+      std::stable_sort(held.begin(), held.end(), by_line);
     size_t n = 0;
     while (n < held.size() && (held[n].first < line || held.size() >= kMaxHeld))
       if (out) out(held[n++].second);
@@ -142,9 +147,18 @@ std::vector<std::string> names_declared(const UnitNames& names) {
 
 using BodyWarnings = std::vector<std::pair<long, Warning>>;
 
+
 UnitLayout named_layout(const std::string& name, const std::string& asked,
                         const TypeRef& type, const DeclParser& parser,
                         const BodyWarnings& body_warnings);
+
+// The Pascal side warns through the parser, which drops or holds what is
+// said of code it reads only to skip it.
+PascalNames::Warn warn_through(DeclParser& parser) {
+  return [&parser](uint32_t file, long line, std::string text, bool always) {
+    parser.report(file, line, std::move(text), always);
+  };
+}
 
 // Reads the whole header and writes the records of `names` in order, with
 // the warnings of their bodies and of the records they hold inline; lays
@@ -163,7 +177,9 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   pp.predefine(macros);
   DeclParser parser(pp);
   parser.head_tag.clear();
-  parser.pascal.unit_names = names_declared(names);
+  PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
+  pascal.unit_names = names_declared(names);
+  parser.listener = &pascal;
   BodyWarnings body_warnings;
   parser.body_warn = [&](const Warning& w) {
     body_warnings.emplace_back(order.key_of(w), w);
@@ -182,7 +198,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   }
   result.head_found = true;
   std::string text;
-  const RecordsWritten written = write_records(records, text);
+  const RecordsWritten written = write_records(records, pascal, text);
   std::vector<bool> given(body_warnings.size(), false);
   for (const Type* record : written.records) {
     auto span = parser.record_warnings.find(record);
@@ -194,7 +210,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
       }
   }
   order.flush();
-  std::string head = unit_start(names.unit) + parser.pascal.const_section();
+  std::string head = unit_start(names.unit) + pascal.const_section();
   if (has_fixed_head(names) || written.uses_znnp) head += kZnnpRecord;
   out.write(head.data(), std::streamsize(head.size()));
   out.write(text.data(), std::streamsize(text.size()));
@@ -212,9 +228,9 @@ void collect_fields(const RecordItem& item, const std::string& prefix,
                     const std::string& c_prefix, long base,
                     std::vector<FieldOffset>& out) {
   const long at = base < 0 || item.offset < 0 ? -1 : base + item.offset;
-  const std::string path = prefix + item.name;
-  const bool named_in_c = !item.c_name.empty();
-  const std::string c_path = named_in_c ? c_prefix + item.c_name : "";
+  const std::string path = prefix + pascal_field_name(item);
+  const bool named_in_c = item.named_in_c;
+  const std::string c_path = named_in_c ? c_prefix + item.name : "";
   const long size = item.kind == RecordItem::kField ? item.type->size
                     : item.kind == RecordItem::kPad  ? item.bytes
                                                      : 2;
@@ -239,6 +255,7 @@ void collect_fields(const RecordItem& item, const std::string& prefix,
 // given to `report` when there is one.
 struct UnitText {
   std::ostream& out;
+  const PascalNames& pascal;
   UnitLayout* report;
   bool declares_znnp_late;  // a head that declares znnp only when used
   bool znnp_used = false;
@@ -247,7 +264,7 @@ struct UnitText {
   void add(const RecordItem& item) {
     if (declares_znnp_late && !znnp_used && item.kind == RecordItem::kField)
       znnp_used = uses_znnp(*item.type);
-    write_item(item, 1, -1, text);
+    pascal.write_item(item, 1, -1, text);
     if (report) collect_fields(item, "", "", 0, report->fields);
     if (text.size() >= kFlushSize) flush();
   }
@@ -351,7 +368,9 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   // Parse the file scope up to the head of struct _cfg, keeping typedefs
   // and tags.
   DeclParser parser(pp);
-  parser.pascal.unit_names = names_declared(names);
+  PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
+  pascal.unit_names = names_declared(names);
+  parser.listener = &pascal;
   parser.at_declaration = [&order, &loss](long line) {
     loss.declaration_ends(line);
     order.flush(line);
@@ -366,7 +385,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
 
   // Parse and lay out the body, writing the Pascal unit as it comes: the
   // head, a field line for each laid-out entry, the tail.
-  UnitText unit{out, report, !has_fixed_head(names)};
+  UnitText unit{out, pascal, report, !has_fixed_head(names)};
   unit.text.reserve(kFlushSize * 2);
   unit.text += has_fixed_head(names)
                    ? std::string(kUnitHead)
@@ -381,7 +400,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
 
   // What is known only at the end goes into the head: the constants the
   // counts named, and znnp when a field uses it and the head lacks it.
-  result.late_head = parser.pascal.const_section();
+  result.late_head = pascal.const_section();
   if (unit.declares_znnp_late) {
     result.insert_at = unit_start(names.unit).size();
     if (unit.znnp_used) result.late_head += kZnnpRecord;

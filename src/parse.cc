@@ -109,8 +109,7 @@ const Token* DeclParser::peek_slow(size_t k) {
   return &ring_[(ring_head_ + k) % kRing];
 }
 
-const Token& DeclParser::take() {
-  ++taken_;
+const Token& DeclParser::take_slow() {
   if (list_) return (*list_)[list_pos_++];
   if (ring_count_ == 0) peek();
   const Token& t = ring_[ring_head_];
@@ -207,7 +206,7 @@ void DeclParser::skip_block() {
 // (called after "struct _cfg"; the words between it and '{' are warned of
 // and dropped)
 bool DeclParser::head_follows() {
-  if (at("{")) return true;
+  if (at('{')) return true;
   int gap = 0;
   for (; gap < kMaxHeadGap; ++gap) {
     const Token* t = peek(size_t(gap));
@@ -242,7 +241,7 @@ TypeRef DeclParser::parse_record_specifier(bool file_scope,
   }
   std::string c_name(keyword.text);
   if (!tag.empty()) c_name += " " + tag;
-  if (at("{")) {
+  if (at('{')) {
     prefix.defines_record = true;
     prefix.tagged = !tag.empty();
     return parse_record_body(keyword, is_union, tag, c_name);
@@ -334,7 +333,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
 TypeRef DeclParser::parse_enum_specifier() {
   take();  // "enum"
   if (const Token* n = peek(); n && n->kind == TokenKind::kIdent) take();
-  if (at("{")) skip_block();
+  if (at('{')) skip_block();
   return enum_type();
 }
 
@@ -354,7 +353,7 @@ TypeRef DeclParser::completed(const TypeRef& type) {
   if (it == tags.end()) return type;
   TypeRef t = it->second;
   for (auto a = arrays.rbegin(); a != arrays.rend(); ++a)
-    t = array_type(t, (*a)->count, (*a)->bound);
+    t = array_of(t, (*a)->count, (*a)->count_spelling);
   return t;
 }
 
@@ -501,7 +500,6 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     if (parse_integer_literal(tokens[0].text, v, &is_unsigned) &&
         v <= uint64_t(INT64_MAX)) {
       d.count = long(v);
-      d.bound = PascalNames::number_bound(d.count);
       return true;
     }
   }
@@ -547,13 +545,12 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
     // A count that names no macro is written as its value.
     bool names_macro = false;
     for (const Token& t : tokens) names_macro = names_macro || t.instance != 0;
-    if (!names_macro) {
-      d.bound = PascalNames::number_bound(d.count);
-      return true;
-    }
+    if (!names_macro) return true;
   }
-  if (!pascal.count_bound(expr, tokens, open, member,
-                          root.known ? d.count : -1, d.bound)) {
+  // Without a listener, only the value of a count is written.
+  if (listener ? !listener->array_count(expr, tokens, open, member,
+                                        root.known ? d.count : -1, d.spelling)
+               : !root.known) {
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
                    " cannot be written in Pascal", kNothingWrittenTail);
     bad = true;
@@ -622,7 +619,7 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
     if (nested) {
       const Token open = take();
       if (!parse_declarator(d, false, depth + 1, member)) return false;
-      if (!at(")")) {
+      if (!at(')')) {
         warn(open, "missing ')' in declarator", kNothingWrittenTail);
         return false;
       }
@@ -632,14 +629,14 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
     d.name = take().text;
   }
   for (size_t suffixes = 0;; ++suffixes) {
-    if (at("[")) {
+    if (at('[')) {
       if (suffixes >= kMaxDimensions) {
         warn(*peek(), "member " + quoted(d.name.empty() ? member : d.name) +
                           " has more than " + std::to_string(kMaxDimensions) +
                           " array dimensions", kNothingWrittenTail);
         return false;
       }
-    } else if (!at("(")) {
+    } else if (!at('(')) {
       return true;
     }
     if (!parse_declarator_suffix(d, member)) return false;
@@ -651,7 +648,7 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
 bool DeclParser::parse_declarator_suffix(Declarator& d,
                                          const std::string& member) {
   Derivation step;
-  if (at("[")) {
+  if (at('[')) {
     step.kind = Derivation::kArray;
     if (!parse_count(step, d.name.empty() ? member : d.name, d.bad_count))
       return false;
@@ -678,7 +675,7 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
         t = pointer_type(it->far);
         break;
       case Derivation::kArray:
-        t = array_type(t, it->count, it->bound);
+        t = array_of(t, it->count, it->spelling);
         break;
       case Derivation::kFunction:
         t = function_type();
@@ -686,6 +683,24 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
     }
   }
   return t;
+}
+
+TypeRef DeclParser::array_of(const TypeRef& element, long count,
+                             uint32_t spelling) {
+  if (array_cache_.empty()) array_cache_.resize(kArrayCache);
+  const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(element.get())) ^
+                        uint64_t(count) * 0x9E3779B97F4A7C15u) +
+                       spelling;
+  const size_t slot = size_t((key * 0xBF58476D1CE4E5B9u) >> 54) % kArrayCache;
+  ArrayEntry& e = array_cache_[slot];
+  if (e.type && e.element == element.get() && e.count == count &&
+      e.spelling == spelling)
+    return e.type;
+  e.type = array_type(element, count, spelling);
+  e.element = element.get();
+  e.count = count;
+  e.spelling = spelling;
+  return e.type;
 }
 
 // type-name = declaration-specifiers declarator
@@ -780,51 +795,31 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
       warn(first, who() + " has type void", kNothingWrittenTail);
       return;
     case TypeKind::kUnknown:
-      if (e->pascal.empty()) {
+      if (!e->bare_name) {
         warn(first, who() + ": " + quoted(e->c_name) +
                         " is not defined before it, so its size is not known",
              kNothingWrittenLayoutLostTail);
         layout.offsets_known = false;
         return;
       }
-      warn(first, who() + ": type " + quoted(e->pascal) +
-                      " is not known here, nor is its size; written as " +
-                      quoted(e->pascal) + ", which is right only if Pascal's " +
-                      e->pascal + " has the C size");
-      break;
-    case TypeKind::kPointer:
-      warn(first, e->far ? who() + " is a far pointer: written as longint, 4 "
-                                 "bytes"
-                         : who() + " is a pointer: written as word, the 2 bytes "
-                                 "of a near pointer (small memory model)");
-      break;
-    case TypeKind::kOpaque:
-      warn(first, who() + ": " + e->c_name + " (" + std::to_string(e->size) +
-                      " bytes) has no Pascal type; written as bytes");
       break;
     default:
       break;
   }
-  pascal.member_declared(d.name);
+  // Pointers, unknown names and types that have no Pascal type are
+  // written in ways of the Pascal side's, which says so.
+  if (listener) listener->member_type(first, d.name, *e);
   if (type->size > kMaxObjectSize)
     warn(first, who() + too_large(type->size), kLayoutLostTail);
-  layout_field(layout, pascal.field_name(first, d.name), type, sink, d.name);
+  if (listener) listener->member_declared(first, d.name);
+  layout_field(layout, d.name, type, sink, true);
 }
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                                const Token& first, const TypeRef& type) {
   const std::string name = anonymous_name(layout, type->is_union);
   pass_on_held(*type, first, name);
-  std::string paths;
-  for (const RecordItem& item : type->items) {
-    if (item.kind == RecordItem::kPad) continue;
-    if (!paths.empty()) paths += ", ";
-    paths += name + "." + item.name;
-  }
-  warn(first, "anonymous " + type->c_name + " written as field " +
-                  quoted(name) + ", since Pascal has no anonymous fields: " +
-                  (paths.empty() ? "it has no members"
-                                 : "its members are " + paths));
+  if (listener) listener->anonymous_member(first, name, *type);
   if (type->size > kMaxObjectSize)
     warn(first, quoted(name) + too_large(type->size), kLayoutLostTail);
   layout_field(layout, name, type, sink);
@@ -864,7 +859,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     skip_declaration(false);
     return;
   }
-  if (at(";") || at("}")) {
+  if (at(';') || at('}')) {
     if (prefix.defines_record && !prefix.tagged) {
       add_anonymous(layout, sink, first, prefix.type);
     } else if (prefix.defines_record) {
@@ -875,7 +870,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
       warn(first, "declaration of one word is not translated",
            kNothingWrittenTail);
     }
-    if (at(";")) take();
+    if (at(';')) take();
     return;
   }
   for (bool first_declarator = true;; first_declarator = false) {
@@ -898,7 +893,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
 // or stray bytes, which are skipped up to what can start a declaration.
 void DeclParser::skip_member_without_type(const Token& first) {
   const Token* t = peek();
-  if (t && t->kind == TokenKind::kIdent && (at(";", 1) || at("}", 1) || !peek(1))) {
+  if (t && t->kind == TokenKind::kIdent && (at(';', 1) || at('}', 1) || !peek(1))) {
     warn(first, "declaration of one word is not translated",
          kNothingWrittenTail);
   } else if (t && (t->kind == TokenKind::kIdent || is(*t, "["))) {
@@ -922,7 +917,7 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
   Lent<Declarator> lent(declarators_);
   Declarator& d = *lent;
   bool ok = parse_declarator(d, first_declarator && prefix.far, 0, "");
-  if (ok && d.name.empty() && !at(":")) {
+  if (ok && d.name.empty() && !at(':')) {
     const Token* t = peek();
     warn(first, t && is(*t, ",") && !first_declarator
                     ? "expected a member name after ','"
@@ -931,12 +926,12 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     ok = false;
   }
   if (!ok) {
-    if (!at(",") && !at(";") && !at("}")) skip_declaration(true);
-    if (at(",")) return DeclaratorEnd::kComma;
-    if (at(";")) return DeclaratorEnd::kSemicolon;
+    if (!at(',') && !at(';') && !at('}')) skip_declaration(true);
+    if (at(',')) return DeclaratorEnd::kComma;
+    if (at(';')) return DeclaratorEnd::kSemicolon;
     return DeclaratorEnd::kOther;
   }
-  const bool is_bit_field = at(":");
+  const bool is_bit_field = at(':');
   int width = -1;
   if (is_bit_field) {
     take();
@@ -946,9 +941,9 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     const TypeRef type = build_type(prefix.type, d);
     add_member(layout, sink, first, d, type, is_bit_field, width);
   }
-  if (at(",")) return DeclaratorEnd::kComma;
-  if (at(";")) return DeclaratorEnd::kSemicolon;
-  if (at("}") || !peek()) {
+  if (at(',')) return DeclaratorEnd::kComma;
+  if (at(';')) return DeclaratorEnd::kSemicolon;
+  if (at('}') || !peek()) {
     if (peek()) warn(first, "missing ';' after member declaration");
     return DeclaratorEnd::kOther;
   }
@@ -1026,7 +1021,7 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       at_declaration(t->line);
     const size_t before = taken_;
     parse_member_declaration(layout, sink);
-    if (taken_ == before && peek() && !at("}")) take();  // always go on
+    if (taken_ == before && peek() && !at('}')) take();  // always go on
   }
 }
 
@@ -1049,7 +1044,7 @@ bool DeclParser::parse_head_body(RecordLayout& layout, const ItemSink& sink) {
 bool DeclParser::find_head() {
   for (;;) {
     if (!peek()) return false;
-    if (at(";") || at("}")) {
+    if (at(';') || at('}')) {
       take();
       continue;
     }
@@ -1082,7 +1077,7 @@ bool DeclParser::find_head() {
 // everything else is skipped, initializers and function bodies too)
 void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
   for (bool first = true;; first = false) {
-    if (at(";")) {
+    if (at(';')) {
       take();
       return;
     }
@@ -1097,16 +1092,16 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
     }
     if (prefix.is_typedef && !d.name.empty() && !d.bad_count)
       define_typedef(start_token, d, build_type(prefix.type, d));
-    if (at("=")) skip(kBeforeComma | kBeforeSemicolon);  // an initializer
-    if (at("{")) {
+    if (at('=')) skip(kBeforeComma | kBeforeSemicolon);  // an initializer
+    if (at('{')) {
       skip_block();  // a function body
       return;
     }
-    if (at(",")) {
+    if (at(',')) {
       take();
       continue;
     }
-    if (at(";")) {
+    if (at(';')) {
       take();
       return;
     }
@@ -1118,12 +1113,7 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
 void DeclParser::define_typedef(const Token& at, const Declarator& d,
                                 const TypeRef& type) {
   const TypeRef table = table_type(d.name);
-  if (table && type->size >= 0 && type->size != table->size)
-    warn(at,
-         "typedef " + quoted(d.name) + " has " + std::to_string(type->size) +
-             " bytes in C, but the unit writes Pascal's " + table->pascal +
-             " of " + std::to_string(table->size) +
-             " for it; the record does not match",
-         {}, Heard::kAlways);
+  if (table && type->size >= 0 && type->size != table->size && listener)
+    listener->table_name_resized(at, d.name, *type, *table);
   typedefs[d.name] = type;
 }

@@ -16,7 +16,6 @@
 #include "expr.h"
 #include "preprocess.h"
 #include "type.h"
-#include "write_pascal.h"
 
 /// What the words before the declarators of one declaration say.
 struct DeclPrefix {
@@ -34,7 +33,9 @@ struct Derivation {
   enum Kind { kPointer, kArray, kFunction } kind = kPointer;
   bool far = false;     ///< a far or huge pointer
   long count = -1;      ///< array elements, -1 when not known
-  std::string bound;    ///< the array's Pascal upper bound
+  /// How the count is written: 0 as its number, else the number that the
+  /// listener gave it.
+  uint32_t spelling = 0;
 };
 
 /// One declarator: a name and what it is.
@@ -44,16 +45,39 @@ struct Declarator {
   bool bad_count = false;  ///< an array count that cannot be written
 };
 
-/// The declaration reader: typedefs, tags and constants over the run.
+/// Told of what the parser reads beyond the layout, as it reads it, by the
+/// side that writes the declarations: the members' names, array counts
+/// that are more than a number, typedefs of the table's names.
+class DeclarationListener {
+ public:
+  virtual ~DeclarationListener() = default;
+  /// A member named `name` is declared at `at`.
+  virtual void member_declared(const Token& at, const std::string& name) = 0;
+  /// The member `name` declared at `at` is of type `type`, or of arrays of
+  /// it; told before the member is laid out.
+  virtual void member_type(const Token& at, const std::string& name,
+                           const Type& type) = 0;
+  /// The anonymous union or structure `type` at `at` is laid out as the
+  /// field `name`.
+  virtual void anonymous_member(const Token& at, const std::string& name,
+                                const Type& type) = 0;
+  /// The array count `expr`, read from `tokens` at `at` for member
+  /// `member`, names a macro or has no known value; `count` is its value,
+  /// -1 when not known. Returns false when the count cannot be written;
+  /// else sets `spelling`: 0 to write it as its number, else a number of
+  /// the listener's own for how it is written.
+  virtual bool array_count(const Expr& expr, const std::vector<Token>& tokens,
+                           const Token& at, const std::string& member,
+                           long count, uint32_t& spelling) = 0;
+  /// The typedef `name` at `at`, one of the table's names, gives it `type`,
+  /// of another size than the table's type `table`.
+  virtual void table_name_resized(const Token& at, const std::string& name,
+                                  const Type& type, const Type& table) = 0;
+};
+
+/// The declaration reader: typedefs and tags over the run.
 struct DeclParser {
-  explicit DeclParser(Preprocessor& preprocessor)
-      : pp(preprocessor),
-        pascal(preprocessor, &sizeof_type_,
-               [this](uint32_t file, long line, std::string text,
-                      bool always) {
-                 warn(file, line, std::move(text), {},
-                      always ? Heard::kAlways : Heard::kJudged);
-               }) {}
+  explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
   DeclParser(const DeclParser&) = delete;
   DeclParser& operator=(const DeclParser&) = delete;
 
@@ -68,9 +92,21 @@ struct DeclParser {
   /// allows or the input ends before its '}'. Returns false in that case.
   bool parse_head_body(RecordLayout& layout, const ItemSink& sink);
 
+  /// Gives a warning of the listener at line `line` of file `file` as the
+  /// parser's own: `always` when it concerns the unit wherever it is found;
+  /// else it is dropped or held, as the parser's are, in code read only to
+  /// be skipped.
+  void report(uint32_t file, long line, std::string text, bool always) {
+    warn(file, line, std::move(text), {},
+         always ? Heard::kAlways : Heard::kJudged);
+  }
+
+  /// sizeof(type) as the header's typedefs and tags answer it.
+  const SizeofType& sizeof_type() const { return sizeof_type_; }
+
   Preprocessor& pp;
-  /// The unit's Pascal side: the names, bounds and constants it writes.
-  PascalNames pascal;
+  /// Told of names, counts and typedefs as they are read; may be null.
+  DeclarationListener* listener = nullptr;
   /// The alignment in force at the '{' where find_head stopped.
   int head_pack = 1;
   /// The tag of the record whose body find_head stops at; empty for none.
@@ -90,19 +126,39 @@ struct DeclParser {
   std::unordered_map<std::string, TypeRef> tags;
 
  private:
+  // The tests and steps of the grammar run several times a token: kept
+  // inline, with only their rare paths called.
+
   /// The token `k` ahead, or null at the end of the input.
-  const Token* peek(size_t k = 0) {
+  [[gnu::always_inline]] const Token* peek(size_t k = 0) {
     if (!list_ && k < ring_count_) return &ring_[(ring_head_ + k) % kRing];
     return peek_slow(k);
   }
   /// Fills the lookahead ring up to `k`; null at the end of the input.
   const Token* peek_slow(size_t k);
   /// Takes the next token; it stays valid until the ring wraps.
-  const Token& take();
+  [[gnu::always_inline]] const Token& take() {
+    ++taken_;
+    if (list_ || ring_count_ == 0) return take_slow();
+    const Token& t = ring_[ring_head_];
+    ring_head_ = (ring_head_ + 1) % kRing;
+    --ring_count_;
+    return t;
+  }
+  /// Takes the next token from a list, or once the ring is filled.
+  const Token& take_slow();
   /// Returns true when the token `k` ahead is `text`.
   bool at(std::string_view text, size_t k = 0) {
     const Token* t = peek(k);
     return t && is(*t, text);
+  }
+  /// Returns true when the token `k` ahead is the one-character punctuator
+  /// `punct`: told by kind, length and byte, as most tests of the grammar
+  /// are.
+  [[gnu::always_inline]] bool at(char punct, size_t k = 0) {
+    const Token* t = peek(k);
+    return t && t->kind == TokenKind::kPunct && t->text.size() == 1 &&
+           t->text[0] == punct;
   }
   /// Whom a warning of the parser concerns.
   enum class Heard {
@@ -154,6 +210,9 @@ struct DeclParser {
   bool parse_count(Derivation& d, const std::string& member, bool& bad);
   /// The type a declarator makes of the prefix's type.
   TypeRef build_type(const TypeRef& base, const Declarator& d);
+  /// An array of `count` elements of `element`, its count written as
+  /// `spelling` says: arrays alike are one type, while the cache has it.
+  TypeRef array_of(const TypeRef& element, long count, uint32_t spelling);
   /// Reads one member declaration, laying out each of its declarators.
   void parse_member_declaration(RecordLayout& layout, const ItemSink& sink);
   /// Warns of a member declaration that names no type and skips it.
@@ -243,6 +302,17 @@ struct DeclParser {
                                          size_t first, size_t last) {
     return sizeof_tokens(list, first, last);
   };
+  // The array types made last, by element, count and spelling: members
+  // are many, their array types few. Each entry holds its element, so an
+  // element's address names no other type while it is here.
+  struct ArrayEntry {
+    const Type* element = nullptr;
+    long count = 0;
+    uint32_t spelling = 0;
+    TypeRef type;
+  };
+  static constexpr size_t kArrayCache = 1024;
+  std::vector<ArrayEntry> array_cache_;  // made at the first array
   int record_depth_ = 0;
   // In the body of the record the unit writes: from the head's '{' on, or
   // in a file-scope record's body read for body_warn.

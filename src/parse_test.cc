@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "write_pascal.h"
+
 namespace {
 
 // A C type as a short text: "int", "char[36]", "far pointer",
@@ -19,7 +21,7 @@ namespace {
 std::string c_type(const Type& t);
 
 // One laid-out entry: "NAME TYPE size SIZE @OFFSET". A field is named as C
-// names it (as Pascal does when C leaves it unnamed); a bit-field unit
+// names it, or as the layout names one C leaves unnamed; a bit-field unit
 // shows its bit-fields in braces.
 std::string item_text(const RecordItem& item) {
   switch (item.kind) {
@@ -32,7 +34,7 @@ std::string item_text(const RecordItem& item) {
     case RecordItem::kField:
       break;
   }
-  return (item.c_name.empty() ? item.name : item.c_name) + " " +
+  return item.name + " " +
          c_type(*item.type) + " size " + std::to_string(item.type->size) +
          " @" + std::to_string(item.offset);
 }
@@ -77,8 +79,10 @@ struct Parsed {
   std::vector<std::string> warnings;
 };
 
+// Without `with_pascal` the parser reads alone, told to no listener.
 Parsed parse(const std::string& header,
-             const std::map<std::string, std::string>& includes = {}) {
+             const std::map<std::string, std::string>& includes = {},
+             bool with_pascal = true) {
   Parsed parsed;
   std::istringstream in(header);
   const IncludeOpener open = [&includes](const std::string& name) {
@@ -97,6 +101,13 @@ Parsed parse(const std::string& header,
                               std::to_string(w.line) + ": " + w.text);
   });
   DeclParser parser(pp);
+  // The Pascal side, told of names and counts, warns through the parser.
+  PascalNames pascal(pp, &parser.sizeof_type(),
+                     [&parser](uint32_t file, long line, std::string text,
+                               bool always) {
+                       parser.report(file, line, std::move(text), always);
+                     });
+  if (with_pascal) parser.listener = &pascal;
   parsed.head_found = parser.find_head();
   if (!parsed.head_found) return parsed;
   RecordLayout layout;
@@ -382,3 +393,30 @@ TEST(ParseRecords, RecordOverSixtyFourKiBIsWarnedAbout) {
 }
 
 }  // namespace
+
+// The layout is the parser's own: with no Pascal side to tell, it lays out
+// the same entries, and gives only the warnings about C.
+TEST(ParseListener, LayoutDoesNotDependOnThePascalSide) {
+  const std::string header =
+      "#define N 3\n"
+      "typedef unsigned word;\n" +
+      cfg("  char far *p;\n"
+          "  int end[N*2];\n"
+          "  struct { char c; } ;\n"
+          "  foo f;\n");
+  const Parsed told = parse(header);
+  const Parsed alone = parse(header, {}, false);
+  EXPECT_EQ(alone.items, told.items);
+  EXPECT_EQ(alone.size, told.size);
+  // Told: the pointer, the reserved word, the anonymous structure and the
+  // unknown type, each at its line; alone, none of them.
+  ASSERT_EQ(told.warnings.size(), 4u) << ::testing::PrintToString(told.warnings);
+  const char* said[] = {"4: member 'p' is a far pointer",
+                        "5: field 'end' is a Pascal reserved word",
+                        "6: anonymous struct written as field '_struct1'",
+                        "7: member 'f': type 'foo' is not known here"};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(told.warnings[i].rfind(said[i], 0), 0u) << told.warnings[i];
+  EXPECT_EQ(alone.warnings, std::vector<std::string>{})
+      << ::testing::PrintToString(alone.warnings);
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "type.h"
+#include "write_pascal.h"
 
 /// Types by name, as the parser keeps its tags and typedefs.
 using TypesByName = std::unordered_map<std::string, TypeRef>;
@@ -34,11 +35,11 @@ struct RecordsWritten {
 };
 
 /// Appends "type NAME = record ... end;" and an empty line for each of
-/// `records`, in order. A field whose type is an earlier one of them is
-/// written by its name; the same type asked for again under another name
-/// is written as "type NAME = EARLIER;".
+/// `records`, in order, as `pascal` writes them. A field whose type is an
+/// earlier one of them is written by its name; the same type asked for
+/// again under another name is written as "type NAME = EARLIER;".
 RecordsWritten write_records(const std::vector<NamedRecord>& records,
-                             std::string& out);
+                             const PascalNames& pascal, std::string& out);
 
 /// Returns true when `type`, or a type it holds, is the table's znnp.
 bool uses_znnp(const Type& type);

@@ -26,11 +26,11 @@ int natural_align(long size) { return size >= 2 ? 2 : 1; }
 // Whether a scalar is an integer, and of which sign.
 enum class Integer { kNo, kSigned, kUnsigned };
 
-TypeRef make_scalar(std::string_view pascal, std::string_view c_name,
-                    long size, Integer integer) {
+TypeRef make_scalar(Scalar scalar, std::string_view c_name, long size,
+                    Integer integer) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kScalar;
-  t->pascal = std::string(pascal);
+  t->scalar = scalar;
   t->c_name = std::string(c_name);
   t->size = size;
   t->align = natural_align(size);
@@ -42,9 +42,10 @@ TypeRef make_scalar(std::string_view pascal, std::string_view c_name,
 
 // Scalar types are made once and shared: members are many, types few.
 // Each call site keeps its own, so a type is found without a search.
-#define SCALAR(pascal, c_name, size, integer)                             \
+#define SCALAR(scalar, c_name, size, integer)                             \
   [] {                                                                    \
-    static const TypeRef t = make_scalar(pascal, c_name, size, integer);  \
+    static const TypeRef t =                                              \
+        make_scalar(Scalar::scalar, c_name, size, integer);               \
     return t;                                                             \
   }()
 
@@ -134,24 +135,24 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
       error = "float with other type words";
       return nullptr;
     }
-    return SCALAR("single", "float", kFloatSize, Integer::kNo);
+    return SCALAR(kFloat, "float", kFloatSize, Integer::kNo);
   }
   if (t.double_) {
     if (t.char_ || t.short_ || t.long_ > 1 || sign || t.int_) {
       error = "double with other type words";
       return nullptr;
     }
-    if (t.long_) return SCALAR("extended", "long double", kLongDoubleSize, Integer::kNo);
-    return SCALAR("double", "double", kDoubleSize, Integer::kNo);
+    if (t.long_) return SCALAR(kLongDouble, "long double", kLongDoubleSize, Integer::kNo);
+    return SCALAR(kDouble, "double", kDoubleSize, Integer::kNo);
   }
   if (t.char_) {
     if (kinds > 1 || t.int_) {
       error = "char with other type words";
       return nullptr;
     }
-    if (t.signed_) return SCALAR("shortint", "signed char", kCharSize, Integer::kSigned);
-    if (t.unsigned_) return SCALAR("byte", "unsigned char", kCharSize, Integer::kUnsigned);
-    return SCALAR("char", "char", kCharSize, Integer::kSigned);
+    if (t.signed_) return SCALAR(kSignedChar, "signed char", kCharSize, Integer::kSigned);
+    if (t.unsigned_) return SCALAR(kUnsignedChar, "unsigned char", kCharSize, Integer::kUnsigned);
+    return SCALAR(kChar, "char", kCharSize, Integer::kSigned);
   }
   if (t.short_ && t.long_) {
     error = "short with long";
@@ -167,26 +168,25 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
     return o;
   }
   if (t.long_)
-    return t.unsigned_ ? SCALAR("longint", "unsigned long", kLongSize, Integer::kUnsigned)
-                       : SCALAR("longint", "long", kLongSize, Integer::kSigned);
+    return t.unsigned_ ? SCALAR(kUnsignedLong, "unsigned long", kLongSize, Integer::kUnsigned)
+                       : SCALAR(kLong, "long", kLongSize, Integer::kSigned);
   if (t.unsigned_)
-    return t.short_ ? SCALAR("word", "unsigned short", kIntSize, Integer::kUnsigned)
-                    : SCALAR("word", "unsigned", kIntSize, Integer::kUnsigned);
-  return t.short_ ? SCALAR("integer", "short", kIntSize, Integer::kSigned)
-                  : SCALAR("integer", "int", kIntSize, Integer::kSigned);
+    return t.short_ ? SCALAR(kUnsignedShort, "unsigned short", kIntSize, Integer::kUnsigned)
+                    : SCALAR(kUnsigned, "unsigned", kIntSize, Integer::kUnsigned);
+  return t.short_ ? SCALAR(kShort, "short", kIntSize, Integer::kSigned)
+                  : SCALAR(kInt, "int", kIntSize, Integer::kSigned);
 }
 
 TypeRef table_type(std::string_view name) {
-  // The table of the Pascal side; ulong maps to the signed longint, as
-  // Turbo Pascal has no unsigned 32-bit type.
+  // The names a header may use as types without defining them.
   if (name.size() < 3 || name.size() > 5) return nullptr;
-  if (name == "int") return SCALAR("integer", "int", kIntSize, Integer::kSigned);
-  if (name == "word") return SCALAR("word", "word", kIntSize, Integer::kUnsigned);
-  if (name == "byte") return SCALAR("byte", "byte", kCharSize, Integer::kUnsigned);
-  if (name == "char") return SCALAR("char", "char", kCharSize, Integer::kSigned);
-  if (name == "ulong") return SCALAR("longint", "ulong", kLongSize, Integer::kUnsigned);
-  if (name == "long") return SCALAR("longint", "long", kLongSize, Integer::kSigned);
-  if (name == "znnp") return SCALAR("znnp", "znnp", 4 * kIntSize, Integer::kNo);
+  if (name == "int") return SCALAR(kInt, "int", kIntSize, Integer::kSigned);
+  if (name == "word") return SCALAR(kWord, "word", kIntSize, Integer::kUnsigned);
+  if (name == "byte") return SCALAR(kByte, "byte", kCharSize, Integer::kUnsigned);
+  if (name == "char") return SCALAR(kChar, "char", kCharSize, Integer::kSigned);
+  if (name == "ulong") return SCALAR(kUlong, "ulong", kLongSize, Integer::kUnsigned);
+  if (name == "long") return SCALAR(kLong, "long", kLongSize, Integer::kSigned);
+  if (name == "znnp") return SCALAR(kZnnp, "znnp", 4 * kIntSize, Integer::kNo);
   return nullptr;
 }
 
@@ -194,7 +194,7 @@ TypeRef enum_type() {
   // Enums are rarely named in warnings: one type for all of them. Only
   // int, char and long types hold bit-fields here.
   static const TypeRef t = [] {
-    auto e = std::make_shared<Type>(*make_scalar("integer", "enum", kEnumSize,
+    auto e = std::make_shared<Type>(*make_scalar(Scalar::kEnum, "enum", kEnumSize,
                                                  Integer::kSigned));
     e->bit_field_ok = false;
     return TypeRef(e);
@@ -208,7 +208,6 @@ TypeRef make_pointer(bool far) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kPointer;
   t->far = far;
-  t->pascal = far ? "longint" : "word";
   t->c_name = far ? "far pointer" : "pointer";
   t->size = far ? kFarPointerSize : kNearPointerSize;
   t->align = 2;
@@ -225,8 +224,8 @@ TypeRef pointer_type(bool far) {
 TypeRef unknown_type(const std::string& name) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kUnknown;
-  t->pascal = name;
   t->c_name = name;
+  t->bare_name = true;
   return t;
 }
 
@@ -244,12 +243,13 @@ TypeRef void_type() {
   return t;
 }
 
-TypeRef array_type(const TypeRef& element, long count, std::string bound) {
+TypeRef array_type(const TypeRef& element, long count,
+                   uint32_t count_spelling) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kArray;
   t->element = element;
   t->count = count;
-  t->bound = std::move(bound);
+  t->count_spelling = count_spelling;
   t->c_name = "array";
   t->align = element->align;
   t->record_depth = element->record_depth;
@@ -297,7 +297,7 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
 }  // namespace
 
 void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
-                  const ItemSink& sink, std::string c_name) {
+                  const ItemSink& sink, bool named_in_c) {
   close_unit(l, sink);
   const int align = type->align < l.pack ? type->align : l.pack;
   if (align > l.align) l.align = align;
@@ -305,7 +305,7 @@ void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
   RecordItem field;
   field.kind = RecordItem::kField;
   field.name = std::move(name);
-  field.c_name = std::move(c_name);
+  field.named_in_c = named_in_c;
   field.type = type;
   field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
   sink(std::move(field));

@@ -1,6 +1,7 @@
 // Copyright 2026 The tovimar Authors.
 // The 16-bit DOS C compiler's type model: sizes, alignment, record layout
-// with padding and bit-field units, and the Pascal type of each C type.
+// with padding and bit-field units. A type holds what C says of it; the
+// Pascal side decides how each is written.
 
 #ifndef TOVIMAR_TYPE_H_
 #define TOVIMAR_TYPE_H_
@@ -14,14 +15,37 @@
 
 /// What a type is.
 enum class TypeKind : unsigned char {
-  kScalar,    ///< a number or a table type, written by its Pascal name
+  kScalar,    ///< a number or a type of the table's names
   kPointer,   ///< near (2 bytes) or far (4 bytes)
   kArray,     ///< elements of one type
   kRecord,    ///< a structure or a union
   kFunction,  ///< only a pointer to it can be a member
   kVoid,      ///< only a pointer to it can be a member
-  kUnknown,   ///< a name the converter does not know; passes through
+  kUnknown,   ///< a name the converter does not know
   kOpaque,    ///< known size but no Pascal type: written as bytes
+};
+
+/// Which scalar a scalar type is: one of C's, or one of the table's names
+/// (int word byte char ulong long znnp), which a header may use as types.
+enum class Scalar : unsigned char {
+  kNone,  ///< not a scalar
+  kChar,
+  kSignedChar,
+  kUnsignedChar,
+  kShort,
+  kUnsignedShort,
+  kInt,
+  kUnsigned,
+  kLong,
+  kUnsignedLong,
+  kFloat,
+  kDouble,
+  kLongDouble,
+  kEnum,
+  kWord,   ///< the table's word: unsigned, 2 bytes
+  kByte,   ///< the table's byte: unsigned, 1 byte
+  kUlong,  ///< the table's ulong: unsigned, 4 bytes
+  kZnnp,   ///< the table's four-word address record
 };
 
 struct Type;
@@ -32,10 +56,13 @@ using TypeRef = std::shared_ptr<const Type>;
 /// One entry of a laid-out record, in the order of the Pascal record.
 struct RecordItem {
   enum Kind { kField, kBits, kPad } kind = kField;
-  std::string name;     ///< the Pascal name
-  /// The member's name in C; empty for padding and bit-field units and
-  /// for a member that C leaves unnamed, whose members C reaches directly.
-  std::string c_name;
+  /// The member's name, or the name the layout gives padding, bit-field
+  /// units and anonymous members.
+  std::string name;
+  /// A member C names, by `name`; false for padding and bit-field units
+  /// and for a member that C leaves unnamed, whose members C reaches
+  /// directly.
+  bool named_in_c = false;
   TypeRef type;         ///< for a field
   long bytes = 0;       ///< for padding and a bit-field unit
   std::string comment;  ///< for a bit-field unit: its bit-fields
@@ -50,11 +77,14 @@ struct HeldWarning {
   std::string text;
 };
 
-/// A C type with its size and Pascal form.
+/// A C type with its size and alignment.
 struct Type {
   TypeKind kind = TypeKind::kUnknown;
-  std::string pascal;  ///< Pascal name of a scalar, pointer or unknown type
+  Scalar scalar = Scalar::kNone;  ///< which scalar, for a scalar
   std::string c_name;  ///< how the header names it, for warnings
+  /// An unknown type named by a bare identifier, not a structure or union
+  /// whose definition is missing.
+  bool bare_name = false;
   long size = -1;      ///< bytes, or -1 when not known
   int align = 1;       ///< 1, or 2 for word alignment
   bool bit_field_ok = false;  ///< an integer type that may hold bit-fields
@@ -63,7 +93,9 @@ struct Type {
   bool far = false;           ///< a far or huge pointer
   TypeRef element;            ///< of an array
   long count = -1;            ///< elements of an array, -1 when not known
-  std::string bound;          ///< Pascal text of an array's upper bound
+  /// How the header's count of an array is written: 0 as its number, else
+  /// the number that the reader of declarations was given for it.
+  uint32_t count_spelling = 0;
   bool is_union = false;      ///< a record that is a union
   /// The tag of a structure or union not defined where it was named, for
   /// completing it once its definition has been read.
@@ -118,9 +150,10 @@ TypeRef function_type();
 /// The void type.
 TypeRef void_type();
 
-/// An array of `count` elements (-1 when not known) with the Pascal upper
-/// bound `bound`.
-TypeRef array_type(const TypeRef& element, long count, std::string bound);
+/// An array of `count` elements (-1 when not known) whose count is written
+/// as `count_spelling` says.
+TypeRef array_type(const TypeRef& element, long count,
+                   uint32_t count_spelling);
 
 /// Receives each laid-out record entry.
 using ItemSink = std::function<void(RecordItem&&)>;
@@ -145,10 +178,10 @@ struct RecordLayout {
   int structs_made = 0;       ///< anonymous structures named so far
 };
 
-/// Adds a member named `name` in Pascal and `c_name` in C; writes padding
+/// Adds a member `name`, a name of C's when `named_in_c`; writes padding
 /// before it when alignment asks for it.
 void layout_field(RecordLayout& layout, std::string name, const TypeRef& type,
-                  const ItemSink& sink, std::string c_name = {});
+                  const ItemSink& sink, bool named_in_c = false);
 
 /// Adds a bit-field of `width` bits (0 closes the unit) of an integer type
 /// of `bytes` bytes; `name` may be empty for an unnamed one. As Microsoft

@@ -59,38 +59,38 @@ TEST(TypeModel, SizesOfTheSixteenBitCompiler) {
   struct {
     TypeRef type;
     long size;
-    const char* pascal;
+    const char* c_name;
   } cases[] = {
       {words({"char"}), 1, "char"},
-      {words({"signed", "char"}), 1, "shortint"},
-      {words({"unsigned", "char"}), 1, "byte"},
-      {words({"short"}), 2, "integer"},
-      {words({"int"}), 2, "integer"},
-      {words({"unsigned"}), 2, "word"},
-      {words({"long"}), 4, "longint"},
-      {words({"unsigned", "long"}), 4, "longint"},
-      {words({"float"}), 4, "single"},
+      {words({"signed", "char"}), 1, "signed char"},
+      {words({"unsigned", "char"}), 1, "unsigned char"},
+      {words({"short"}), 2, "short"},
+      {words({"int"}), 2, "int"},
+      {words({"unsigned"}), 2, "unsigned"},
+      {words({"long"}), 4, "long"},
+      {words({"unsigned", "long"}), 4, "unsigned long"},
+      {words({"float"}), 4, "float"},
       {words({"double"}), 8, "double"},
-      {words({"long", "double"}), 10, "extended"},
-      {enum_type(), 2, "integer"},
-      {pointer_type(false), 2, "word"},
-      {pointer_type(true), 4, "longint"},
+      {words({"long", "double"}), 10, "long double"},
+      {enum_type(), 2, "enum"},
+      {pointer_type(false), 2, "pointer"},
+      {pointer_type(true), 4, "far pointer"},
       {table_type("znnp"), 8, "znnp"},
-      {table_type("ulong"), 4, "longint"},
+      {table_type("ulong"), 4, "ulong"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(c.type) << c.pascal;
-    EXPECT_EQ(c.type->size, c.size) << c.pascal;
-    EXPECT_EQ(c.type->pascal, c.pascal);
-    EXPECT_EQ(c.type->align, c.size >= 2 ? 2 : 1) << c.pascal;
+    ASSERT_TRUE(c.type) << c.c_name;
+    EXPECT_EQ(c.type->size, c.size) << c.c_name;
+    EXPECT_EQ(c.type->c_name, c.c_name);
+    EXPECT_EQ(c.type->align, c.size >= 2 ? 2 : 1) << c.c_name;
   }
   std::string error;
   TypeWords bad;
   add_type_word(bad, "short");
   add_type_word(bad, "long");
   EXPECT_FALSE(type_of_words(bad, error));
-  EXPECT_EQ(array_type(words({"int"}), 5, "4")->size, 10);
-  EXPECT_EQ(array_type(words({"int"}), -1, "N-1")->size, -1);
+  EXPECT_EQ(array_type(words({"int"}), 5, 0)->size, 10);
+  EXPECT_EQ(array_type(words({"int"}), -1, 0)->size, -1);
 }
 
 TEST(TypeModel, ByteAndWordAlignment) {
@@ -106,16 +106,16 @@ TEST(TypeModel, ByteAndWordAlignment) {
   EXPECT_EQ(size, 6);
   EXPECT_EQ(align, 2);
   // Arrays of char stay byte-aligned; arrays of int do not.
-  EXPECT_EQ(lay_out({{"a", c}, {"s", array_type(c, 3, "2")},
-                     {"n", array_type(i, 2, "1")}, {"z", l}},
+  EXPECT_EQ(lay_out({{"a", c}, {"s", array_type(c, 3, 0)},
+                     {"n", array_type(i, 2, 0)}, {"z", l}},
                     2, false, &size),
             (Items{"a:1", "s:3", "n:4", "z:4"}));
   EXPECT_EQ(size, 12);
   // A union is as large as its largest member, rounded to its alignment.
-  EXPECT_EQ(lay_out({{"a", array_type(c, 3, "2")}, {"b", i}}, 2, true, &size),
+  EXPECT_EQ(lay_out({{"a", array_type(c, 3, 0)}, {"b", i}}, 2, true, &size),
             (Items{"a:3", "b:2", "pad:4"}));
   EXPECT_EQ(size, 4);
-  EXPECT_EQ(lay_out({{"a", array_type(c, 3, "2")}, {"b", i}}, 1, true, &size),
+  EXPECT_EQ(lay_out({{"a", array_type(c, 3, 0)}, {"b", i}}, 1, true, &size),
             (Items{"a:3", "b:2"}));
   EXPECT_EQ(size, 3);
   // After a member of unknown size nothing more is padded.
@@ -207,11 +207,11 @@ TEST(TypeModel, BitFieldUnitsOfTheDeclaredSize) {
 // Sizes never overflow: they stop at the largest long.
 TEST(TypeModel, HugeSizesSaturate) {
   const TypeRef d = words({"double"});
-  EXPECT_EQ(array_type(d, 4611686018427387904L, "")->size, LONG_MAX);
-  const TypeRef row = array_type(words({"char"}), 3037000500L, "");
-  EXPECT_EQ(array_type(row, 3037000500L, "")->size, LONG_MAX);
+  EXPECT_EQ(array_type(d, 4611686018427387904L, 0)->size, LONG_MAX);
+  const TypeRef row = array_type(words({"char"}), 3037000500L, 0);
+  EXPECT_EQ(array_type(row, 3037000500L, 0)->size, LONG_MAX);
   long size;
-  lay_out({{"a", array_type(d, 4611686018427387904L, "")}, {"b", d}}, 1, false,
+  lay_out({{"a", array_type(d, 4611686018427387904L, 0)}, {"b", d}}, 1, false,
           &size);
   EXPECT_EQ(size, LONG_MAX);
 }

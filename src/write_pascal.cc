@@ -3,6 +3,7 @@
 #include "write_pascal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -25,6 +26,18 @@ constexpr std::string_view kReservedWords[] = {
     "until",     "uses",        "var",       "while",     "with",
     "xor",
 };
+
+// For each length, the first letters of the reserved words of that length,
+// a bit for each letter: most names are turned away by one look.
+constexpr size_t kLongestReservedWord = 14;
+constexpr std::array<uint32_t, kLongestReservedWord + 1> make_first_letters() {
+  std::array<uint32_t, kLongestReservedWord + 1> letters{};
+  for (std::string_view word : kReservedWords)
+    letters[word.size()] |= uint32_t(1) << (word[0] - 'a');
+  return letters;
+}
+constexpr std::array<uint32_t, kLongestReservedWord + 1> kFirstLetters =
+    make_first_letters();
 
 bool equal_ignoring_case(std::string_view a, std::string_view lower_b) {
   if (a.size() != lower_b.size()) return false;
@@ -180,41 +193,118 @@ struct Writer {
 
 constexpr size_t kNameColumns = 20;
 
-constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-void tabs(int depth, std::string& out) {
-  for (size_t left = size_t(depth); left > 0;) {
-    const size_t n = left < sizeof kTabs - 1 ? left : sizeof kTabs - 1;
-    out.append(kTabs, n);
-    left -= n;
+// Appends the pieces of a field line to a string, numbers without a
+// string of their own.
+class Appender {
+ public:
+  explicit Appender(std::string& out) : out_(out) {}
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+
+  void add(std::string_view text) { out_.append(text.data(), text.size()); }
+  void number(long value) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out_.append(digits, size_t(r.ptr - digits));
   }
+  void tabs(int depth) {
+    for (size_t left = size_t(depth); left > 0;) {
+      const size_t n = left < kTabs.size() ? left : kTabs.size();
+      out_.append(kTabs.data(), n);
+      left -= n;
+    }
+  }
+
+ private:
+  std::string& out_;
+};
+
+// The name, with a '_' before it when `prefixed`, padded to 20 columns,
+// and " : ".
+void name_part(std::string_view name, bool prefixed, Appender& out) {
+  // 20 blanks, then " : ".
+  static constexpr std::string_view kPadding = "                     : ";
+  if (prefixed) out.add("_");
+  out.add(name);
+  const size_t length = name.size() + prefixed;
+  const size_t pad = length < kNameColumns ? kNameColumns - length : 0;
+  out.add(kPadding.substr(kNameColumns - pad));
 }
 
-// The name padded to 20 columns and " : ", appended at once.
-void name_part(const std::string& name, std::string& out) {
-  static constexpr char kPadding[] = "                     : ";
-  out += name;
-  const size_t pad = name.size() < kNameColumns ? kNameColumns - name.size() : 0;
-  // kPadding holds 20 blanks, then " : ".
-  out.append(kPadding + (kNameColumns - pad), pad + 3);
-}
-
-void bytes_type(long bytes, std::string& out) {
+void bytes_type(long bytes, Appender& out) {
   if (bytes == 1) {
-    out += "byte";
+    out.add("byte");
     return;
   }
-  out += "array [0..";
-  out += std::to_string(bytes - 1);
-  out += "] of byte";
+  out.add("array [0..");
+  out.number(bytes - 1);
+  out.add("] of byte");
 }
+
+// The C types as Turbo Pascal writes them, by Scalar; ulong is written as
+// the signed longint, as Turbo Pascal has no unsigned 32-bit type.
+constexpr std::string_view kScalarNames[] = {
+    "",          // kNone
+    "char",      // kChar
+    "shortint",  // kSignedChar
+    "byte",      // kUnsignedChar
+    "integer",   // kShort
+    "word",      // kUnsignedShort
+    "integer",   // kInt
+    "word",      // kUnsigned
+    "longint",   // kLong
+    "longint",   // kUnsignedLong
+    "single",    // kFloat
+    "double",    // kDouble
+    "extended",  // kLongDouble
+    "integer",   // kEnum
+    "word",      // kWord
+    "byte",      // kByte
+    "longint",   // kUlong
+    "znnp",      // kZnnp
+};
+static_assert(sizeof kScalarNames / sizeof kScalarNames[0] ==
+                  size_t(Scalar::kZnnp) + 1,
+              "a Pascal name for every scalar");
+
+// A near pointer is written as its 2 bytes, a far one as its 4.
+constexpr std::string_view kNearPointerName = "word";
+constexpr std::string_view kFarPointerName = "longint";
 
 }  // namespace
 
+std::string_view pascal_type_name(const Type& type) {
+  switch (type.kind) {
+    case TypeKind::kScalar:
+      return kScalarNames[size_t(type.scalar)];
+    case TypeKind::kPointer:
+      return type.far ? kFarPointerName : kNearPointerName;
+    case TypeKind::kUnknown:
+      // A name the converter does not know passes through as it stands.
+      return type.bare_name ? std::string_view(type.c_name) : std::string_view();
+    default:
+      return {};
+  }
+}
+
+bool is_pascal_type_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (std::string_view n : kScalarNames)
+    if (n == name) return true;
+  return false;
+}
+
 bool is_pascal_reserved_word(std::string_view name) {
   // Reserved words are 2 to 14 letters; names with a digit or '_' (most
-  // field names) are turned away before the list is searched.
-  if (name.size() < 2 || name.size() > 14) return false;
+  // field names) are turned away before the list is searched, and so are
+  // names whose length and first letter no reserved word has.
+  if (name.size() < 2 || name.size() > kLongestReservedWord) return false;
+  const char first = to_lower(name[0]);
+  if (first < 'a' || first > 'z' ||
+      !(kFirstLetters[name.size()] >> (first - 'a') & 1))
+    return false;
   for (char c : name)
     if (!(char_class(c) & kLetter)) return false;
   for (std::string_view word : kReservedWords)
@@ -234,22 +324,112 @@ bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
   return true;
 }
 
-void PascalNames::member_declared(const std::string& name) {
+namespace {
+
+// Said of a member whose name Pascal or the unit would take: why it is
+// written with a '_' before it; "" when it is written as it is.
+const char* why_prefixed(std::string_view name) {
+  if (is_pascal_reserved_word(name)) return "reserved";
+  if (is_filler_name(name)) return "filler";
+  return "";
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the field `item` is written with a '_' before its name: only a
+// member C names is written under another name.
+bool prefixed(const RecordItem& item) {
+  return item.kind == RecordItem::kField && item.named_in_c &&
+         *why_prefixed(item.name);
+}
+
+}  // namespace
+
+std::string pascal_field_name(const RecordItem& item) {
+  return prefixed(item) ? "_" + item.name : item.name;
+}
+
+void PascalNames::member_declared(const Token& at, const std::string& name) {
   // Only a name as long as some macro's can be one, in another case.
   if (pp_.name_lengths >> (name.size() < 63 ? name.size() : 63) & 1) {
     if (std::string low = lower_case(name); pp_.lower_case_names.count(low))
       hidden_.insert(std::move(low));
   }
+  const std::string_view why = why_prefixed(name);
+  if (why == "reserved")
+    warn_(at.file, at.line,
+          "field " + quoted(name) + " is a Pascal reserved word; written as " +
+              quoted("_" + name),
+          false);
+  else if (why == "filler")
+    warn_(at.file, at.line,
+          "field " + quoted(name) + " is written as " + quoted("_" + name) +
+              ": names of that form are kept for the unit's padding, "
+              "bit-field units and anonymous members",
+          false);
 }
 
-std::string PascalNames::number_bound(long count) {
-  return std::to_string(count - 1);
+void PascalNames::member_type(const Token& at, const std::string& name,
+                              const Type& type) {
+  const auto who = [&name] { return "member " + quoted(name); };
+  switch (type.kind) {
+    case TypeKind::kUnknown:
+      warn_(at.file, at.line,
+            who() + ": type " + quoted(type.c_name) +
+                " is not known here, nor is its size; written as " +
+                quoted(type.c_name) + ", which is right only if Pascal's " +
+                type.c_name + " has the C size",
+            false);
+      return;
+    case TypeKind::kPointer:
+      warn_(at.file, at.line,
+            type.far ? who() + " is a far pointer: written as longint, 4 bytes"
+                     : who() + " is a pointer: written as word, the 2 bytes "
+                               "of a near pointer (small memory model)",
+            false);
+      return;
+    case TypeKind::kOpaque:
+      warn_(at.file, at.line,
+            who() + ": " + type.c_name + " (" + std::to_string(type.size) +
+                " bytes) has no Pascal type; written as bytes",
+            false);
+      return;
+    default:
+      return;
+  }
 }
 
-bool PascalNames::count_bound(const Expr& expr,
+void PascalNames::anonymous_member(const Token& at, const std::string& name,
+                                   const Type& type) {
+  std::string paths;
+  for (const RecordItem& item : type.items) {
+    if (item.kind == RecordItem::kPad) continue;
+    if (!paths.empty()) paths += ", ";
+    paths += name + "." + pascal_field_name(item);
+  }
+  warn_(at.file, at.line,
+        "anonymous " + type.c_name + " written as field " + quoted(name) +
+            ", since Pascal has no anonymous fields: " +
+            (paths.empty() ? "it has no members" : "its members are " + paths),
+        false);
+}
+
+void PascalNames::table_name_resized(const Token& at, const std::string& name,
+                                     const Type& type, const Type& table) {
+  warn_(at.file, at.line,
+        "typedef " + quoted(name) + " has " + std::to_string(type.size) +
+            " bytes in C, but the unit writes Pascal's " +
+            std::string(pascal_type_name(table)) + " of " +
+            std::to_string(table.size) + " for it; the record does not match",
+        true);
+}
+
+bool PascalNames::array_count(const Expr& expr,
                               const std::vector<Token>& tokens,
                               const Token& at, const std::string& member,
-                              long count, std::string& bound) {
+                              long count, uint32_t& spelling) {
   use_line_ = at.line;
   use_file_ = at.file;
   std::string text;
@@ -262,12 +442,15 @@ bool PascalNames::count_bound(const Expr& expr,
     return macro_name(m);
   };
   if (!write_pascal_expression(expr, tokens, name, text, shape)) return false;
-  if (shape == PascalShape::kNumber && count >= 0)
-    bound = number_bound(count);
-  else if (shape == PascalShape::kName)
-    bound = text + "-1";
-  else
-    bound = "(" + text + ")-1";
+  spelling = 0;
+  if (shape != PascalShape::kNumber || count < 0) {
+    std::string bound =
+        shape == PascalShape::kName ? text + "-1" : "(" + text + ")-1";
+    const auto [it, added] =
+        bound_numbers_.emplace(std::move(bound), uint32_t(bounds_.size() + 1));
+    if (added) bounds_.push_back(&it->first);
+    spelling = it->second;
+  }
   // Each name is reported once; past a few thousand names, every time,
   // so that the set of names stays small whatever the input.
   for (const ExprNode& n : expr.nodes)
@@ -282,34 +465,11 @@ bool PascalNames::count_bound(const Expr& expr,
   return true;
 }
 
-std::string PascalNames::field_name(const Token& at, const std::string& name) {
-  if (is_pascal_reserved_word(name)) {
-    warn_(at.file, at.line,
-          "field " + quoted(name) + " is a Pascal reserved word; written as " +
-              quoted("_" + name),
-          false);
-    return "_" + name;
-  }
-  if (is_filler_name(name)) {
-    warn_(at.file, at.line,
-          "field " + quoted(name) + " is written as " + quoted("_" + name) +
-              ": names of that form are kept for the unit's padding, "
-              "bit-field units and anonymous members",
-          false);
-    return "_" + name;
-  }
-  return name;
-}
-
 std::string PascalNames::macro_name(const Macro& m) {
   // A constant named like a type the unit uses, or the unit itself, would
   // hide it: such a macro is written out where it is used.
-  static constexpr std::string_view kTypeNames[] = {
-      "integer", "word",   "byte",     "char", "longint",
-      "shortint", "single", "double", "extended", "znnp"};
   const std::string low_name = lower_case(m.name);
-  for (std::string_view n : kTypeNames)
-    if (low_name == n) return std::string();
+  if (is_pascal_type_name(low_name)) return std::string();
   for (const std::string& n : unit_names)
     if (low_name == n) return std::string();
   if (auto it = consts_.find(m.name); it != consts_.end())
@@ -376,59 +536,91 @@ std::string PascalNames::const_section() const {
   return out + "\r\n";
 }
 
-void write_type(const Type& outer, int depth, std::string& out) {
+namespace {
+
+using Bounds = std::vector<const std::string*>;
+
+void put_item(const RecordItem& item, int depth, int variant,
+              const RecordNames* named, const Bounds& bounds, Appender& out);
+
+void put_type(const Type& outer, int depth, const RecordNames* named,
+              const Bounds& bounds, Appender& out) {
   // Arrays of arrays are written in a loop, however many dimensions.
   const Type* t = &outer;
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
-    out += "array [0..";
-    out += t->bound;
-    out += "] of ";
+    out.add("array [0..");
+    if (t->count_spelling == 0)
+      out.number(t->count - 1);
+    else
+      out.add(*bounds[t->count_spelling - 1]);
+    out.add("] of ");
   }
   const Type& type = *t;
   switch (type.kind) {
     case TypeKind::kRecord: {
-      out += type.is_union ? "record case integer of\r\n" : "record\r\n";
+      if (named)
+        if (auto it = named->find(&type); it != named->end()) {
+          out.add(it->second);
+          return;
+        }
+      out.add(type.is_union ? "record case integer of\r\n" : "record\r\n");
       int variant = 0;
       for (const RecordItem& item : type.items)
-        write_item(item, depth + 1, type.is_union ? variant++ : -1, out);
-      tabs(depth, out);
-      out += "end";
+        put_item(item, depth + 1, type.is_union ? variant++ : -1, named,
+                 bounds, out);
+      out.tabs(depth);
+      out.add("end");
       return;
     }
     case TypeKind::kOpaque:
       bytes_type(type.size, out);
       return;
     default:
-      out += type.pascal;
+      out.add(pascal_type_name(type));
       return;
   }
 }
 
-void write_item(const RecordItem& item, int depth, int variant,
-                std::string& out) {
-  tabs(depth, out);
+void put_item(const RecordItem& item, int depth, int variant,
+              const RecordNames* named, const Bounds& bounds, Appender& out) {
+  out.tabs(depth);
   if (variant >= 0) {
-    out += std::to_string(variant);
-    out += ": (";
+    out.number(variant);
+    out.add(": (");
   }
-  name_part(item.name, out);
+  name_part(item.name, prefixed(item), out);
   switch (item.kind) {
     case RecordItem::kField:
-      write_type(*item.type, depth, out);
+      put_type(*item.type, depth, named, bounds, out);
       break;
     case RecordItem::kBits:
       // A unit has its type's size: byte, word or longint.
-      out += item.bytes == 1 ? "byte" : item.bytes == 4 ? "longint" : "word";
+      out.add(item.bytes == 1 ? "byte" : item.bytes == 4 ? "longint" : "word");
       break;
     case RecordItem::kPad:
       bytes_type(item.bytes, out);
       break;
   }
-  out += variant >= 0 ? ");" : ";";
+  out.add(variant >= 0 ? ");" : ";");
   if (item.kind == RecordItem::kBits && !item.comment.empty()) {
-    out += " { ";
-    out += item.comment;
-    out += " }";
+    out.add(" { ");
+    out.add(item.comment);
+    out.add(" }");
   }
-  out += "\r\n";
+  out.add("\r\n");
+}
+
+}  // namespace
+
+void PascalNames::write_type(const Type& type, int depth, std::string& out,
+                             const RecordNames* named) const {
+  Appender appender(out);
+  put_type(type, depth, named, bounds_, appender);
+}
+
+void PascalNames::write_item(const RecordItem& item, int depth, int variant,
+                             std::string& out,
+                             const RecordNames* named) const {
+  Appender appender(out);
+  put_item(item, depth, variant, named, bounds_, appender);
 }

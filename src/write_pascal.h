@@ -2,7 +2,8 @@
 // The Pascal side of the unit, all of it: the names it writes (reserved
 // words, the '_' prefixes, constants a field would hide), array counts
 // spelled as Pascal bounds, the const section and the field lines. The
-// parser hands it C declarations; nothing else writes Pascal text.
+// parser hands it C declarations and tells it, as it reads them, of the
+// members' names and the counts; nothing else writes Pascal text.
 
 #ifndef TOVIMAR_WRITE_PASCAL_H_
 #define TOVIMAR_WRITE_PASCAL_H_
@@ -12,16 +13,26 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "expr.h"
+#include "parse.h"
 #include "preprocess.h"
 #include "type.h"
 
 /// Returns true when `name` is a Turbo Pascal 7 reserved word, compared
 /// without regard to case.
 bool is_pascal_reserved_word(std::string_view name);
+
+/// The Pascal name of a scalar, pointer or unknown type, from the one table
+/// of C types to Pascal's; "" for a type that has no such name.
+std::string_view pascal_type_name(const Type& type);
+
+/// Returns true when `name`, in lower case, is the Pascal name of a type
+/// the unit writes.
+bool is_pascal_type_name(std::string_view name);
 
 /// How a Pascal expression reads at its top.
 enum class PascalShape : uint8_t {
@@ -51,8 +62,17 @@ struct PascalConst {
   std::vector<std::string> needs;  ///< constants its value names
 };
 
-/// The names the unit writes and the constants it declares, over the run.
-class PascalNames {
+/// The Pascal name of the field `item`: its C name, with a '_' before it
+/// when Pascal or the unit's own names would take it.
+std::string pascal_field_name(const RecordItem& item);
+
+/// The records a unit declares by name, by their C type: a field of such a
+/// type is written by the record's name.
+using RecordNames = std::unordered_map<const Type*, std::string>;
+
+/// The names the unit writes, the constants it declares and the spelling
+/// of its array counts, over the run; and the field lines.
+class PascalNames : public DeclarationListener {
  public:
   /// Gives a warning at line `line` of file `file`; `always` when it
   /// concerns the unit wherever it is found, false when it is about the
@@ -67,29 +87,35 @@ class PascalNames {
   PascalNames(const PascalNames&) = delete;
   PascalNames& operator=(const PascalNames&) = delete;
 
-  /// The Pascal name of the field for the member `name` declared at `at`:
-  /// `name`, or `name` with a '_' before it (and a warning) when Pascal
-  /// or the unit's own names would take it.
-  std::string field_name(const Token& at, const std::string& name);
+  /// Warns when the member `name` is written under another name; a macro
+  /// of that name in any case is no longer written as its constant in
+  /// later counts, since Pascal would take the field for the constant.
+  void member_declared(const Token& at, const std::string& name) override;
 
-  /// Notes a member named `name`: a macro of that name in any case is no
-  /// longer written as its constant in later counts, since Pascal would
-  /// take the field for the constant.
-  void member_declared(const std::string& name);
+  /// Warns of how the member `name` of `type` is written when Pascal has no
+  /// type of its own for it: a pointer, an unknown name, a type of C that
+  /// Turbo Pascal lacks.
+  void member_type(const Token& at, const std::string& name,
+                   const Type& type) override;
 
-  /// The Pascal upper bound of an array of `count` elements, written as a
-  /// number.
-  static std::string number_bound(long count);
+  /// Warns that the anonymous `type` is written as the field `name`, and
+  /// names its members as Pascal reaches them.
+  void anonymous_member(const Token& at, const std::string& name,
+                        const Type& type) override;
 
-  /// Spells the array count `expr`, read from `tokens` at `at` for member
-  /// `member`, as the Pascal upper bound `bound`: each whole macro
-  /// expansion as its constant, where Pascal can have one, and `count`,
-  /// when known (>= 0), where the count names no constant. Warns of names
-  /// the unit needs constants for. Returns false when Pascal cannot
-  /// express the count.
-  bool count_bound(const Expr& expr, const std::vector<Token>& tokens,
+  /// Spells the array count `expr` as a Pascal upper bound: each whole
+  /// macro expansion as its constant, where Pascal can have one, and
+  /// `count`, when known (>= 0), where the count names no constant. Warns
+  /// of names the unit needs constants for. Returns false when Pascal
+  /// cannot express the count.
+  bool array_count(const Expr& expr, const std::vector<Token>& tokens,
                    const Token& at, const std::string& member, long count,
-                   std::string& bound);
+                   uint32_t& spelling) override;
+
+  /// Warns that the unit writes the table's Pascal type for `name`, of
+  /// another size than C's.
+  void table_name_resized(const Token& at, const std::string& name,
+                          const Type& type, const Type& table) override;
 
   /// The names, in lower case, that the unit gives its records and itself:
   /// a constant of such a name would hide them.
@@ -99,6 +125,20 @@ class PascalNames {
   /// those it names, then an empty line), or "" when no count names a
   /// macro.
   std::string const_section() const;
+
+  /// Appends the field line of `item` at nesting `depth` (1 for the fields
+  /// of _cfg itself), ended by CR LF: a tab per level, the name padded to
+  /// 20 columns, " : ", the type and ";". A nested record spans several
+  /// lines, its fields one tab deeper, unless `named` gives its name.
+  /// `variant` >= 0 writes the item as that variant of a union's variant
+  /// record.
+  void write_item(const RecordItem& item, int depth, int variant,
+                  std::string& out, const RecordNames* named = nullptr) const;
+
+  /// Appends the Pascal text of `type` as it stands after "name : ", at
+  /// nesting `depth`; a record of `named` as its name.
+  void write_type(const Type& type, int depth, std::string& out,
+                  const RecordNames* named = nullptr) const;
 
  private:
   /// The name to write for a macro's whole expansion, making its constant;
@@ -119,18 +159,10 @@ class PascalNames {
   // constants.
   uint32_t use_file_ = 0;
   long use_line_ = 0;
+  // The upper bounds of counts not written as their number, each once: a
+  // count's spelling is its place here, counted from 1.
+  std::vector<const std::string*> bounds_;
+  std::unordered_map<std::string, uint32_t> bound_numbers_;
 };
-
-/// Appends the field line of `item` at nesting `depth` (1 for the fields of
-/// _cfg itself), ended by CR LF: a tab per level, the name padded to 20
-/// columns, " : ", the type and ";". A nested record spans several lines,
-/// its fields one tab deeper. `variant` >= 0 writes the item as that
-/// variant of a union's variant record.
-void write_item(const RecordItem& item, int depth, int variant,
-                std::string& out);
-
-/// Appends the Pascal text of `type` as it stands after "name : ", at
-/// nesting `depth`.
-void write_type(const Type& type, int depth, std::string& out);
 
 #endif  // TOVIMAR_WRITE_PASCAL_H_

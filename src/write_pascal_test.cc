@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,55 @@ TEST(WritePascal, CountExpressions) {
   for (const auto& c : cases) EXPECT_EQ(pascal_of(c.c), c.pascal) << c.c;
 }
 
+// The type of `words`, such as {"unsigned", "char"}.
+TypeRef type_of(std::initializer_list<const char*> words) {
+  TypeWords counted;
+  for (const char* w : words) add_type_word(counted, w);
+  std::string error;
+  return type_of_words(counted, error);
+}
+
+TEST(WritePascal, TypeNamesOfTheCTypes) {
+  struct {
+    TypeRef type;
+    const char* pascal;
+  } cases[] = {
+      {type_of({"char"}), "char"},
+      {type_of({"signed", "char"}), "shortint"},
+      {type_of({"unsigned", "char"}), "byte"},
+      {type_of({"short"}), "integer"},
+      {type_of({"int"}), "integer"},
+      {type_of({"unsigned", "short"}), "word"},
+      {type_of({"unsigned"}), "word"},
+      {type_of({"long"}), "longint"},
+      {type_of({"unsigned", "long"}), "longint"},
+      {type_of({"float"}), "single"},
+      {type_of({"double"}), "double"},
+      {type_of({"long", "double"}), "extended"},
+      {enum_type(), "integer"},
+      {pointer_type(false), "word"},
+      {pointer_type(true), "longint"},
+      {table_type("int"), "integer"},
+      {table_type("word"), "word"},
+      {table_type("byte"), "byte"},
+      {table_type("char"), "char"},
+      {table_type("ulong"), "longint"},
+      {table_type("long"), "longint"},
+      {table_type("znnp"), "znnp"},
+      {unknown_type("FOO"), "FOO"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.type) << c.pascal;
+    EXPECT_EQ(pascal_type_name(*c.type), c.pascal) << c.type->c_name;
+    if (c.type->kind == TypeKind::kScalar) {
+      EXPECT_TRUE(is_pascal_type_name(c.pascal)) << c.pascal;
+    }
+  }
+  // No name for what Pascal is not told of by name.
+  EXPECT_EQ(pascal_type_name(*function_type()), "");
+  EXPECT_FALSE(is_pascal_type_name("foo"));
+  EXPECT_FALSE(is_pascal_type_name(""));
+}
 
 TEST(WritePascal, ReservedWordsIgnoreCase) {
   for (const char* word : {"and", "asm", "array", "begin", "implementation",
@@ -84,4 +135,62 @@ TEST(WritePascal, ReservedWordsIgnoreCase) {
     EXPECT_FALSE(is_pascal_reserved_word(word)) << word;
 }
 
+// Every reserved word of Turbo Pascal 7 is found in any case, and a name
+// one letter off is not: the look by length and first letter misses none.
+TEST(WritePascal, EveryReservedWordAndItsNeighbours) {
+  const std::vector<std::string> words = {
+      "and", "asm", "array", "begin", "case", "const", "constructor",
+      "destructor", "div", "do", "downto", "else", "end", "exports", "file",
+      "for", "function", "goto", "if", "implementation", "in", "inherited",
+      "inline", "interface", "label", "library", "mod", "nil", "not",
+      "object", "of", "or", "packed", "procedure", "program", "record",
+      "repeat", "set", "shl", "shr", "string", "then", "to", "type", "unit",
+      "until", "uses", "var", "while", "with", "xor"};
+  for (const std::string& word : words) {
+    std::string upper = word, capital = word;
+    for (char& c : upper) c = char(c - 'a' + 'A');
+    capital[0] = upper[0];
+    for (const std::string& w : {word, upper, capital})
+      EXPECT_TRUE(is_pascal_reserved_word(w)) << w;
+    std::string changed = word;
+    changed.back() = changed.back() == 'z' ? 'y' : char(changed.back() + 1);
+    for (const std::string& w : {word + "s", word.substr(1), changed,
+                                 "_" + word, word + "1"})
+      if (std::find(words.begin(), words.end(), w) == words.end()) {
+        EXPECT_FALSE(is_pascal_reserved_word(w)) << w;
+      }
+  }
+}
+
 }  // namespace
+
+// A field line is put together from many pieces: dimensions enough to
+// take more pieces and more numbers than are gathered at once, each
+// bound still its own.
+TEST(WritePascal, FieldLineOfManyDimensions) {
+  std::istringstream header("");
+  Preprocessor pp(header, nullptr, nullptr);
+  PascalNames pascal(pp, nullptr, nullptr);
+  TypeRef type = type_of({"char"});
+  std::string want = "char";
+  for (long count = 1; count <= 40; ++count) {
+    type = array_type(type, count, 0);
+    want = "array [0.." + std::to_string(count - 1) + "] of " + want;
+  }
+  // Written with and without a '_' before the name and as a variant, so
+  // that the pieces fall differently against the gathering.
+  RecordItem item;
+  item.type = type;
+  item.name = "grid";
+  item.named_in_c = true;
+  std::string out = "before ";
+  pascal.write_item(item, 2, -1, out);
+  EXPECT_EQ(out, "before \t\tgrid                 : " + want + ";\r\n");
+  item.name = "type";  // a reserved word
+  out.clear();
+  pascal.write_item(item, 2, -1, out);
+  EXPECT_EQ(out, "\t\t_type                : " + want + ";\r\n");
+  out.clear();
+  pascal.write_item(item, 1, 3, out);
+  EXPECT_EQ(out, "\t3: (_type                : " + want + ");\r\n");
+}
