@@ -294,7 +294,7 @@ bool Preprocessor::next_line() {
     // '##') is a directive.
     const std::string_view text = f.line.text;
     size_t first = 0;
-    while (first < text.size() && is_space(text[first])) ++first;
+    while (is_blank(text.data()[first])) ++first;  // stops at the end mark
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
       directive_tokens_.clear();
