@@ -14,13 +14,16 @@ enum CharClassBits : uint8_t {
   kSpace = 1,       ///< blank, tab, vertical tab, form feed, CR, LF
   kIdentStart = 2,  ///< letter or '_'
   kDigit = 4,       ///< '0' to '9'
+  kBlank = 8,       ///< blank, tab, vertical tab, form feed: white space a
+                    ///< line of text holds, unlike CR and LF
   kLetter = 16,     ///< letter (also kIdentStart)
 };
 
 /// Builds the class bits of every byte value.
 constexpr std::array<uint8_t, 256> make_char_classes() {
   std::array<uint8_t, 256> bits{};
-  for (int c : {' ', '\t', '\v', '\f', '\r', '\n'}) bits[size_t(c)] = kSpace;
+  for (int c : {' ', '\t', '\v', '\f'}) bits[size_t(c)] = kSpace | kBlank;
+  for (int c : {'\r', '\n'}) bits[size_t(c)] = kSpace;
   for (int c = 'a'; c <= 'z'; ++c) bits[size_t(c)] = kIdentStart | kLetter;
   for (int c = 'A'; c <= 'Z'; ++c) bits[size_t(c)] = kIdentStart | kLetter;
   bits['_'] = kIdentStart;
@@ -36,6 +39,9 @@ inline uint8_t char_class(char c) { return kCharClass[static_cast<uint8_t>(c)]; 
 
 /// Returns true for white space.
 inline bool is_space(char c) { return char_class(c) & kSpace; }
+
+/// Returns true for white space other than CR and LF, which end a line.
+inline bool is_blank(char c) { return char_class(c) & kBlank; }
 
 /// Returns true for a decimal digit.
 inline bool is_digit(char c) { return char_class(c) & kDigit; }

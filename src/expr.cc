@@ -174,7 +174,7 @@ struct Parser {
   bool ternary(int& out);
 };
 
-Result apply_unary(const std::string& op, CValue a) {
+Result apply_unary(std::string_view op, CValue a) {
   if (op == "+") return Result{a, false, false};
   if (op == "-") return fitted(-__int128(a.value), a.is_unsigned, a.is_long, false);
   if (op == "~") {
@@ -187,7 +187,7 @@ Result apply_unary(const std::string& op, CValue a) {
   return Result{plain_int(a.value == 0), false, false};
 }
 
-bool apply_binary(const std::string& op, CValue a, CValue b, Result& r,
+bool apply_binary(std::string_view op, CValue a, CValue b, Result& r,
                   std::string& error) {
   if (op == "&&") return r = Result{plain_int(a.value && b.value)}, true;
   if (op == "||") return r = Result{plain_int(a.value || b.value)}, true;

@@ -42,7 +42,9 @@ enum class ExprKind : uint8_t {
 /// One node of a parsed expression.
 struct ExprNode {
   ExprKind kind = ExprKind::kNumber;
-  std::string op;         ///< operator, or the identifier of a name
+  /// The operator, or the identifier of a name: a view into its token's
+  /// text.
+  std::string_view op;
   int a = -1, b = -1, c = -1;  ///< operand nodes
   size_t first = 0;       ///< its first token
   size_t last = 0;        ///< one past its last token

@@ -294,7 +294,7 @@ bool Preprocessor::next_line() {
     // '##') is a directive.
     const std::string_view text = f.line.text;
     size_t first = 0;
-    while (first < text.size() && is_space(text[first])) ++first;
+    while (is_blank(text.data()[first])) ++first;  // stops at the end mark
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
       directive_tokens_.clear();
@@ -343,7 +343,7 @@ void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
 bool Preprocessor::evaluate(const std::vector<Token>& tokens,
                             std::string& undefined_name) {
   auto note_undefined = [&](std::string_view name) {
-    if (undefined_name.empty() && never_decided(std::string(name)))
+    if (undefined_name.empty() && never_decided(name))
       undefined_name = name;
   };
   std::vector<Token>& expanded = condition_tokens_;
@@ -403,7 +403,7 @@ void Preprocessor::do_if(std::string_view kind, std::vector<Token>& tokens) {
   } else if (op < tokens.size() && tokens[op].kind == TokenKind::kIdent) {
     const std::string_view name = tokens[op].text;
     const bool defined = find(name) != nullptr;
-    if (!defined && never_decided(std::string(name))) g.undefined_name = name;
+    if (!defined && never_decided(name)) g.undefined_name = name;
     value = kind == "ifdef" ? defined : !defined;
   } else {
     warn_at(tokens[0], "'" + g.condition + "' needs a macro name; group left out");

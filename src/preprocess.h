@@ -128,7 +128,8 @@ struct Preprocessor {
   /// text stays valid for LineStore::kKeptLines lines of code after it,
   /// or while a TextHold on them lives.
   LineStore kept_lines;
-  std::unordered_set<std::string> ever_defined;
+  /// The names of every #define ever, views into `definitions`.
+  std::unordered_set<std::string_view> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
   std::unordered_set<std::string> lower_case_names;  ///< of every #define
@@ -153,8 +154,10 @@ struct Preprocessor {
  private:
   /// True when neither the header nor the command line ever decided on
   /// macro `name`.
-  bool never_decided(const std::string& name) const {
-    return !ever_defined.count(name) && !undefined_by_option.count(name);
+  bool never_decided(std::string_view name) const {
+    return !ever_defined.count(name) &&
+           (undefined_by_option.empty() ||
+            !undefined_by_option.count(std::string(name)));
   }
   /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }

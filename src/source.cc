@@ -213,10 +213,11 @@ void LineStore::keep(LogicalLine& line) {
   // dropped is freed: a token read after its line is reported.
   renew = true;
 #endif
-  if (n > slot.capacity || renew) {
-    slot.capacity = n < 64 ? 64 : n;
+  if (n >= slot.capacity || renew) {
+    slot.capacity = n < 64 ? 64 : n + 1;
     slot.data.reset(new char[slot.capacity]);
   }
   if (n) std::memcpy(slot.data.get(), line.text.data(), n);
+  slot.data[n] = '\0';  // the end mark the lexer stops on
   line.text = std::string_view(slot.data.get(), n);
 }

@@ -24,7 +24,10 @@ struct LineBreak {
 /// a comment that ends the line is dropped with the blanks after it.
 struct LogicalLine {
   /// Valid until the next read, or while the reader's chunk is kept when
-  /// `in_chunk` says it lies there.
+  /// `in_chunk` says it lies there. The byte after it can be read and ends
+  /// any run of blanks or of an identifier's bytes: the line feed or CR
+  /// that ended the line, the '/' of a comment dropped, or a NUL; the
+  /// lexer's loops stop on it instead of checking the length.
   std::string_view text;
   long line = 0;                  ///< physical line where it starts
   std::vector<LineBreak> breaks;  ///< the later physical lines it holds
@@ -60,7 +63,8 @@ bool read_logical_line(SourceReader& reader, LogicalLine& line);
 /// line that lies in a reader's chunk is not copied: the chunks of readers
 /// made with chunks() are kept as long as their lines. Other lines are
 /// copied into buffers that are reused, so keeping a line costs no
-/// allocation once the lines have reached their usual length.
+/// allocation once the lines have reached their usual length; a NUL
+/// follows each copy, as the lexer needs.
 class LineStore {
  public:
   /// Lines kept before the oldest is reused.

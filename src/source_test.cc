@@ -157,6 +157,37 @@ TEST(LineStore, KeptLinesStayValidUntilReused) {
   }
 }
 
+// True when the byte after `text` is a mark the lexer may stop on.
+bool ends_with_mark(std::string_view text) {
+  const char after = text.data()[text.size()];
+  return after == '\n' || after == '\r' || after == '/' || after == '\0';
+}
+
+TEST(LogicalLines, EveryLineIsFollowedByAnEndMark) {
+  // Lines viewed in the chunk (LF, CR LF, a comment cut off), scanned,
+  // spliced, with CRs inside, spanning two chunks, the last one without a
+  // line feed; and each again as the store keeps it, viewed or copied.
+  std::string text =
+      "int a;\nint b;\r\nint c; /* c */  \nchar d; // d\n\n   \n"
+      "x = \"s\"; 'q'\nlong e\\\n  f;\nint/* a\nb */g;\nin\rt h;\n";
+  text += std::string(ChunkKeeper::kChunk - text.size() - 3, ' ') + "int i;\n";
+  text += "end";
+  for (bool with_keeper : {false, true}) {
+    std::istringstream in(text);
+    LineStore store;
+    SourceReader reader(in, with_keeper ? store.chunks() : nullptr);
+    LogicalLine line;
+    size_t lines = 0;
+    while (read_logical_line(reader, line)) {
+      ++lines;
+      EXPECT_TRUE(ends_with_mark(line.text)) << line.line << ": " << line.text;
+      store.keep(line);
+      EXPECT_TRUE(ends_with_mark(line.text)) << line.line << ": " << line.text;
+    }
+    EXPECT_EQ(lines, 12u);
+  }
+}
+
 TEST(LineStore, LinesViewedInChunksStayValidUntilDropped) {
   // Lines of a reader made with the store's keeper are kept uncopied;
   // their chunks stay while the lines do, under a hold too.

@@ -151,12 +151,14 @@ constexpr std::array<bool, 256> kAlone = make_alone();
 
 // Reads the token that starts at `i` of `s`, which is no white space: its
 // text, kind and word. Returns the position after it. The one scanner of
-// tokens, for a whole line as for one token at a time.
+// tokens, for a whole line as for one token at a time. The byte after `s`
+// is a line's end mark (see LogicalLine): it ends an identifier.
 inline size_t scan_token(std::string_view s, size_t i, Token& t) {
   const size_t start = i;
-  const char c = s[i];
+  const char* const p = s.data();
+  const char c = p[i];
   if (is_ident_start(c)) {
-    while (++i < s.size() && is_ident_char(s[i])) {
+    while (is_ident_char(p[++i])) {
     }
     t.kind = TokenKind::kIdent;
     t.text = std::string_view(s.data() + start, i - start);
@@ -208,10 +210,12 @@ void lex_line(const LogicalLine& line, uint32_t file, const PackSetting* pack,
   t.pack = pack;
   t.line = line.line;
   const bool one_line = line.breaks.empty();
+  const char* const p = s.data();
   size_t i = 0;
   for (;;) {
+    // The line's end mark is no blank: it ends the run.
     const size_t blank = i;
-    while (i < n && is_space(s[i])) ++i;
+    while (is_blank(p[i])) ++i;
     if (i >= n) return;
     t.space_before = i > blank || i == 0;
     if (!one_line) t.line = line_at(line, i);
@@ -229,7 +233,7 @@ bool lex_token(Lexer& lx, Token& t) {
   const std::string_view s = lx.line->text;
   size_t i = lx.pos;
   const size_t start_scan = i;
-  while (i < s.size() && is_space(s[i])) ++i;
+  while (is_blank(s.data()[i])) ++i;
   if (i >= s.size()) {
     lx.pos = i;
     return false;

@@ -146,7 +146,7 @@ struct Writer {
         if (n.op == "~") {
           out.text = "not " + operand(a, 3);
         } else {
-          out.text = n.op + space_before(node(n.a).first) + operand(a, 3);
+          out.text = std::string(n.op) + space_before(node(n.a).first) + operand(a, 3);
           out.sign = true;
         }
         return true;
@@ -456,10 +456,11 @@ bool PascalNames::array_count(const Expr& expr,
   for (const ExprNode& n : expr.nodes)
     if (n.kind == ExprKind::kName &&
         (unknown_count_names_.size() >= 4096 ||
-         unknown_count_names_.insert(n.op).second))
+         unknown_count_names_.insert(std::string(n.op)).second))
       warn_(at.file, at.line,
             "array count name " + quoted(n.op) +
-                " has no #define: the unit needs a Pascal constant " + n.op +
+                " has no #define: the unit needs a Pascal constant " +
+                std::string(n.op) +
                 " of the value C gives it",
             false);
   return true;
