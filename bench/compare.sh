@@ -39,7 +39,8 @@ for kind in plain varied; do
       # Every construct, bit-fields and word alignment included.
       "$build/bench/gen_header" "$n" 1 aligned > "$dir/cfgdef.h"
     fi
-    (cd "$dir" && "$tovimar" >/dev/null 2>&1)
+    # Exit 2: a record of more than 64 KiB, written with that warning.
+    (cd "$dir" && "$tovimar" >/dev/null 2>&1) || [ $? -eq 2 ]
   done
 done
 

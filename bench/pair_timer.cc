@@ -38,7 +38,9 @@ double run_ms(char** argv, const char* dir) {
   int status = 0;
   waitpid(pid, &status, 0);
   clock_gettime(CLOCK_MONOTONIC, &end);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  // Exit 2 is a whole run too: tovimar writes the unit and says that it
+  // no longer matches, as it must for a record of more than 64 KiB.
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2)) {
     fprintf(stderr, "pair_timer: %s failed\n", argv[0]);
     exit(1);
   }
