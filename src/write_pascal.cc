@@ -195,30 +195,49 @@ constexpr size_t kNameColumns = 20;
 
 constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-// Appends the pieces of a field line to a string, numbers without a
-// string of their own.
+// Gathers the pieces of field lines in a buffer on the stack and appends
+// them to a string a buffer at a time: a piece costs a copy of its bytes,
+// not a string append of its own.
 class Appender {
  public:
   explicit Appender(std::string& out) : out_(out) {}
   Appender(const Appender&) = delete;
   Appender& operator=(const Appender&) = delete;
+  ~Appender() { flush(); }
 
-  void add(std::string_view text) { out_.append(text.data(), text.size()); }
+  void add(std::string_view text) {
+    if (text.size() > sizeof buffer_ - used_) {
+      flush();
+      if (text.size() > sizeof buffer_) {
+        out_.append(text.data(), text.size());
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
   void number(long value) {
     char digits[24];
     const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    out_.append(digits, size_t(r.ptr - digits));
+    add(std::string_view(digits, size_t(r.ptr - digits)));
   }
   void tabs(int depth) {
     for (size_t left = size_t(depth); left > 0;) {
       const size_t n = left < kTabs.size() ? left : kTabs.size();
-      out_.append(kTabs.data(), n);
+      add(kTabs.substr(0, n));
       left -= n;
     }
   }
 
  private:
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
   std::string& out_;
+  size_t used_ = 0;
+  char buffer_[512];
 };
 
 // The name, with a '_' before it when `prefixed`, padded to 20 columns,
