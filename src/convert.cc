@@ -386,7 +386,8 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   // Parse and lay out the body, writing the Pascal unit as it comes: the
   // head, a field line for each laid-out entry, the tail.
   UnitText unit{out, pascal, report, !has_fixed_head(names)};
-  unit.text.reserve(kFlushSize * 2);
+  // The text grows as it is written: a small header's unit takes a few
+  // KiB, and a large one's buffer reaches its full size once and keeps it.
   unit.text += has_fixed_head(names)
                    ? std::string(kUnitHead)
                    : unit_start(names.unit) + std::string(kCfgHead);
