@@ -3,6 +3,8 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -33,10 +35,29 @@ constexpr std::string_view kUnitEnd =
     "\r\n"
     "end.\r\n";
 
-const std::string kFixedHead =
-    unit_start("cfgdef") + std::string(kZnnpRecord) + std::string(kCfgHead);
+// How unit_start begins the unit cfgdef, for the fixed head, which is
+// made when compiled.
+constexpr std::string_view kCfgdefStart = "unit cfgdef;\r\n\r\ninterface\r\n\r\n";
 
-const std::string kFixedTail = "end;\r\n\r\n" + std::string(kUnitEnd);
+// `parts` one after another, when compiled.
+template <size_t N>
+constexpr std::array<char, N> joined(
+    std::initializer_list<std::string_view> parts) {
+  std::array<char, N> text{};
+  size_t at = 0;
+  for (std::string_view part : parts)
+    for (char c : part) text[at++] = c;
+  return text;
+}
+
+constexpr std::string_view kFixedTailEnd = "end;\r\n\r\n";
+constexpr size_t kFixedHeadSize =
+    kCfgdefStart.size() + kZnnpRecord.size() + kCfgHead.size();
+constexpr size_t kFixedTailSize = kFixedTailEnd.size() + kUnitEnd.size();
+constexpr std::array<char, kFixedHeadSize> kFixedHead =
+    joined<kFixedHeadSize>({kCfgdefStart, kZnnpRecord, kCfgHead});
+constexpr std::array<char, kFixedTailSize> kFixedTail =
+    joined<kFixedTailSize>({kFixedTailEnd, kUnitEnd});
 
 }  // namespace
 
@@ -44,11 +65,11 @@ std::string unit_start(const std::string& unit_name) {
   return "unit " + unit_name + ";\r\n\r\ninterface\r\n\r\n";
 }
 
-const std::string_view kUnitHead = kFixedHead;
+const std::string_view kUnitHead(kFixedHead.data(), kFixedHead.size());
 
-const std::string_view kUnitTail = kFixedTail;
+const std::string_view kUnitTail(kFixedTail.data(), kFixedTail.size());
 
-const size_t kConstOffset = kUnitHead.find("type znnp");
+const size_t kConstOffset = kCfgdefStart.size();
 
 namespace {
 
@@ -386,7 +407,8 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   // Parse and lay out the body, writing the Pascal unit as it comes: the
   // head, a field line for each laid-out entry, the tail.
   UnitText unit{out, pascal, report, !has_fixed_head(names)};
-  unit.text.reserve(kFlushSize * 2);
+  // The text grows as it is written: a small header's unit takes a few
+  // KiB, and a large one's buffer reaches its full size once and keeps it.
   unit.text += has_fixed_head(names)
                    ? std::string(kUnitHead)
                    : unit_start(names.unit) + std::string(kCfgHead);

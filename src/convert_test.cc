@@ -128,6 +128,8 @@ TEST(ConvertHeader, UnitHeadAndTailAreExact) {
             "unit cfgdef;\r\n\r\ninterface\r\n\r\ntype znnp = record\r\n"
             "zone, net : word;\r\nnode, point : word;\r\nend;\r\n\r\n"
             "type _cfg = record\r\nend;\r\n\r\nimplementation\r\n\r\nend.\r\n");
+  // The fixed head starts as any unit does; the constants go after that.
+  EXPECT_EQ(kUnitHead.substr(0, kConstOffset), unit_start("cfgdef"));
 }
 
 // The member lines of the Part's table that it translates sensibly, and

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -186,13 +187,29 @@ int main(int argc, char** argv) {
       return beside_header(dir_shown, w.file);
     return w.file;
   };
+  // A header may warn of every member: each line is put together in one
+  // reused string and written at once, the header's name not copied.
+  std::string warning_line, included;
+  const auto put_warning = [&](const Warning& w) {
+    const std::string* file = &header_shown;
+    if (!w.file.empty()) {
+      included = cited(w);
+      file = &included;
+    }
+    // As printf's %s would, each text ends at a NUL byte.
+    warning_line.assign(file->c_str());
+    char number[24];
+    number[0] = ':';
+    const auto end = std::to_chars(number + 1, number + sizeof number, w.line);
+    warning_line.append(number, end.ptr);
+    warning_line += ": warning: ";
+    warning_line.append(w.text.c_str());
+    warning_line += '\n';
+    fwrite(warning_line.data(), 1, warning_line.size(), stderr);
+    layout_broken = layout_broken || breaks_layout(w.text);
+  };
   const ConvertResult result = convert_header(
-      in, out,
-      [&](const Warning& w) {
-        fprintf(stderr, "%s:%ld: warning: %s\n", cited(w).c_str(), w.line,
-                w.text.c_str());
-        layout_broken = layout_broken || breaks_layout(w.text);
-      },
+      in, out, put_warning,
       open_beside, command_line.macros, run.names,
       command_line.layout_test ? &layouts : nullptr);
   out.flush();

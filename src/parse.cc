@@ -27,6 +27,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 
 #include "char_class.h"
 #include "warning.h"
@@ -91,6 +92,7 @@ class DeclParser::Lent {
     d.bad_count = false;
   }
   static void clear(std::vector<Token>& tokens) { tokens.clear(); }
+  static void clear(std::vector<RecordItem>& items) { items.clear(); }
   static void clear(Expr&) {}  // parse_expression starts it afresh
 
   Pool<T>& pool_;
@@ -296,9 +298,11 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   layout.pack = open.pack->pack;
   const std::string outer_name = std::move(record_name_);
   record_name_ = c_name;
-  std::vector<RecordItem> items;
+  // The entries gather in a buffer of this depth, kept over the run, and
+  // the record gets a copy of just their number.
+  Lent<std::vector<RecordItem>> items(item_lists_);
   const ItemSink sink = [&items](RecordItem&& item) {
-    items.push_back(std::move(item));
+    items->push_back(std::move(item));
   };
   // A record defined at file scope is read quietly, but what is wrong
   // with its members matters to struct _cfg if it uses the record.
@@ -314,7 +318,11 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   record_name_ = outer_name;
   --record_depth_;
   held_ = outer_held;
-  TypeRef record = record_type(layout, std::move(items), c_name);
+  TypeRef record = record_type(
+      layout,
+      std::vector<RecordItem>(std::make_move_iterator(items->begin()),
+                              std::make_move_iterator(items->end())),
+      c_name);
   // Just made, so not yet shared: it may still be given its warnings.
   std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
   if (!tag.empty()) tags[tag] = record;

@@ -286,6 +286,7 @@ struct DeclParser {
   Pool<Declarator> declarators_;
   Pool<std::vector<Token>> token_lists_;  // of counts and bit widths
   Pool<Expr> exprs_;
+  Pool<std::vector<RecordItem>> item_lists_;  // of the records being read
 
   // Tokens read ahead, in a ring whose slots keep their buffers.
   static constexpr size_t kRing = 64;

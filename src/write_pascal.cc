@@ -195,42 +195,95 @@ constexpr size_t kNameColumns = 20;
 
 constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-// Appends the pieces of a field line to a string, numbers without a
-// string of their own.
+// Gathers the pieces of field lines in a buffer on the stack and appends
+// them to a string a buffer at a time: a piece costs a copy of its bytes,
+// not a string append of its own. The fixed pieces are copied at their
+// full length into room asked for first, and only their bytes count.
 class Appender {
  public:
+  /// The most that `room` gives.
+  static constexpr size_t kMaxRoom = 128;
+
   explicit Appender(std::string& out) : out_(out) {}
   Appender(const Appender&) = delete;
   Appender& operator=(const Appender&) = delete;
+  ~Appender() { flush(); }
 
-  void add(std::string_view text) { out_.append(text.data(), text.size()); }
+  // Space for `n` <= kMaxRoom bytes at the end of what is gathered; the
+  // bytes written there are kept by `commit` with the end of them.
+  char* room(size_t n) {
+    if (n > sizeof buffer_ - used_) flush();
+    return buffer_ + used_;
+  }
+  void commit(const char* end) { used_ = size_t(end - buffer_); }
+
+  // A piece known when compiled: copied by a few moves, not a call.
+  template <size_t N>
+  void add(const char (&text)[N]) {
+    static_assert(N - 1 <= kMaxRoom, "a short piece");
+    char* p = room(N - 1);
+    std::memcpy(p, text, N - 1);
+    commit(p + N - 1);
+  }
+  void add(std::string_view text) {
+    if (text.size() > sizeof buffer_ - used_) {
+      flush();
+      if (text.size() > sizeof buffer_) {
+        out_.append(text.data(), text.size());
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
   void number(long value) {
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    out_.append(digits, size_t(r.ptr - digits));
+    char* p = room(24);
+    commit(std::to_chars(p, p + 24, value).ptr);
   }
   void tabs(int depth) {
     for (size_t left = size_t(depth); left > 0;) {
       const size_t n = left < kTabs.size() ? left : kTabs.size();
-      out_.append(kTabs.data(), n);
+      char* p = room(kTabs.size());
+      std::memcpy(p, kTabs.data(), kTabs.size());
+      commit(p + n);
       left -= n;
     }
   }
 
  private:
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
   std::string& out_;
+  size_t used_ = 0;
+  char buffer_[1024];
 };
 
 // The name, with a '_' before it when `prefixed`, padded to 20 columns,
 // and " : ".
 void name_part(std::string_view name, bool prefixed, Appender& out) {
-  // 20 blanks, then " : ".
-  static constexpr std::string_view kPadding = "                     : ";
-  if (prefixed) out.add("_");
-  out.add(name);
+  // The blanks past the name are copied whole and written over.
+  static constexpr char kBlanks[kNameColumns + 1] = "                    ";
+  static_assert(sizeof kBlanks - 1 == kNameColumns, "a blank a column");
+  constexpr size_t kLongest = Appender::kMaxRoom - kNameColumns - 4;
+  if (name.size() > kLongest) {
+    if (prefixed) out.add("_");
+    out.add(name);
+    out.add(" : ");
+    return;
+  }
+  char* p = out.room(1 + name.size() + kNameColumns + 3);
+  *p = '_';
+  p += prefixed;
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
   const size_t length = name.size() + prefixed;
-  const size_t pad = length < kNameColumns ? kNameColumns - length : 0;
-  out.add(kPadding.substr(kNameColumns - pad));
+  std::memcpy(p, kBlanks, kNameColumns);
+  p += length < kNameColumns ? kNameColumns - length : 0;
+  std::memcpy(p, " : ", 3);
+  out.commit(p + 3);
 }
 
 void bytes_type(long bytes, Appender& out) {
@@ -268,6 +321,26 @@ constexpr std::string_view kScalarNames[] = {
 static_assert(sizeof kScalarNames / sizeof kScalarNames[0] ==
                   size_t(Scalar::kZnnp) + 1,
               "a Pascal name for every scalar");
+
+// The names of kScalarNames in slots of one width, so that a field line
+// copies its type's name by a fixed number of bytes.
+struct ScalarPiece {
+  char text[8] = {};
+  uint8_t size = 0;
+};
+constexpr std::array<ScalarPiece, std::size(kScalarNames)> make_scalar_pieces() {
+  std::array<ScalarPiece, std::size(kScalarNames)> pieces{};
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    for (size_t j = 0; j < kScalarNames[i].size(); ++j)
+      pieces[i].text[j] = kScalarNames[i][j];
+    pieces[i].size = uint8_t(kScalarNames[i].size());
+  }
+  return pieces;
+}
+constexpr std::array<ScalarPiece, std::size(kScalarNames)> kScalarPieces =
+    make_scalar_pieces();
+static_assert(std::string_view("extended").size() <= sizeof ScalarPiece::text,
+              "the longest scalar name fits its slot");
 
 // A near pointer is written as its 2 bytes, a far one as its 4.
 constexpr std::string_view kNearPointerName = "word";
@@ -576,6 +649,13 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
     case TypeKind::kOpaque:
       bytes_type(type.size, out);
       return;
+    case TypeKind::kScalar: {
+      const ScalarPiece& piece = kScalarPieces[size_t(type.scalar)];
+      char* p = out.room(sizeof piece.text);
+      std::memcpy(p, piece.text, sizeof piece.text);
+      out.commit(p + piece.size);
+      return;
+    }
     default:
       out.add(pascal_type_name(type));
       return;
@@ -602,13 +682,14 @@ void put_item(const RecordItem& item, int depth, int variant,
       bytes_type(item.bytes, out);
       break;
   }
-  out.add(variant >= 0 ? ");" : ";");
+  if (variant >= 0) out.add(")");
   if (item.kind == RecordItem::kBits && !item.comment.empty()) {
-    out.add(" { ");
+    out.add("; { ");
     out.add(item.comment);
-    out.add(" }");
+    out.add(" }\r\n");
+  } else {
+    out.add(";\r\n");
   }
-  out.add("\r\n");
 }
 
 }  // namespace
