@@ -202,7 +202,7 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
     if (!read_logical_line(reader, line)) continue;
     for (auto& w : reader.warnings) warn_at(file, w.first, std::move(w.second));
     std::vector<Token> tokens;
-    lex_line(line, file, nullptr, tokens);
+    lex_line(line, uint16_t(file), 0, tokens);
     directive(tokens);
   }
 }
@@ -228,7 +228,7 @@ bool Preprocessor::next_slow(Token& t) {
     if (!pending.empty()) {
       t = pending.back();
       pending.pop_back();
-      t.pack = &pack_settings.back();
+      t.pack = pack_in_force();
       // The rest of the line comes after the expansion.
       if (pending.empty()) line_end_ = held_end_;
       return true;
@@ -298,7 +298,7 @@ bool Preprocessor::next_line() {
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
       directive_tokens_.clear();
-      lex_line(f.line, f.file, nullptr, directive_tokens_);
+      lex_line(f.line, uint16_t(f.file), 0, directive_tokens_);
       directive(directive_tokens_);
       continue;
     }
@@ -306,7 +306,7 @@ bool Preprocessor::next_line() {
       // Remember a definition of struct _cfg that the conditions left out.
       if (!saw_inactive_head &&
           f.line.text.find("_cfg") != std::string_view::npos) {
-        lex_line(f.line, f.file, nullptr, line_tokens_);
+        lex_line(f.line, uint16_t(f.file), 0, line_tokens_);
         bool after_struct = false;
         for (const Token& t : line_tokens_) {
           if (after_struct && is(t, "_cfg")) saw_inactive_head = true;
@@ -318,7 +318,7 @@ bool Preprocessor::next_line() {
     }
     // Its tokens are handed out as views into the line: it is kept.
     kept_lines.keep(f.line);
-    lex_line(f.line, f.file, &pack_settings.back(), line_tokens_);
+    lex_line(f.line, uint16_t(f.file), pack_in_force(), line_tokens_);
     line_next_ = line_tokens_.data();
     line_end_ = line_next_ + line_tokens_.size();
     return true;
@@ -586,7 +586,7 @@ void Preprocessor::check_include_end(const OpenFile& f) {
   const OpenFile& includer = *files[files.size() - 2];
   Token at;
   at.file = includer.file;
-  at.line = includer.reader->line_no;
+  at.line = token_line(includer.reader->line_no);
   const std::string name = quoted(file_names[f.file]);
   const std::string error = f.read_error ? f.read_error() : std::string();
   if (!error.empty()) {

@@ -114,6 +114,11 @@ struct Preprocessor {
   /// expansion of its own, for writing the macro as a constant.
   void expand_body(const Macro& macro, std::vector<Token>& out);
 
+  /// The alignment `token` carries.
+  const PackSetting& pack_of(const Token& token) const {
+    return pack_settings[token.pack];
+  }
+
   /// The macro defined as `name` now, or null.
   const Macro* find(std::string_view name) const;
 
@@ -140,7 +145,7 @@ struct Preprocessor {
   std::vector<int> pack_stack;
   std::vector<int> option_stack;  ///< alignments before each '#pragma option'
   /// Every alignment the header set, in order, the default first; tokens
-  /// point at the one in force where they were read.
+  /// hold the index of the one in force where they were read.
   std::deque<PackSetting> pack_settings;
   bool saw_inactive_head = false;  ///< struct _cfg seen in inactive code
   long lines_read = 0;         ///< lines of the header itself
@@ -159,6 +164,8 @@ struct Preprocessor {
            (undefined_by_option.empty() ||
             !undefined_by_option.count(std::string(name)));
   }
+  /// The index of the alignment in force now.
+  uint32_t pack_in_force() const { return uint32_t(pack_settings.size() - 1); }
   /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }
   /// Hands out what next() does not take straight from the line:

@@ -26,7 +26,7 @@ Preprocessed preprocess(const std::string& text) {
   for (Token t; pp.next(t);) {
     if (!run.tokens.empty()) run.tokens += ' ';
     run.tokens += t.text;
-    run.pack = t.pack->pack;
+    run.pack = pp.pack_of(t).pack;
   }
   return run;
 }
@@ -71,8 +71,8 @@ TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
       {1, ""}, {2, "#pragma pack(2)"}, {2, "#pragma pack(2)"},
       {2, "#pragma pack(2)"}, {2, "#pragma pack(2)"}, {1, "#pragma option -a-"}};
   for (size_t i = 0; i < tokens.size(); ++i) {
-    EXPECT_EQ(tokens[i].pack->pack, expected[i].first) << tokens[i].text;
-    EXPECT_EQ(tokens[i].pack->directive, expected[i].second) << tokens[i].text;
+    EXPECT_EQ(pp.pack_of(tokens[i]).pack, expected[i].first) << tokens[i].text;
+    EXPECT_EQ(pp.pack_of(tokens[i]).directive, expected[i].second) << tokens[i].text;
   }
   // A directive that leaves the alignment as it was is not the one that
   // set it: the second pack(2) names the first.

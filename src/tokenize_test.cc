@@ -16,10 +16,10 @@ std::string lexed(const std::string& text) {
   line.text = text;
   line.line = 7;
   std::vector<Token> tokens;
-  lex_line(line, 3, nullptr, tokens);
+  lex_line(line, 3, 0, tokens);
   std::string shown;
   for (const Token& t : tokens) {
-    EXPECT_EQ(t.line, 7);
+    EXPECT_EQ(t.line, 7u);
     EXPECT_EQ(t.file, 3u);
     shown += std::string(t.space_before ? " " : "") + "inpsco"[int(t.kind)] +
              std::string(t.text);
@@ -41,6 +41,29 @@ TEST(LexLine, TokensOfEveryKind) {
   for (const auto& [text, tokens] : cases) EXPECT_EQ(lexed(text), tokens) << text;
 }
 
+TEST(LexLine, LineNumbersPastTheLargestHeldStayAtIt) {
+  // A token holds its line in 32 bits: a header of more lines than that
+  // gives its last ones the largest number, not one wrapped round to 0.
+  const std::pair<long, uint32_t> cases[] = {
+      {1, 1},
+      {long(UINT32_MAX) - 1, UINT32_MAX - 1},
+      {long(UINT32_MAX), UINT32_MAX},
+      {long(UINT32_MAX) + 1, UINT32_MAX},
+      {5'000'000'000L, UINT32_MAX},
+  };
+  for (const auto& [physical, held] : cases) {
+    LogicalLine line;
+    line.text = "a b";
+    line.line = physical;
+    line.breaks = {{2, physical + 1}};
+    std::vector<Token> tokens;
+    lex_line(line, 0, 0, tokens);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].line, held) << physical;
+    EXPECT_EQ(tokens[1].line, token_line(physical + 1)) << physical;
+  }
+}
+
 TEST(LexLine, ReadsAsTokenByToken) {
   // lex_line and lex_token give the same tokens, words and places, on a
   // line that holds joined physical lines too.
@@ -49,7 +72,7 @@ TEST(LexLine, ReadsAsTokenByToken) {
   line.line = 1;
   line.breaks = {{7, 2}, {20, 4}};
   std::vector<Token> whole;
-  lex_line(line, 0, nullptr, whole);
+  lex_line(line, 0, 0, whole);
   Lexer lx;
   start_lexer(lx, line);
   size_t n = 0;
