@@ -28,11 +28,13 @@ std::string directive_text(const std::vector<Token>& tokens) {
   return s;
 }
 
-// An included file's stream that ends once all includes together have
-// given kMaxIncludedBytes: a huge include must not fill memory or time.
+// Owns an included file's stream buffer and reads it up to the point where
+// all includes together have given kMaxIncludedBytes: a huge include must
+// not fill memory or time.
 class CappedReadBuf : public std::streambuf {
  public:
-  CappedReadBuf(std::istream& in, uint64_t& left) : in_(in), left_(left) {}
+  CappedReadBuf(std::unique_ptr<std::streambuf> in, uint64_t& left)
+      : in_(std::move(in)), left_(left) {}
 
  protected:
   std::streamsize xsgetn(char* s, std::streamsize n) override {
@@ -42,10 +44,10 @@ class CappedReadBuf : public std::streambuf {
       gbump(1);
       done = 1;
     }
-    if (left_ == 0 || !in_.rdbuf() || done == n) return done;
+    if (left_ == 0 || done == n) return done;
     const std::streamsize ask =
         std::streamsize(std::min<uint64_t>(uint64_t(n - done), left_));
-    const std::streamsize got = in_.rdbuf()->sgetn(s + done, ask);
+    const std::streamsize got = in_->sgetn(s + done, ask);
     if (got > 0) left_ -= uint64_t(got);
     return done + (got > 0 ? got : 0);
   }
@@ -57,22 +59,9 @@ class CappedReadBuf : public std::streambuf {
   }
 
  private:
-  std::istream& in_;
+  std::unique_ptr<std::streambuf> in_;
   uint64_t& left_;
   char byte_ = 0;
-};
-
-// Owns an included file's stream and reads it through CappedReadBuf.
-class CappedStream : public std::istream {
- public:
-  CappedStream(std::unique_ptr<std::istream> in, uint64_t& left)
-      : std::istream(nullptr), in_(std::move(in)), buf_(*in_, left) {
-    rdbuf(&buf_);
-  }
-
- private:
-  std::unique_ptr<std::istream> in_;
-  CappedReadBuf buf_;
 };
 
 Token number_token(const Token& at, bool value) {
@@ -86,7 +75,7 @@ Token number_token(const Token& at, bool value) {
 
 }  // namespace
 
-Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
+Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
                            WarningSink sink)
     : opener(std::move(open)),
       warn(std::move(sink)),
@@ -195,8 +184,8 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
   const uint32_t file = file_index("<command line>");
   for (const MacroOption& m : options) {
     if (!m.define) undefined_by_option.insert(m.name);
-    std::istringstream text(m.define ? "#define " + m.name + " " + m.value + "\n"
-                                     : "#undef " + m.name + "\n");
+    std::stringbuf text(m.define ? "#define " + m.name + " " + m.value + "\n"
+                                 : "#undef " + m.name + "\n");
     SourceReader reader(text);
     LogicalLine line;
     if (!read_logical_line(reader, line)) continue;
@@ -571,8 +560,8 @@ void Preprocessor::do_include(std::vector<Token>& tokens) {
   }
   if (once_files.count(inc.identity)) return;
   auto f = std::make_unique<OpenFile>();
-  f->owned = std::make_unique<CappedStream>(std::move(inc.stream),
-                                            include_bytes_left);
+  f->owned = std::make_unique<CappedReadBuf>(std::move(inc.stream),
+                                             include_bytes_left);
   f->reader = std::make_unique<SourceReader>(*f->owned, kept_lines.chunks());
   f->file = file_index(name);
   f->cond_base = conds.size();

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <istream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,7 +48,7 @@ struct MacroOption {
 
 /// An included file as opened for reading.
 struct IncludeFile {
-  std::unique_ptr<std::istream> stream;  ///< null when it cannot be read
+  std::unique_ptr<std::streambuf> stream;  ///< null when it cannot be read
   std::string identity;  ///< the same for every name of one file
   std::string error;     ///< why it cannot be opened
   /// Once the stream has ended: why it ended before the file did, or "".
@@ -60,7 +60,7 @@ using IncludeOpener = std::function<IncludeFile(const std::string& name)>;
 
 /// A file being read, with its place.
 struct OpenFile {
-  std::unique_ptr<std::istream> owned;  ///< null for the main header
+  std::unique_ptr<std::streambuf> owned;  ///< null for the main header
   std::unique_ptr<SourceReader> reader;
   LogicalLine line;
   uint32_t file = 0;        ///< index into Preprocessor::file_names
@@ -83,7 +83,7 @@ struct CondGroup {
 
 /// The preprocessor's state over the whole run.
 struct Preprocessor {
-  Preprocessor(std::istream& header, IncludeOpener opener, WarningSink warn);
+  Preprocessor(std::streambuf& header, IncludeOpener opener, WarningSink warn);
   /// Closes the files before the kept lines go: their readers hand their
   /// chunks to the store of kept lines.
   ~Preprocessor() { files.clear(); }

@@ -18,7 +18,7 @@ struct Preprocessed {
 };
 
 Preprocessed preprocess(const std::string& text) {
-  std::istringstream in(text);
+  std::stringbuf in(text);
   Preprocessed run;
   Preprocessor pp(in, nullptr, [&](const Warning& w) {
     run.warnings.push_back(std::to_string(w.line) + ": " + w.text);
@@ -48,7 +48,7 @@ TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
   // are views into the macro's own copy of its replacement.
   std::string text = "#define M alpha  beta\nM\n";
   for (int i = 0; i < 1000; ++i) text += "x" + std::to_string(i) + "\n";
-  std::istringstream in(text);
+  std::stringbuf in(text);
   Preprocessor pp(in, nullptr, nullptr);
   std::vector<Token> tokens;
   for (Token t; pp.next(t);) tokens.push_back(t);
@@ -60,7 +60,7 @@ TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
 }
 
 TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
-  std::istringstream in(
+  std::stringbuf in(
       "a\n#pragma pack(2)\n#define M m1 m2\nb M\n#pragma pack(2)\nd\n"
       "#pragma option -a-\nc\n");
   Preprocessor pp(in, nullptr, nullptr);

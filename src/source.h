@@ -4,7 +4,7 @@
 #ifndef TOVIMAR_SOURCE_H_
 #define TOVIMAR_SOURCE_H_
 
-#include <istream>
+#include <streambuf>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +41,7 @@ long line_at(const LogicalLine& line, size_t offset);
 /// Reads the logical lines of one file of DOS text.
 struct SourceReader {
   /// Reads `in`; with a keeper, lines that lie in a chunk are viewed there.
-  explicit SourceReader(std::istream& in, ChunkKeeper* keeper = nullptr)
+  explicit SourceReader(std::streambuf& in, ChunkKeeper* keeper = nullptr)
       : lines(in, keeper) {}
   DosLineReader lines;
   // The bytes that make a line need a scan, found chunk by chunk.

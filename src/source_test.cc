@@ -19,7 +19,7 @@ struct Read {
 };
 
 Read read_all(const std::string& text) {
-  std::istringstream in(text);
+  std::stringbuf in(text);
   SourceReader reader(in);
   LogicalLine line;
   Read r;
@@ -54,7 +54,7 @@ TEST(LogicalLines, CommentsBecomeOneBlank) {
 // The tokens of `text`, one logical line, as "text" or " text" when white
 // space stood before.
 std::string tokens_of(const std::string& text) {
-  std::istringstream in(text);
+  std::stringbuf in(text);
   SourceReader reader(in);
   LogicalLine line;
   std::string shown;
@@ -97,7 +97,7 @@ TEST(LogicalLines, ReadInChunksAsOneByOne) {
     alone.push_back(read_all(line + "\n").lines.at(0).substr(2));
   }
   ChunkKeeper keeper;
-  std::istringstream in(text);
+  std::stringbuf in(text);
   SourceReader reader(in, &keeper);
   LogicalLine line;
   for (size_t i = 0; i < alone.size(); ++i) {
@@ -121,7 +121,7 @@ TEST(LogicalLines, BackslashNewlineSplices) {
 }
 
 TEST(LogicalLines, LineNumbersOfJoinedText) {
-  std::istringstream in("a /*\n*/ b \\\nc\n");
+  std::stringbuf in("a /*\n*/ b \\\nc\n");
   SourceReader reader(in);
   LogicalLine line;
   ASSERT_TRUE(read_logical_line(reader, line));
@@ -173,7 +173,7 @@ TEST(LogicalLines, EveryLineIsFollowedByAnEndMark) {
   text += std::string(ChunkKeeper::kChunk - text.size() - 3, ' ') + "int i;\n";
   text += "end";
   for (bool with_keeper : {false, true}) {
-    std::istringstream in(text);
+    std::stringbuf in(text);
     LineStore store;
     SourceReader reader(in, with_keeper ? store.chunks() : nullptr);
     LogicalLine line;
@@ -193,7 +193,7 @@ TEST(LineStore, LinesViewedInChunksStayValidUntilDropped) {
   // their chunks stay while the lines do, under a hold too.
   std::string text;
   for (int i = 0; i < 60000; ++i) text += "line " + std::to_string(i) + "\n";
-  std::istringstream in(text);
+  std::stringbuf in(text);
   LineStore store;
   std::vector<std::string_view> views;
   size_t copies = 0;
