@@ -77,7 +77,7 @@ struct CondGroup {
   bool seen_else = false;
   bool warned = false;
   std::string undefined_name;  ///< a macro its condition names, never defined
-  long line = 0;
+  uint32_t line = 0;           ///< where its directive stands
   std::string condition;  ///< the directive, for warnings
 };
 

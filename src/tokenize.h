@@ -66,7 +66,10 @@ struct Token {
 /// The line number a token holds for physical line `line`: the line
 /// itself, or the largest a token holds for the lines past it.
 inline uint32_t token_line(long line) {
-  return line < long(UINT32_MAX) ? uint32_t(line) : UINT32_MAX;
+  // Where long has 32 bits every line fits.
+  if constexpr (sizeof(long) > sizeof(uint32_t))
+    if (line >= long(UINT32_MAX)) return UINT32_MAX;
+  return uint32_t(line);
 }
 
 /// Returns true when `t` is the punctuator or identifier `text`.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -44,14 +45,16 @@ TEST(LexLine, TokensOfEveryKind) {
 TEST(LexLine, LineNumbersPastTheLargestHeldStayAtIt) {
   // A token holds its line in 32 bits: a header of more lines than that
   // gives its last ones the largest number, not one wrapped round to 0.
-  const std::pair<long, uint32_t> cases[] = {
+  const std::pair<int64_t, uint32_t> cases[] = {
       {1, 1},
-      {long(UINT32_MAX) - 1, UINT32_MAX - 1},
-      {long(UINT32_MAX), UINT32_MAX},
-      {long(UINT32_MAX) + 1, UINT32_MAX},
-      {5'000'000'000L, UINT32_MAX},
+      {2'147'483'647, 2'147'483'647},
+      {int64_t(UINT32_MAX) - 1, UINT32_MAX - 1},
+      {int64_t(UINT32_MAX), UINT32_MAX},
+      {int64_t(UINT32_MAX) + 1, UINT32_MAX},
+      {5'000'000'000, UINT32_MAX},
   };
   for (const auto& [physical, held] : cases) {
+    if (physical >= LONG_MAX) continue;  // where long has 32 bits
     LogicalLine line;
     line.text = "a b";
     line.line = physical;
