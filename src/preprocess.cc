@@ -191,7 +191,7 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
     if (!read_logical_line(reader, line)) continue;
     for (auto& w : reader.warnings) warn_at(file, w.first, std::move(w.second));
     std::vector<Token> tokens;
-    lex_line(line, uint16_t(file), 0, tokens);
+    lex_line(line, file, 0, tokens);
     directive(tokens);
   }
 }
@@ -287,7 +287,7 @@ bool Preprocessor::next_line() {
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
       directive_tokens_.clear();
-      lex_line(f.line, uint16_t(f.file), 0, directive_tokens_);
+      lex_line(f.line, f.file, 0, directive_tokens_);
       directive(directive_tokens_);
       continue;
     }
@@ -295,7 +295,7 @@ bool Preprocessor::next_line() {
       // Remember a definition of struct _cfg that the conditions left out.
       if (!saw_inactive_head &&
           f.line.text.find("_cfg") != std::string_view::npos) {
-        lex_line(f.line, uint16_t(f.file), 0, line_tokens_);
+        lex_line(f.line, f.file, 0, line_tokens_);
         bool after_struct = false;
         for (const Token& t : line_tokens_) {
           if (after_struct && is(t, "_cfg")) saw_inactive_head = true;
@@ -307,7 +307,7 @@ bool Preprocessor::next_line() {
     }
     // Its tokens are handed out as views into the line: it is kept.
     kept_lines.keep(f.line);
-    lex_line(f.line, uint16_t(f.file), pack_in_force(), line_tokens_);
+    lex_line(f.line, f.file, pack_in_force(), line_tokens_);
     line_next_ = line_tokens_.data();
     line_end_ = line_next_ + line_tokens_.size();
     return true;
@@ -505,7 +505,10 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   if (kind == "pragma") {
     const int before = pack_;
     do_pragma(tokens);
-    if (pack_ != before) pack_settings.push_back({pack_, directive_text(tokens)});
+    if (pack_ != before) {
+      pack_settings.push_back({pack_, directive_text(tokens)});
+      pack_in_force_ = uint32_t(pack_settings.size() - 1);
+    }
     return;
   }
   if (kind == "error" || kind == "warning") {
@@ -575,7 +578,7 @@ void Preprocessor::check_include_end(const OpenFile& f) {
   const OpenFile& includer = *files[files.size() - 2];
   Token at;
   at.file = includer.file;
-  at.line = token_line(includer.reader->line_no);
+  at.line = includer.reader->line_no;
   const std::string name = quoted(file_names[f.file]);
   const std::string error = f.read_error ? f.read_error() : std::string();
   if (!error.empty()) {

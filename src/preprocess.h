@@ -77,7 +77,7 @@ struct CondGroup {
   bool seen_else = false;
   bool warned = false;
   std::string undefined_name;  ///< a macro its condition names, never defined
-  uint32_t line = 0;           ///< where its directive stands
+  long line = 0;
   std::string condition;  ///< the directive, for warnings
 };
 
@@ -165,7 +165,7 @@ struct Preprocessor {
             !undefined_by_option.count(std::string(name)));
   }
   /// The index of the alignment in force now.
-  uint32_t pack_in_force() const { return uint32_t(pack_settings.size() - 1); }
+  uint32_t pack_in_force() const { return pack_in_force_; }
   /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }
   /// Hands out what next() does not take straight from the line:
@@ -201,6 +201,7 @@ struct Preprocessor {
   uint32_t file_index(const std::string& name);
 
   int pack_ = 1;  // the alignment being set: 1 or 2
+  uint32_t pack_in_force_ = 0;  // the index of the last of pack_settings
   bool in_body_ = false;  // what the current call of next() was told
   // The tokens of the line of code being handed out, lexed whole once it
   // is read: the next one, the end of those that may be taken without a

@@ -202,16 +202,16 @@ inline size_t scan_token(std::string_view s, size_t i, Token& t) {
 }  // namespace
 
 // Tokens are copied into the parser's lookahead and lists one by one.
-static_assert(sizeof(Token) <= 40, "a token grew past 40 bytes");
+static_assert(sizeof(Token) <= 48, "a token grew past 48 bytes");
 
-void lex_line(const LogicalLine& line, uint16_t file, uint32_t pack,
+void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
               std::vector<Token>& out) {
   const std::string_view s = line.text;
   const size_t n = s.size();
   Token t;
   t.file = file;
   t.pack = pack;
-  t.line = token_line(line.line);
+  t.line = line.line;
   const bool one_line = line.breaks.empty();
   const char* const p = s.data();
   size_t i = 0;
@@ -221,7 +221,7 @@ void lex_line(const LogicalLine& line, uint16_t file, uint32_t pack,
     while (is_blank(p[i])) ++i;
     if (i >= n) return;
     t.space_before = i > blank || i == 0;
-    if (!one_line) t.line = token_line(line_at(line, i));
+    if (!one_line) t.line = line_at(line, i);
     i = scan_token(s, i, t);
     out.push_back(t);
   }
@@ -244,8 +244,7 @@ bool lex_token(Lexer& lx, Token& t) {
   t.space_before = i > start_scan || i == 0;
   t.instance = 0;
   t.macro = nullptr;
-  t.line = token_line(lx.line->breaks.empty() ? lx.line->line
-                                               : line_at(*lx.line, i));
+  t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, i);
   lx.pos = scan_token(s, i, t);
   return true;
 }

@@ -43,34 +43,23 @@ Word classify_word(std::string_view text);
 
 /// One token with where it came from. A token is small and copied freely:
 /// its spelling is a view into text held elsewhere, a macro's own copy of
-/// its replacement or a line the preprocessor keeps (see LineStore). Its
-/// fields are as narrow as their limits allow: no more than 10,002 file
-/// names (the includes allowed, the header and the command line), and
-/// line numbers held up to 4,294,967,295, where they stay.
+/// its replacement or a line the preprocessor keeps (see LineStore). The
+/// fields read and written for every token are whole bytes: a bit-field
+/// would cost the lexer more in its stores than a smaller token saves.
 struct Token {
-  Token() : kind(TokenKind::kOther), space_before(false) {}
   std::string_view text;         ///< its spelling
   const Macro* macro = nullptr;  ///< the macro of the expansion it came from
-  uint32_t line = 0;             ///< physical line where it starts
+  long line = 0;                 ///< physical line where it starts
   uint32_t instance = 0;         ///< macro expansion it came from, or 0
   /// The alignment in force where it was read: an index into the
   /// preprocessor's pack settings, 0 (the default) for a token the
   /// preprocessor did not hand out.
   uint32_t pack = 0;
-  uint16_t file = 0;             ///< file it was read from, 0 for cfgdef.h
+  uint32_t file = 0;             ///< file it was read from, 0 for cfgdef.h
+  TokenKind kind = TokenKind::kOther;
   Word word = Word::kNone;       ///< for an identifier, what it means
-  TokenKind kind : 4;            ///< what it is
-  bool space_before : 1;         ///< white space stood before it
+  bool space_before = false;     ///< white space stood before it
 };
-
-/// The line number a token holds for physical line `line`: the line
-/// itself, or the largest a token holds for the lines past it.
-inline uint32_t token_line(long line) {
-  // Where long has 32 bits every line fits.
-  if constexpr (sizeof(long) > sizeof(uint32_t))
-    if (line >= long(UINT32_MAX)) return UINT32_MAX;
-  return uint32_t(line);
-}
 
 /// Returns true when `t` is the punctuator or identifier `text`.
 inline bool is(const Token& t, std::string_view text) {
@@ -91,7 +80,7 @@ void append_spelled(std::string& out, const Token* first, const Token* last,
 /// Appends the tokens of `line` to `out`, in one pass over its text: each
 /// a view into the text, read from file `file`, with `pack` as the index
 /// of the alignment it carries.
-void lex_line(const LogicalLine& line, uint16_t file, uint32_t pack,
+void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
               std::vector<Token>& out);
 
 /// Reads the tokens of one logical line in turn, as lex_line does.

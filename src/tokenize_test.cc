@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ std::string lexed(const std::string& text) {
   lex_line(line, 3, 0, tokens);
   std::string shown;
   for (const Token& t : tokens) {
-    EXPECT_EQ(t.line, 7u);
+    EXPECT_EQ(t.line, 7);
     EXPECT_EQ(t.file, 3u);
     shown += std::string(t.space_before ? " " : "") + "inpsco"[int(t.kind)] +
              std::string(t.text);
@@ -40,31 +39,6 @@ TEST(LexLine, TokensOfEveryKind) {
       {"  \t\f ", ""},
   };
   for (const auto& [text, tokens] : cases) EXPECT_EQ(lexed(text), tokens) << text;
-}
-
-TEST(LexLine, LineNumbersPastTheLargestHeldStayAtIt) {
-  // A token holds its line in 32 bits: a header of more lines than that
-  // gives its last ones the largest number, not one wrapped round to 0.
-  const std::pair<int64_t, uint32_t> cases[] = {
-      {1, 1},
-      {2'147'483'647, 2'147'483'647},
-      {int64_t(UINT32_MAX) - 1, UINT32_MAX - 1},
-      {int64_t(UINT32_MAX), UINT32_MAX},
-      {int64_t(UINT32_MAX) + 1, UINT32_MAX},
-      {5'000'000'000, UINT32_MAX},
-  };
-  for (const auto& [physical, held] : cases) {
-    if (physical >= LONG_MAX) continue;  // where long has 32 bits
-    LogicalLine line;
-    line.text = "a b";
-    line.line = physical;
-    line.breaks = {{2, physical + 1}};
-    std::vector<Token> tokens;
-    lex_line(line, 0, 0, tokens);
-    ASSERT_EQ(tokens.size(), 2u);
-    EXPECT_EQ(tokens[0].line, held) << physical;
-    EXPECT_EQ(tokens[1].line, token_line(physical + 1)) << physical;
-  }
 }
 
 TEST(LexLine, ReadsAsTokenByToken) {
