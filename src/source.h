@@ -92,8 +92,13 @@ class LineStore {
     size_t capacity = 0;
     std::string_view in_chunk;  // the text when it was not copied
   };
+  // Makes a dropped line's text unreadable where the sanitizer runs.
+  static void forget(const Slot& slot);
   // Drops the oldest line.
   void drop_oldest();
+  // The slot for a new line when the store is not full, or a hold is on:
+  // after the newest line, a new one when every slot is in use.
+  Slot& next_slot();
   ChunkKeeper chunks_;
   std::vector<Slot> slots_;  // a ring: the oldest kept line at first_
   size_t first_ = 0;

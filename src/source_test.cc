@@ -240,8 +240,9 @@ TEST(LineStore, AHoldKeepsEveryLineUntilItEnds) {
     for (size_t i = 0; i < n; ++i) EXPECT_EQ(views[i], "line " + std::to_string(i));
   }
   // Once it ends, the store goes back to its kKeptLines lines: the latest
-  // of those kept under the hold still read right while new ones come.
-  for (size_t i = n; i < n + LineStore::kKeptLines / 2; ++i) {
+  // of those kept under the hold still read right while new ones come, and
+  // so do the new ones while they go round the slots the hold made.
+  for (size_t i = n; i < n + 2 * n; ++i) {
     views.push_back(keep_line(store, i));
     for (size_t back = 0; back < LineStore::kKeptLines; ++back)
       ASSERT_EQ(views[i - back], "line " + std::to_string(i - back)) << i;
