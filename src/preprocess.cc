@@ -20,11 +20,17 @@ constexpr size_t kMaxExpansion = 1 << 20;
 // A directive's tokens are '#', its name, then what it works on.
 constexpr size_t kOperands = 2;
 
-// The directive as written, for warnings: "#ifdef ISDN".
-std::string directive_text(const std::vector<Token>& tokens) {
-  std::string s = "#";
+// Appends the directive as written, for warnings: "#ifdef ISDN".
+void append_directive_text(std::string& s, const std::vector<Token>& tokens) {
+  s += '#';
   if (tokens.size() > 1)
     append_spelled(s, &tokens[1], tokens.data() + tokens.size(), 80);
+}
+
+// The directive as written.
+std::string directive_text(const std::vector<Token>& tokens) {
+  std::string s;
+  append_directive_text(s, tokens);
   return s;
 }
 
@@ -381,11 +387,22 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
   return expr.nodes[size_t(expr.root)].value.value != 0;
 }
 
+std::string Preprocessor::group_condition(const std::vector<Token>& tokens) {
+  std::string s;
+  if (!spare_conditions_.empty()) {
+    s = std::move(spare_conditions_.back());
+    spare_conditions_.pop_back();
+    s.clear();
+  }
+  append_directive_text(s, tokens);
+  return s;
+}
+
 void Preprocessor::do_if(std::string_view kind, std::vector<Token>& tokens) {
   const size_t op = kOperands;
   CondGroup g;
   g.line = tokens[0].line;
-  g.condition = directive_text(tokens);
+  g.condition = group_condition(tokens);
   bool value = false;
   if (kind == "if") {
     value = evaluate(tokens, g.undefined_name);
@@ -418,7 +435,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       g.parent_active = false;
       g.taken = true;
       g.line = tokens[0].line;
-          g.condition = directive_text(tokens);
+      g.condition = group_condition(tokens);
       conds.push_back(std::move(g));
       return;
     }
@@ -432,6 +449,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     }
     CondGroup& g = conds.back();
     if (kind == "endif") {
+      spare_conditions_.push_back(std::move(g.condition));
       conds.pop_back();
       return;
     }

@@ -176,6 +176,9 @@ struct Preprocessor {
   bool next_line();
   /// Runs one directive line.
   void directive(std::vector<Token>& tokens);
+  /// The directive as written, as a group keeps it for warnings: built in
+  /// the buffer of a group closed earlier, when there is one.
+  std::string group_condition(const std::vector<Token>& tokens);
   /// Opens a group for #if, #ifdef or #ifndef.
   void do_if(std::string_view kind, std::vector<Token>& tokens);
   /// The value of an #if or #elif condition.
@@ -214,6 +217,8 @@ struct Preprocessor {
   std::vector<Token> directive_tokens_;
   std::vector<const Macro*> active_macros_;
   std::vector<Token> condition_tokens_;  // an #if's tokens, expanded
+  // The conditions of groups closed, their buffers lent to the next ones.
+  std::vector<std::string> spare_conditions_;
   Expr condition_;
 };
 
