@@ -249,4 +249,34 @@ TEST(LineStore, AHoldKeepsEveryLineUntilItEnds) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer a view read after its line was dropped is
+// reported, for a line viewed in its chunk and for one copied alike.
+TEST(LineStore, AViewOfADroppedLineIsReportedUnderTheSanitizer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string long_line(40, 'x');
+  for (bool with_keeper : {true, false}) {
+    std::string text;
+    for (size_t i = 0; i < 4 * LineStore::kKeptLines; ++i) text += long_line + "\n";
+    std::stringbuf in(text);
+    LineStore store;
+    SourceReader reader(in, with_keeper ? store.chunks() : nullptr);
+    LogicalLine line;
+    ASSERT_TRUE(read_logical_line(reader, line));
+    store.keep(line);
+    const std::string_view first = line.text;
+    while (read_logical_line(reader, line)) store.keep(line);
+    // Read a byte deep inside the first line, in no granule of the
+    // sanitizer that a line still kept shares.
+    EXPECT_DEATH(
+        {
+          volatile char c = first[16];
+          (void)c;
+        },
+        with_keeper ? "use-after-poison" : "heap-use-after-free")
+        << (with_keeper ? "viewed in its chunk" : "copied");
+  }
+}
+#endif
+
 }  // namespace
