@@ -192,7 +192,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
                                   std::vector<UnitLayout>* layouts) {
   ConvertResult result;
   WarningOrder order{warn, nullptr, {}};
-  Preprocessor pp(in, open_include,
+  Preprocessor pp(*in.rdbuf(), open_include,
                   [&order](const Warning& w) { order.add(w); });
   order.pp = &pp;
   pp.predefine(macros);
@@ -350,7 +350,7 @@ IncludeOpener open_from(const std::map<std::string, std::string>& includes) {
       f.error = "No such file or directory";
       return f;
     }
-    f.stream = std::make_unique<std::istringstream>(it->second);
+    f.stream = std::make_unique<std::stringbuf>(it->second);
     f.identity = name;
     return f;
   };
@@ -379,7 +379,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   LossWatch loss{layout, report, 0, {}};
 
   // Read and preprocess: the header's lines become tokens, macros expanded.
-  Preprocessor pp(in, open_include, [&order, &loss](const Warning& w) {
+  Preprocessor pp(*in.rdbuf(), open_include, [&order, &loss](const Warning& w) {
     loss.warned(w);
     order.add(w);
   });

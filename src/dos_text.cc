@@ -57,8 +57,7 @@ bool refill(DosLineReader& r) {
   }
   ++r.chunk_number;
   r.next_cr = nullptr;
-  const std::streamsize got =
-      r.in.rdbuf() ? r.in.rdbuf()->sgetn(r.buffer.get(), kChunk) : 0;
+  const std::streamsize got = r.in.sgetn(r.buffer.get(), kChunk);
   if (got <= 0) {
     r.input_done = true;
     return false;

@@ -5,8 +5,8 @@
 #define TOVIMAR_DOS_TEXT_H_
 
 #include <cstdint>
-#include <istream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,15 +48,17 @@ class ChunkKeeper {
   std::vector<std::unique_ptr<char[]>> free_;
 };
 
-/// Reads lines of DOS text from a stream in chunks, one whole line at a
-/// time; holds one chunk plus the current line, whatever the input size.
+/// Reads lines of DOS text from a stream buffer in chunks, one whole line
+/// at a time; holds one chunk plus the current line, whatever the input
+/// size. Only the buffer's block reads are used: no stream, and so no
+/// locale, is needed to read.
 struct DosLineReader {
-  explicit DosLineReader(std::istream& stream, ChunkKeeper* chunk_keeper = nullptr)
-      : in(stream), keeper(chunk_keeper) {}
+  explicit DosLineReader(std::streambuf& input, ChunkKeeper* chunk_keeper = nullptr)
+      : in(input), keeper(chunk_keeper) {}
   ~DosLineReader();
   DosLineReader(const DosLineReader&) = delete;
   DosLineReader& operator=(const DosLineReader&) = delete;
-  std::istream& in;
+  std::streambuf& in;
   /// Takes each chunk once it is read through, so that lines viewed in it
   /// stay valid; without one, the buffer is read over.
   ChunkKeeper* keeper;

@@ -12,7 +12,7 @@
 namespace {
 
 std::vector<std::string> read_all(const std::string& text) {
-  std::istringstream in(text);
+  std::stringbuf in(text);
   DosLineReader reader(in);
   std::vector<std::string> lines;
   std::string_view line;
@@ -71,7 +71,7 @@ TEST(ReadDosLine, LinesAcrossChunkBoundaries) {
 TEST(ReadDosLine, LinesInTheChunkAreViewsThere) {
   // A line with no CR, or a CR only before its LF, is a view into the
   // chunk; a CR inside a line makes a copy without it.
-  std::istringstream in("plain\ndos\r\nin\rside\r\n\r\n");
+  std::stringbuf in("plain\ndos\r\nin\rside\r\n\r\n");
   DosLineReader reader(in);
   std::string_view line;
   const std::pair<const char*, bool> expected[] = {
@@ -95,7 +95,7 @@ TEST(ReadDosLine, AKeeperKeepsTheChunksOfViewedLines) {
   }
   ASSERT_GT(text.size(), 3 * ChunkKeeper::kChunk);
   ChunkKeeper keeper;
-  std::istringstream in(text);
+  std::stringbuf in(text);
   std::vector<std::string_view> views;
   std::vector<bool> in_chunk;
   {

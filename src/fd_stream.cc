@@ -83,8 +83,4 @@ std::streamsize FdWriteBuf::xsputn(const char* s, std::streamsize n) {
   return n;
 }
 
-FdInputStream::FdInputStream(int fd) : std::istream(nullptr), buf_(fd), fd_(fd) {
-  rdbuf(&buf_);
-}
-
-FdInputStream::~FdInputStream() { close(fd_); }
+FdFileReadBuf::~FdFileReadBuf() { close(fd_); }

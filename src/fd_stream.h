@@ -6,7 +6,6 @@
 
 #include <sys/types.h>
 
-#include <istream>
 #include <memory>
 #include <streambuf>
 
@@ -57,17 +56,16 @@ class FdWriteBuf : public std::streambuf {
   std::unique_ptr<char[]> buffer_;
 };
 
-/// An input stream over a file descriptor that it closes when destroyed.
-class FdInputStream : public std::istream {
+/// Reads a file descriptor that it owns and closes when destroyed.
+class FdFileReadBuf : public FdReadBuf {
  public:
   /// Reads from `fd` and closes it in the end.
-  explicit FdInputStream(int fd);
-  ~FdInputStream() override;
-  /// The errno of the first failed read, or 0.
-  int error() const { return buf_.error(); }
+  explicit FdFileReadBuf(int fd) : FdReadBuf(fd), fd_(fd) {}
+  ~FdFileReadBuf() override;
+  FdFileReadBuf(const FdFileReadBuf&) = delete;
+  FdFileReadBuf& operator=(const FdFileReadBuf&) = delete;
 
  private:
-  FdReadBuf buf_;
   int fd_;
 };
 

@@ -295,7 +295,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   ++record_depth_;
   RecordLayout layout;
   layout.is_union = is_union;
-  layout.pack = open.pack->pack;
+  layout.pack = pp.pack_of(open).pack;
   const std::string outer_name = std::move(record_name_);
   record_name_ = c_name;
   // The entries gather in a buffer of this depth, kept over the run, and
@@ -1011,11 +1011,11 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       take();
       return true;
     }
-    if (t->pack->pack != layout.pack && !pack_warned) {
+    if (pp.pack_of(*t).pack != layout.pack && !pack_warned) {
       // Compilers differ: clang keeps the alignment in effect at the '{',
       // gcc takes the one at the '}'. The unit keeps the first.
       pack_warned = true;
-      warn(*t, quoted(t->pack->directive) + " inside " + quoted(record_name_) +
+      warn(*t, quoted(pp.pack_of(*t).directive) + " inside " + quoted(record_name_) +
                    " would change its alignment for the members after it, "
                    "where C compilers differ (clang keeps the alignment at "
                    "the '{', gcc takes the one at the '}'); the unit keeps "
@@ -1062,7 +1062,7 @@ bool DeclParser::find_head() {
     const bool ok = parse_declaration_specifiers(prefix, true);
     quiet_ = false;
     if (prefix.head) {
-      head_pack = take().pack->pack;  // the '{'
+      head_pack = pp.pack_of(take()).pack;  // the '{'
       in_body_ = true;
       return true;
     }

@@ -92,11 +92,11 @@ Parsed parse(const std::string& header,
       f.error = "No such file or directory";
       return f;
     }
-    f.stream = std::make_unique<std::istringstream>(it->second);
+    f.stream = std::make_unique<std::stringbuf>(it->second);
     f.identity = name;
     return f;
   };
-  Preprocessor pp(in, open, [&parsed](const Warning& w) {
+  Preprocessor pp(*in.rdbuf(), open, [&parsed](const Warning& w) {
     parsed.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
                               std::to_string(w.line) + ": " + w.text);
   });

@@ -74,8 +74,8 @@ IncludeFile open_include(const std::string& name) {
     return f;
   }
   f.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-  auto stream = std::make_unique<FdInputStream>(fd);
-  const FdInputStream* reading = stream.get();
+  auto stream = std::make_unique<FdFileReadBuf>(fd);
+  const FdFileReadBuf* reading = stream.get();
   f.read_error = [reading] {
     return std::string(reading->error() ? strerror(reading->error()) : "");
   };

@@ -103,6 +103,6 @@ IncludeFile open_include(const std::string& name) {
       (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   f.identity =
       std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
-  f.stream = std::make_unique<FdInputStream>(fd);
+  f.stream = std::make_unique<FdFileReadBuf>(fd);
   return f;
 }

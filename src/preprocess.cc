@@ -20,19 +20,27 @@ constexpr size_t kMaxExpansion = 1 << 20;
 // A directive's tokens are '#', its name, then what it works on.
 constexpr size_t kOperands = 2;
 
-// The directive as written, for warnings: "#ifdef ISDN".
-std::string directive_text(const std::vector<Token>& tokens) {
-  std::string s = "#";
+// Appends the directive as written, for warnings: "#ifdef ISDN".
+void append_directive_text(std::string& s, const std::vector<Token>& tokens) {
+  s += '#';
   if (tokens.size() > 1)
     append_spelled(s, &tokens[1], tokens.data() + tokens.size(), 80);
+}
+
+// The directive as written.
+std::string directive_text(const std::vector<Token>& tokens) {
+  std::string s;
+  append_directive_text(s, tokens);
   return s;
 }
 
-// An included file's stream that ends once all includes together have
-// given kMaxIncludedBytes: a huge include must not fill memory or time.
+// Owns an included file's stream buffer and reads it up to the point where
+// all includes together have given kMaxIncludedBytes: a huge include must
+// not fill memory or time.
 class CappedReadBuf : public std::streambuf {
  public:
-  CappedReadBuf(std::istream& in, uint64_t& left) : in_(in), left_(left) {}
+  CappedReadBuf(std::unique_ptr<std::streambuf> in, uint64_t& left)
+      : in_(std::move(in)), left_(left) {}
 
  protected:
   std::streamsize xsgetn(char* s, std::streamsize n) override {
@@ -42,10 +50,10 @@ class CappedReadBuf : public std::streambuf {
       gbump(1);
       done = 1;
     }
-    if (left_ == 0 || !in_.rdbuf() || done == n) return done;
+    if (left_ == 0 || done == n) return done;
     const std::streamsize ask =
         std::streamsize(std::min<uint64_t>(uint64_t(n - done), left_));
-    const std::streamsize got = in_.rdbuf()->sgetn(s + done, ask);
+    const std::streamsize got = in_->sgetn(s + done, ask);
     if (got > 0) left_ -= uint64_t(got);
     return done + (got > 0 ? got : 0);
   }
@@ -57,22 +65,9 @@ class CappedReadBuf : public std::streambuf {
   }
 
  private:
-  std::istream& in_;
+  std::unique_ptr<std::streambuf> in_;
   uint64_t& left_;
   char byte_ = 0;
-};
-
-// Owns an included file's stream and reads it through CappedReadBuf.
-class CappedStream : public std::istream {
- public:
-  CappedStream(std::unique_ptr<std::istream> in, uint64_t& left)
-      : std::istream(nullptr), in_(std::move(in)), buf_(*in_, left) {
-    rdbuf(&buf_);
-  }
-
- private:
-  std::unique_ptr<std::istream> in_;
-  CappedReadBuf buf_;
 };
 
 Token number_token(const Token& at, bool value) {
@@ -86,7 +81,7 @@ Token number_token(const Token& at, bool value) {
 
 }  // namespace
 
-Preprocessor::Preprocessor(std::istream& header, IncludeOpener open,
+Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
                            WarningSink sink)
     : opener(std::move(open)),
       warn(std::move(sink)),
@@ -195,14 +190,14 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
   const uint32_t file = file_index("<command line>");
   for (const MacroOption& m : options) {
     if (!m.define) undefined_by_option.insert(m.name);
-    std::istringstream text(m.define ? "#define " + m.name + " " + m.value + "\n"
-                                     : "#undef " + m.name + "\n");
+    std::stringbuf text(m.define ? "#define " + m.name + " " + m.value + "\n"
+                                 : "#undef " + m.name + "\n");
     SourceReader reader(text);
     LogicalLine line;
     if (!read_logical_line(reader, line)) continue;
     for (auto& w : reader.warnings) warn_at(file, w.first, std::move(w.second));
     std::vector<Token> tokens;
-    lex_line(line, file, nullptr, tokens);
+    lex_line(line, file, 0, tokens);
     directive(tokens);
   }
 }
@@ -228,7 +223,7 @@ bool Preprocessor::next_slow(Token& t) {
     if (!pending.empty()) {
       t = pending.back();
       pending.pop_back();
-      t.pack = &pack_settings.back();
+      t.pack = pack_in_force();
       // The rest of the line comes after the expansion.
       if (pending.empty()) line_end_ = held_end_;
       return true;
@@ -298,7 +293,7 @@ bool Preprocessor::next_line() {
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
       directive_tokens_.clear();
-      lex_line(f.line, f.file, nullptr, directive_tokens_);
+      lex_line(f.line, f.file, 0, directive_tokens_);
       directive(directive_tokens_);
       continue;
     }
@@ -306,7 +301,7 @@ bool Preprocessor::next_line() {
       // Remember a definition of struct _cfg that the conditions left out.
       if (!saw_inactive_head &&
           f.line.text.find("_cfg") != std::string_view::npos) {
-        lex_line(f.line, f.file, nullptr, line_tokens_);
+        lex_line(f.line, f.file, 0, line_tokens_);
         bool after_struct = false;
         for (const Token& t : line_tokens_) {
           if (after_struct && is(t, "_cfg")) saw_inactive_head = true;
@@ -318,7 +313,7 @@ bool Preprocessor::next_line() {
     }
     // Its tokens are handed out as views into the line: it is kept.
     kept_lines.keep(f.line);
-    lex_line(f.line, f.file, &pack_settings.back(), line_tokens_);
+    lex_line(f.line, f.file, pack_in_force(), line_tokens_);
     line_next_ = line_tokens_.data();
     line_end_ = line_next_ + line_tokens_.size();
     return true;
@@ -392,11 +387,22 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
   return expr.nodes[size_t(expr.root)].value.value != 0;
 }
 
+std::string Preprocessor::group_condition(const std::vector<Token>& tokens) {
+  std::string s;
+  if (!spare_conditions_.empty()) {
+    s = std::move(spare_conditions_.back());
+    spare_conditions_.pop_back();
+    s.clear();
+  }
+  append_directive_text(s, tokens);
+  return s;
+}
+
 void Preprocessor::do_if(std::string_view kind, std::vector<Token>& tokens) {
   const size_t op = kOperands;
   CondGroup g;
   g.line = tokens[0].line;
-  g.condition = directive_text(tokens);
+  g.condition = group_condition(tokens);
   bool value = false;
   if (kind == "if") {
     value = evaluate(tokens, g.undefined_name);
@@ -429,7 +435,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       g.parent_active = false;
       g.taken = true;
       g.line = tokens[0].line;
-          g.condition = directive_text(tokens);
+      g.condition = group_condition(tokens);
       conds.push_back(std::move(g));
       return;
     }
@@ -443,6 +449,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     }
     CondGroup& g = conds.back();
     if (kind == "endif") {
+      spare_conditions_.push_back(std::move(g.condition));
       conds.pop_back();
       return;
     }
@@ -516,7 +523,10 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   if (kind == "pragma") {
     const int before = pack_;
     do_pragma(tokens);
-    if (pack_ != before) pack_settings.push_back({pack_, directive_text(tokens)});
+    if (pack_ != before) {
+      pack_settings.push_back({pack_, directive_text(tokens)});
+      pack_in_force_ = uint32_t(pack_settings.size() - 1);
+    }
     return;
   }
   if (kind == "error" || kind == "warning") {
@@ -571,8 +581,8 @@ void Preprocessor::do_include(std::vector<Token>& tokens) {
   }
   if (once_files.count(inc.identity)) return;
   auto f = std::make_unique<OpenFile>();
-  f->owned = std::make_unique<CappedStream>(std::move(inc.stream),
-                                            include_bytes_left);
+  f->owned = std::make_unique<CappedReadBuf>(std::move(inc.stream),
+                                             include_bytes_left);
   f->reader = std::make_unique<SourceReader>(*f->owned, kept_lines.chunks());
   f->file = file_index(name);
   f->cond_base = conds.size();

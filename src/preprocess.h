@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <istream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,7 +48,7 @@ struct MacroOption {
 
 /// An included file as opened for reading.
 struct IncludeFile {
-  std::unique_ptr<std::istream> stream;  ///< null when it cannot be read
+  std::unique_ptr<std::streambuf> stream;  ///< null when it cannot be read
   std::string identity;  ///< the same for every name of one file
   std::string error;     ///< why it cannot be opened
   /// Once the stream has ended: why it ended before the file did, or "".
@@ -60,7 +60,7 @@ using IncludeOpener = std::function<IncludeFile(const std::string& name)>;
 
 /// A file being read, with its place.
 struct OpenFile {
-  std::unique_ptr<std::istream> owned;  ///< null for the main header
+  std::unique_ptr<std::streambuf> owned;  ///< null for the main header
   std::unique_ptr<SourceReader> reader;
   LogicalLine line;
   uint32_t file = 0;        ///< index into Preprocessor::file_names
@@ -83,7 +83,7 @@ struct CondGroup {
 
 /// The preprocessor's state over the whole run.
 struct Preprocessor {
-  Preprocessor(std::istream& header, IncludeOpener opener, WarningSink warn);
+  Preprocessor(std::streambuf& header, IncludeOpener opener, WarningSink warn);
   /// Closes the files before the kept lines go: their readers hand their
   /// chunks to the store of kept lines.
   ~Preprocessor() { files.clear(); }
@@ -114,6 +114,11 @@ struct Preprocessor {
   /// expansion of its own, for writing the macro as a constant.
   void expand_body(const Macro& macro, std::vector<Token>& out);
 
+  /// The alignment `token` carries.
+  const PackSetting& pack_of(const Token& token) const {
+    return pack_settings[token.pack];
+  }
+
   /// The macro defined as `name` now, or null.
   const Macro* find(std::string_view name) const;
 
@@ -140,7 +145,7 @@ struct Preprocessor {
   std::vector<int> pack_stack;
   std::vector<int> option_stack;  ///< alignments before each '#pragma option'
   /// Every alignment the header set, in order, the default first; tokens
-  /// point at the one in force where they were read.
+  /// hold the index of the one in force where they were read.
   std::deque<PackSetting> pack_settings;
   bool saw_inactive_head = false;  ///< struct _cfg seen in inactive code
   long lines_read = 0;         ///< lines of the header itself
@@ -159,6 +164,8 @@ struct Preprocessor {
            (undefined_by_option.empty() ||
             !undefined_by_option.count(std::string(name)));
   }
+  /// The index of the alignment in force now.
+  uint32_t pack_in_force() const { return pack_in_force_; }
   /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }
   /// Hands out what next() does not take straight from the line:
@@ -169,6 +176,9 @@ struct Preprocessor {
   bool next_line();
   /// Runs one directive line.
   void directive(std::vector<Token>& tokens);
+  /// The directive as written, as a group keeps it for warnings: built in
+  /// the buffer of a group closed earlier, when there is one.
+  std::string group_condition(const std::vector<Token>& tokens);
   /// Opens a group for #if, #ifdef or #ifndef.
   void do_if(std::string_view kind, std::vector<Token>& tokens);
   /// The value of an #if or #elif condition.
@@ -194,6 +204,7 @@ struct Preprocessor {
   uint32_t file_index(const std::string& name);
 
   int pack_ = 1;  // the alignment being set: 1 or 2
+  uint32_t pack_in_force_ = 0;  // the index of the last of pack_settings
   bool in_body_ = false;  // what the current call of next() was told
   // The tokens of the line of code being handed out, lexed whole once it
   // is read: the next one, the end of those that may be taken without a
@@ -206,6 +217,8 @@ struct Preprocessor {
   std::vector<Token> directive_tokens_;
   std::vector<const Macro*> active_macros_;
   std::vector<Token> condition_tokens_;  // an #if's tokens, expanded
+  // The conditions of groups closed, their buffers lent to the next ones.
+  std::vector<std::string> spare_conditions_;
   Expr condition_;
 };
 

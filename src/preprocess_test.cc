@@ -18,7 +18,7 @@ struct Preprocessed {
 };
 
 Preprocessed preprocess(const std::string& text) {
-  std::istringstream in(text);
+  std::stringbuf in(text);
   Preprocessed run;
   Preprocessor pp(in, nullptr, [&](const Warning& w) {
     run.warnings.push_back(std::to_string(w.line) + ": " + w.text);
@@ -26,7 +26,7 @@ Preprocessed preprocess(const std::string& text) {
   for (Token t; pp.next(t);) {
     if (!run.tokens.empty()) run.tokens += ' ';
     run.tokens += t.text;
-    run.pack = t.pack->pack;
+    run.pack = pp.pack_of(t).pack;
   }
   return run;
 }
@@ -48,7 +48,7 @@ TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
   // are views into the macro's own copy of its replacement.
   std::string text = "#define M alpha  beta\nM\n";
   for (int i = 0; i < 1000; ++i) text += "x" + std::to_string(i) + "\n";
-  std::istringstream in(text);
+  std::stringbuf in(text);
   Preprocessor pp(in, nullptr, nullptr);
   std::vector<Token> tokens;
   for (Token t; pp.next(t);) tokens.push_back(t);
@@ -60,7 +60,7 @@ TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
 }
 
 TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
-  std::istringstream in(
+  std::stringbuf in(
       "a\n#pragma pack(2)\n#define M m1 m2\nb M\n#pragma pack(2)\nd\n"
       "#pragma option -a-\nc\n");
   Preprocessor pp(in, nullptr, nullptr);
@@ -71,8 +71,8 @@ TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
       {1, ""}, {2, "#pragma pack(2)"}, {2, "#pragma pack(2)"},
       {2, "#pragma pack(2)"}, {2, "#pragma pack(2)"}, {1, "#pragma option -a-"}};
   for (size_t i = 0; i < tokens.size(); ++i) {
-    EXPECT_EQ(tokens[i].pack->pack, expected[i].first) << tokens[i].text;
-    EXPECT_EQ(tokens[i].pack->directive, expected[i].second) << tokens[i].text;
+    EXPECT_EQ(pp.pack_of(tokens[i]).pack, expected[i].first) << tokens[i].text;
+    EXPECT_EQ(pp.pack_of(tokens[i]).directive, expected[i].second) << tokens[i].text;
   }
   // A directive that leaves the alignment as it was is not the one that
   // set it: the second pack(2) names the first.

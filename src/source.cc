@@ -163,20 +163,25 @@ bool read_logical_line(SourceReader& r, LogicalLine& out) {
   return true;
 }
 
-void LineStore::drop_oldest() {
+void LineStore::forget(const Slot& slot) {
 #if defined(__SANITIZE_ADDRESS__)
   // Under AddressSanitizer the text of a line dropped is unreadable: a
   // token read after its line is reported, but for the bytes that share
   // an 8-byte granule of the sanitizer with text still in use.
-  const Slot& slot = slots_[first_];
   if (!slot.in_chunk.empty())
     ASAN_POISON_MEMORY_REGION(slot.in_chunk.data(), slot.in_chunk.size());
+#else
+  (void)slot;
 #endif
+}
+
+void LineStore::drop_oldest() {
+  forget(slots_[first_]);
   first_ = first_ + 1 == slots_.size() ? 0 : first_ + 1;
   --count_;
 }
 
-void LineStore::keep(LogicalLine& line) {
+LineStore::Slot& LineStore::next_slot() {
   // Without a hold, the oldest lines beyond the last kKeptLines are
   // dropped, their buffers reused, and the chunks none of the lines left
   // lies in given up.
@@ -193,31 +198,49 @@ void LineStore::keep(LogicalLine& line) {
   }
   size_t at = first_ + count_;
   if (at >= slots_.size()) at -= slots_.size();
-  Slot& slot = slots_[at];
   ++count_;
+  return slots_[at];
+}
+
+void LineStore::keep(LogicalLine& line) {
+  // Once kKeptLines are kept and no hold is on, as for nearly every line,
+  // the oldest line is dropped and the new one takes the slot after the
+  // newest, which is the oldest's own unless a hold made more slots.
+  Slot* slot;
+  if (holds_ == 0 && count_ == kKeptLines) {
+    forget(slots_[first_]);
+    const size_t n = slots_.size();
+    first_ = first_ + 1 == n ? 0 : first_ + 1;
+    size_t at = first_ + (kKeptLines - 1);
+    if (at >= n) at -= n;
+    chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
+    slot = &slots_[at];
+  } else {
+    slot = &next_slot();
+  }
   ++chunks_.lines_kept;
   if (line.in_chunk) {
-    slot.in_chunk = line.text;
+    slot->in_chunk = line.text;
 #if defined(__SANITIZE_ADDRESS__)
-    slot.data.reset();
-    slot.capacity = 0;
+    slot->data.reset();
+    slot->capacity = 0;
 #endif
     return;
   }
-  slot.in_chunk = std::string_view();
+  slot->in_chunk = std::string_view();
   const size_t n = line.text.size();
   // A buffer grown for a very long line is not kept for short ones.
-  bool renew = slot.capacity > (size_t(1) << 16) && n < slot.capacity / 4;
+  bool renew = slot->capacity > (size_t(1) << 16) && n < slot->capacity / 4;
 #if defined(__SANITIZE_ADDRESS__)
   // Under AddressSanitizer every line gets a buffer of its own and the one
   // dropped is freed: a token read after its line is reported.
   renew = true;
 #endif
-  if (n >= slot.capacity || renew) {
-    slot.capacity = n < 64 ? 64 : n + 1;
-    slot.data.reset(new char[slot.capacity]);
+  if (n >= slot->capacity || renew) {
+    slot->capacity = n < 64 ? 64 : n + 1;
+    slot->data.reset(new char[slot->capacity]);
   }
-  if (n) std::memcpy(slot.data.get(), line.text.data(), n);
-  slot.data[n] = '\0';  // the end mark the lexer stops on
-  line.text = std::string_view(slot.data.get(), n);
+  if (n) std::memcpy(slot->data.get(), line.text.data(), n);
+  slot->data[n] = '\0';  // the end mark the lexer stops on
+  line.text = std::string_view(slot->data.get(), n);
 }

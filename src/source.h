@@ -4,7 +4,7 @@
 #ifndef TOVIMAR_SOURCE_H_
 #define TOVIMAR_SOURCE_H_
 
-#include <istream>
+#include <streambuf>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +41,7 @@ long line_at(const LogicalLine& line, size_t offset);
 /// Reads the logical lines of one file of DOS text.
 struct SourceReader {
   /// Reads `in`; with a keeper, lines that lie in a chunk are viewed there.
-  explicit SourceReader(std::istream& in, ChunkKeeper* keeper = nullptr)
+  explicit SourceReader(std::streambuf& in, ChunkKeeper* keeper = nullptr)
       : lines(in, keeper) {}
   DosLineReader lines;
   // The bytes that make a line need a scan, found chunk by chunk.
@@ -92,8 +92,13 @@ class LineStore {
     size_t capacity = 0;
     std::string_view in_chunk;  // the text when it was not copied
   };
+  // Makes a dropped line's text unreadable where the sanitizer runs.
+  static void forget(const Slot& slot);
   // Drops the oldest line.
   void drop_oldest();
+  // The slot for a new line when the store is not full, or a hold is on:
+  // after the newest line, a new one when every slot is in use.
+  Slot& next_slot();
   ChunkKeeper chunks_;
   std::vector<Slot> slots_;  // a ring: the oldest kept line at first_
   size_t first_ = 0;

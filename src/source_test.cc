@@ -19,7 +19,7 @@ struct Read {
 };
 
 Read read_all(const std::string& text) {
-  std::istringstream in(text);
+  std::stringbuf in(text);
   SourceReader reader(in);
   LogicalLine line;
   Read r;
@@ -54,7 +54,7 @@ TEST(LogicalLines, CommentsBecomeOneBlank) {
 // The tokens of `text`, one logical line, as "text" or " text" when white
 // space stood before.
 std::string tokens_of(const std::string& text) {
-  std::istringstream in(text);
+  std::stringbuf in(text);
   SourceReader reader(in);
   LogicalLine line;
   std::string shown;
@@ -97,7 +97,7 @@ TEST(LogicalLines, ReadInChunksAsOneByOne) {
     alone.push_back(read_all(line + "\n").lines.at(0).substr(2));
   }
   ChunkKeeper keeper;
-  std::istringstream in(text);
+  std::stringbuf in(text);
   SourceReader reader(in, &keeper);
   LogicalLine line;
   for (size_t i = 0; i < alone.size(); ++i) {
@@ -121,7 +121,7 @@ TEST(LogicalLines, BackslashNewlineSplices) {
 }
 
 TEST(LogicalLines, LineNumbersOfJoinedText) {
-  std::istringstream in("a /*\n*/ b \\\nc\n");
+  std::stringbuf in("a /*\n*/ b \\\nc\n");
   SourceReader reader(in);
   LogicalLine line;
   ASSERT_TRUE(read_logical_line(reader, line));
@@ -173,7 +173,7 @@ TEST(LogicalLines, EveryLineIsFollowedByAnEndMark) {
   text += std::string(ChunkKeeper::kChunk - text.size() - 3, ' ') + "int i;\n";
   text += "end";
   for (bool with_keeper : {false, true}) {
-    std::istringstream in(text);
+    std::stringbuf in(text);
     LineStore store;
     SourceReader reader(in, with_keeper ? store.chunks() : nullptr);
     LogicalLine line;
@@ -193,7 +193,7 @@ TEST(LineStore, LinesViewedInChunksStayValidUntilDropped) {
   // their chunks stay while the lines do, under a hold too.
   std::string text;
   for (int i = 0; i < 60000; ++i) text += "line " + std::to_string(i) + "\n";
-  std::istringstream in(text);
+  std::stringbuf in(text);
   LineStore store;
   std::vector<std::string_view> views;
   size_t copies = 0;
@@ -240,12 +240,43 @@ TEST(LineStore, AHoldKeepsEveryLineUntilItEnds) {
     for (size_t i = 0; i < n; ++i) EXPECT_EQ(views[i], "line " + std::to_string(i));
   }
   // Once it ends, the store goes back to its kKeptLines lines: the latest
-  // of those kept under the hold still read right while new ones come.
-  for (size_t i = n; i < n + LineStore::kKeptLines / 2; ++i) {
+  // of those kept under the hold still read right while new ones come, and
+  // so do the new ones while they go round the slots the hold made.
+  for (size_t i = n; i < n + 2 * n; ++i) {
     views.push_back(keep_line(store, i));
     for (size_t back = 0; back < LineStore::kKeptLines; ++back)
       ASSERT_EQ(views[i - back], "line " + std::to_string(i - back)) << i;
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer a view read after its line was dropped is
+// reported, for a line viewed in its chunk and for one copied alike.
+TEST(LineStore, AViewOfADroppedLineIsReportedUnderTheSanitizer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string long_line(40, 'x');
+  for (bool with_keeper : {true, false}) {
+    std::string text;
+    for (size_t i = 0; i < 4 * LineStore::kKeptLines; ++i) text += long_line + "\n";
+    std::stringbuf in(text);
+    LineStore store;
+    SourceReader reader(in, with_keeper ? store.chunks() : nullptr);
+    LogicalLine line;
+    ASSERT_TRUE(read_logical_line(reader, line));
+    store.keep(line);
+    const std::string_view first = line.text;
+    while (read_logical_line(reader, line)) store.keep(line);
+    // Read a byte deep inside the first line, in no granule of the
+    // sanitizer that a line still kept shares.
+    EXPECT_DEATH(
+        {
+          volatile char c = first[16];
+          (void)c;
+        },
+        with_keeper ? "use-after-poison" : "heap-use-after-free")
+        << (with_keeper ? "viewed in its chunk" : "copied");
+  }
+}
+#endif
 
 }  // namespace

@@ -201,7 +201,10 @@ inline size_t scan_token(std::string_view s, size_t i, Token& t) {
 
 }  // namespace
 
-void lex_line(const LogicalLine& line, uint32_t file, const PackSetting* pack,
+// Tokens are copied into the parser's lookahead and lists one by one.
+static_assert(sizeof(Token) <= 48, "a token grew past 48 bytes");
+
+void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
               std::vector<Token>& out) {
   const std::string_view s = line.text;
   const size_t n = s.size();

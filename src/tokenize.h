@@ -22,7 +22,6 @@ enum class TokenKind : uint8_t {
 };
 
 struct Macro;
-struct PackSetting;
 
 /// What an identifier means to the declaration reader, found once when it
 /// is read.
@@ -44,16 +43,19 @@ Word classify_word(std::string_view text);
 
 /// One token with where it came from. A token is small and copied freely:
 /// its spelling is a view into text held elsewhere, a macro's own copy of
-/// its replacement or a line the preprocessor keeps (see LineStore).
+/// its replacement or a line the preprocessor keeps (see LineStore). The
+/// fields read and written for every token are whole bytes: a bit-field
+/// would cost the lexer more in its stores than a smaller token saves.
 struct Token {
   std::string_view text;         ///< its spelling
   const Macro* macro = nullptr;  ///< the macro of the expansion it came from
-  /// The alignment in force where it was read; null only for a token the
-  /// preprocessor did not hand out.
-  const PackSetting* pack = nullptr;
   long line = 0;                 ///< physical line where it starts
-  uint32_t file = 0;             ///< file it was read from, 0 for cfgdef.h
   uint32_t instance = 0;         ///< macro expansion it came from, or 0
+  /// The alignment in force where it was read: an index into the
+  /// preprocessor's pack settings, 0 (the default) for a token the
+  /// preprocessor did not hand out.
+  uint32_t pack = 0;
+  uint32_t file = 0;             ///< file it was read from, 0 for cfgdef.h
   TokenKind kind = TokenKind::kOther;
   Word word = Word::kNone;       ///< for an identifier, what it means
   bool space_before = false;     ///< white space stood before it
@@ -76,9 +78,9 @@ void append_spelled(std::string& out, const Token* first, const Token* last,
                     size_t limit = std::string::npos);
 
 /// Appends the tokens of `line` to `out`, in one pass over its text: each
-/// a view into the text, read from file `file`, with `pack` as the
-/// alignment it carries.
-void lex_line(const LogicalLine& line, uint32_t file, const PackSetting* pack,
+/// a view into the text, read from file `file`, with `pack` as the index
+/// of the alignment it carries.
+void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
               std::vector<Token>& out);
 
 /// Reads the tokens of one logical line in turn, as lex_line does.

@@ -16,7 +16,7 @@ std::string lexed(const std::string& text) {
   line.text = text;
   line.line = 7;
   std::vector<Token> tokens;
-  lex_line(line, 3, nullptr, tokens);
+  lex_line(line, 3, 0, tokens);
   std::string shown;
   for (const Token& t : tokens) {
     EXPECT_EQ(t.line, 7);
@@ -49,7 +49,7 @@ TEST(LexLine, ReadsAsTokenByToken) {
   line.line = 1;
   line.breaks = {{7, 2}, {20, 4}};
   std::vector<Token> whole;
-  lex_line(line, 0, nullptr, whole);
+  lex_line(line, 0, 0, whole);
   Lexer lx;
   start_lexer(lx, line);
   size_t n = 0;

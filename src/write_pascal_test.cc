@@ -169,7 +169,7 @@ TEST(WritePascal, EveryReservedWordAndItsNeighbours) {
 // bound still its own.
 TEST(WritePascal, FieldLineOfManyDimensions) {
   std::istringstream header("");
-  Preprocessor pp(header, nullptr, nullptr);
+  Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
   PascalNames pascal(pp, nullptr, nullptr);
   TypeRef type = type_of({"char"});
   std::string want = "char";
