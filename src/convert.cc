@@ -341,21 +341,6 @@ UnitLayout named_layout(const std::string& name, const std::string& asked,
   return report;
 }
 
-// Opens includes from a table of names and texts.
-IncludeOpener open_from(const std::map<std::string, std::string>& includes) {
-  return [&includes](const std::string& name) {
-    IncludeFile f;
-    auto it = includes.find(name);
-    if (it == includes.end()) {
-      f.error = "No such file or directory";
-      return f;
-    }
-    f.stream = std::make_unique<std::stringbuf>(it->second);
-    f.identity = name;
-    return f;
-  };
-}
-
 }  // namespace
 
 ConvertResult convert_header(std::istream& in, std::ostream& out,
@@ -437,7 +422,7 @@ UnitLayout layout_of(std::string_view header,
   std::istringstream in{std::string(header)};
   std::ostringstream unit;
   std::vector<UnitLayout> layouts;
-  convert_header(in, unit, nullptr, open_from(includes), {}, UnitNames(),
+  convert_header(in, unit, nullptr, includes_from_memory(includes), {}, UnitNames(),
                  &layouts);
   return layouts.front();
 }
@@ -454,7 +439,7 @@ std::string convert_string(std::string_view header,
       [&](const Warning& w) {
         if (warnings) warnings->push_back(w);
       },
-      open_from(includes), {}, names);
+      includes_from_memory(includes), {}, names);
   if (result) *result = r;
   std::string unit = out.str();
   if (!unit.empty() && !r.late_head.empty()) unit.insert(r.insert_at, r.late_head);

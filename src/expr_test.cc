@@ -8,20 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "source.h"
+#include "lex_for_tests.h"
 
 namespace {
-
-std::vector<Token> tokens_of(const std::string& text) {
-  LogicalLine line;
-  line.text = text;
-  line.line = 1;
-  Lexer lexer;
-  start_lexer(lexer, line);
-  std::vector<Token> tokens;
-  for (Token t; lex_token(lexer, t);) tokens.push_back(t);
-  return tokens;
-}
 
 // The value with its type as a C suffix (u, L, uL), "!" after it when a
 // part overflowed, or "error: ..." when the expression is refused.

@@ -85,17 +85,7 @@ Parsed parse(const std::string& header,
              bool with_pascal = true) {
   Parsed parsed;
   std::istringstream in(header);
-  const IncludeOpener open = [&includes](const std::string& name) {
-    IncludeFile f;
-    const auto it = includes.find(name);
-    if (it == includes.end()) {
-      f.error = "No such file or directory";
-      return f;
-    }
-    f.stream = std::make_unique<std::stringbuf>(it->second);
-    f.identity = name;
-    return f;
-  };
+  const IncludeOpener open = includes_from_memory(includes);
   Preprocessor pp(*in.rdbuf(), open, [&parsed](const Warning& w) {
     parsed.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
                               std::to_string(w.line) + ": " + w.text);

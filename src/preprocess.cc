@@ -708,3 +708,18 @@ void Preprocessor::do_option(std::vector<Token>& tokens) {
     }
   }
 }
+
+IncludeOpener includes_from_memory(
+    const std::map<std::string, std::string>& includes) {
+  return [&includes](const std::string& name) {
+    IncludeFile f;
+    const auto it = includes.find(name);
+    if (it == includes.end()) {
+      f.error = "No such file or directory";
+      return f;
+    }
+    f.stream = std::make_unique<std::stringbuf>(it->second);
+    f.identity = name;
+    return f;
+  };
+}

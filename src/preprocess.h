@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -57,6 +58,11 @@ struct IncludeFile {
 
 /// Opens the file that #include "name" names.
 using IncludeOpener = std::function<IncludeFile(const std::string& name)>;
+
+/// Opens includes from `includes`, a table of names and texts held in
+/// memory, which must outlive the opener; a name not in it is not found.
+IncludeOpener includes_from_memory(
+    const std::map<std::string, std::string>& includes);
 
 /// A file being read, with its place.
 struct OpenFile {

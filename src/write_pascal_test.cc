@@ -9,20 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "source.h"
+#include "lex_for_tests.h"
 
 namespace {
-
-std::vector<Token> tokens_of(const std::string& text) {
-  LogicalLine line;
-  line.text = text;
-  line.line = 1;
-  Lexer lexer;
-  start_lexer(lexer, line);
-  std::vector<Token> tokens;
-  for (Token t; lex_token(lexer, t);) tokens.push_back(t);
-  return tokens;
-}
 
 std::string pascal_of(const std::string& text) {
   const std::vector<Token> tokens = tokens_of(text);
