@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "unit_check.h"
+
 namespace {
 
 // The unit for the given field lines, each written as "name : type".
@@ -23,15 +25,6 @@ std::string unit_of(const std::vector<std::pair<std::string, std::string>>&
   }
   unit += kUnitTail;
   return unit;
-}
-
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 // A conversion, read back for tests: the record's lines with the name

@@ -9,17 +9,9 @@
 #include <vector>
 
 #include "convert.h"
+#include "unit_check.h"
 
 namespace {
-
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 UnitNames names_of(const std::string& unit, std::vector<std::string> records) {
   UnitNames n;

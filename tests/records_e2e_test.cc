@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "unit_check.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ std::string fixture(const std::string& name) {
   std::string text;
   EXPECT_TRUE(read_file(std::string(FIXTURE_DIR) + "/" + name, text)) << name;
   return text;
-}
-
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 const char kMsgApi[] =

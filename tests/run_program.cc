@@ -148,12 +148,3 @@ std::vector<std::string> leftovers(const std::string& dir) {
     if (name != "cfgdef.h" && name != "cfgdef.pas") extra.push_back(name);
   return extra;
 }
-
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}

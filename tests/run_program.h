@@ -55,9 +55,6 @@ std::vector<std::string> list_dir(const std::string& dir);
 /// what a run left behind.
 std::vector<std::string> leftovers(const std::string& dir);
 
-/// Returns `text` with every line feed written as CR LF.
-std::string with_crlf(const std::string& text);
-
 /// A fresh scratch directory, removed with everything in it at the end.
 class ScratchDir {
  public:

@@ -213,6 +213,16 @@ bool is_filler(std::string_view name) {
 
 }  // namespace
 
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 std::string check_unit(std::string_view unit) {
   Names names;
   return read_unit(unit, names);
@@ -350,13 +360,8 @@ std::string check_conversion(std::string_view header) {
       !fault.empty())
     return fault;
   // CR LF line ends read exactly as LF ones.
-  std::string crlf;
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
   std::vector<Warning> crlf_warnings;
-  if (convert_string(crlf, &crlf_warnings) != convert_string(text))
+  if (convert_string(with_crlf(text), &crlf_warnings) != convert_string(text))
     return "CR LF line ends give another unit";
   if (crlf_warnings.size() != warnings.size())
     return "CR LF line ends give other warnings";

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+/// Returns `text` with every line feed written as CR LF.
+std::string with_crlf(std::string_view text);
+
 /// Returns an empty string when `unit` is the unit head (with or without
 /// a const section), then well-formed field lines (nested records and
 /// variant records included), then the unit tail; otherwise what is wrong

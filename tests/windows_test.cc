@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "unit_check.h"
 
 namespace {
 
