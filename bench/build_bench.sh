@@ -13,3 +13,19 @@ need_tool() {
   command -v "$2" >/dev/null ||
     { echo "$1: $2 is needed (package $3)" >&2; exit 1; }
 }
+
+# installed_copies DIR TOVIMAR FLOOR: copies both programs into DIR/bin,
+# each written in one stream, as an installed program is, and sets
+# $tovimar and $floor to the copies. The linker writes its output in
+# small pieces at scattered offsets, which leaves the file in the page
+# cache in small pages that cost more to map at every start: some 9% of a
+# run of tovimar fresh from the linker and 5% of one of the floor, the
+# build's cost, not the program's.
+installed_copies() {
+  mkdir "$1/bin"
+  tovimar=$1/bin/tovimar
+  floor=$1/bin/floor
+  cat "$2" >"$tovimar"
+  cat "$3" >"$floor"
+  chmod +x "$tovimar" "$floor"
+}

@@ -19,15 +19,7 @@ timer=$build/bench/pair_timer
 
 work=$(mktemp -d "$root/build-bench/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# Both programs run from copies written in one stream, as installed
-# programs are (see bench/startup.sh: a file fresh from the linker costs
-# more to map at every start).
-mkdir "$work/bin"
-tovimar=$work/bin/tovimar
-floor=$work/bin/floor
-cat "$build/tovimar" >"$tovimar"
-cat "$build/bench/floor" >"$floor"
-chmod +x "$tovimar" "$floor"
+installed_copies "$work" "$build/tovimar" "$build/bench/floor"
 sizes="300 5000 100000 1000000"
 for kind in plain varied; do
   for n in $sizes; do

@@ -24,18 +24,7 @@ given=$(realpath "${1:-$build/tovimar}")
 
 work=$(mktemp -d "$build/startup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# Both programs run from copies written in one stream, as an installed
-# program is. The linker writes its output in small pieces at scattered
-# offsets, which leaves the file in the page cache in small pages that
-# cost more to map at every start: some 9% of a run of tovimar fresh
-# from the linker and 5% of one of the floor, the build's cost, not the
-# program's.
-mkdir "$work/bin"
-tovimar=$work/bin/tovimar
-floor=$work/bin/floor
-cat "$given" >"$tovimar"
-cat "$build/bench/floor" >"$floor"
-chmod +x "$tovimar" "$floor"
+installed_copies "$work" "$given" "$build/bench/floor"
 "$build/bench/gen_header" 1 >"$work/cfgdef.h"
 (cd "$work" && "$tovimar" >/dev/null)
 bytes=$(stat -c %s "$work/cfgdef.pas")
