@@ -4,15 +4,27 @@
 #ifndef TOVIMAR_WARNING_H_
 #define TOVIMAR_WARNING_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+/// What a warning means for the unit written.
+enum class WarningKind : uint8_t {
+  kNote,     ///< the unit still has the C layout
+  kAssumed,  ///< written on an assumption the warning names
+  /// A declaration or member that had room in C is left out of the unit.
+  kNothingWritten,
+  /// The record no longer matches the C layout from the warning's place on.
+  kLayoutLost,
+};
 
 /// One warning about the header: where it is and what it says.
 struct Warning {
   long line;         ///< 1-based line number in `file`
   std::string text;  ///< what is wrong and what was done about it
   std::string file;  ///< an included file's name; empty for cfgdef.h
+  WarningKind kind = WarningKind::kNote;  ///< what it means for the unit
 };
 
 /// Receives each warning as soon as it is found, in input order.
