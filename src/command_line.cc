@@ -92,6 +92,13 @@ std::string add_record(CommandLine& cl, const std::string& arg) {
   return std::string();
 }
 
+// -q: the run prints no banner, so that a makefile's output shows only
+// the warnings.
+std::string ask_for_quiet(CommandLine& cl, const std::string&) {
+  cl.quiet = true;
+  return std::string();
+}
+
 std::string ask_for_help(CommandLine& cl, const std::string&) {
   cl.action = Action::kHelp;
   return std::string();
@@ -116,6 +123,7 @@ const OptionSpec kOptions[] = {
      "                    beside the unit; for another unit, named after the\n"
      "                    first 4 letters of its name and test",
      ask_for_layout_test},
+    {'q', "quiet", nullptr, "print no banner", ask_for_quiet},
     {'h', "help", nullptr, "print this text and exit", ask_for_help},
     {'\0', "version", nullptr, "print the version and exit", ask_for_version},
 };

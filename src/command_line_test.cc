@@ -87,6 +87,16 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(parse({"--help", "--version"}).action, Action::kHelp);
 }
 
+TEST(CommandLine, QuietLeavesTheBannerOut) {
+  EXPECT_FALSE(parse({"x.h"}).quiet);
+  for (const char* q : {"-q", "--quiet"}) {
+    const CommandLine cl = parse({q, "x.h"});
+    EXPECT_TRUE(cl.quiet) << q;
+    EXPECT_EQ(cl.header, "x.h") << q;
+    EXPECT_EQ(cl.action, Action::kConvert) << q;
+  }
+}
+
 TEST(CommandLine, FaultsAreNamed) {
   struct {
     std::vector<const char*> args;
@@ -99,7 +109,9 @@ TEST(CommandLine, FaultsAreNamed) {
       {{"---"}, "unknown option '---'"},
       {{"-\x01"}, "unknown option '-\\x01'"},
       // The first fault is the one named, even before --help.
-      {{"-q", "--help"}, "unknown option '-q'"},
+      {{"-k", "--help"}, "unknown option '-k'"},
+      {{"-qq"}, "unknown option '-qq'"},
+      {{"--quiet=1"}, "option '--quiet' takes no argument"},
       {{"--help=yes"}, "option '--help' takes no argument"},
       {{"-D"}, "option '-D' needs an argument: NAME[=VALUE]"},
       {{"-DA", "-U"}, "option '-U' needs an argument: NAME"},
@@ -131,6 +143,7 @@ TEST(CommandLine, UsageNamesOptionsAndExitStatus) {
   const std::string text = usage_text();
   for (const char* part : {"\n  -D NAME[=VALUE]   ", "\n  -U NAME           ",
                            "\n  -o, --output=FILE ", "\n  -r, --record=TAG  ",
+                           "\n  -q, --quiet       ",
                            "\n  -h, --help        ", "\n  --version         ",
                            "\n  --                ", "Exit status: 0 ", "; 2 ",
                            "; 1 "})

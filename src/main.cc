@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   // size spares stdio the look at the stream that choosing one takes.
   static char banner_buffer[sizeof kBanner];
   setvbuf(stdout, banner_buffer, _IOFBF, sizeof banner_buffer);
-  fputs(kBanner, stdout);
+  if (!command_line.quiet) fputs(kBanner, stdout);
   fflush(stdout);
   // A header may give a warning for every member: they are written in
   // blocks, not one system call each; exit flushes them.
