@@ -227,6 +227,35 @@ void pascal_writeln(std::string& out, std::string_view text) {
   emit(out, pieces, "  ", "    ");
 }
 
+// The Pascal program's two procedures: `check` compares a field's offset
+// with C's, `check_size` a record's size. Comparing through parameters
+// keeps the compiler from deciding a comparison of constants, and warning
+// that the code it guards cannot be reached.
+void pascal_checks(std::string& out, const std::string& said,
+                   const std::string& differs, const std::string& check,
+                   const std::string& check_size) {
+  out += "\r\nprocedure " + check +
+         "(const path : string; pas_offset, c_offset : LongInt);\r\n"
+         "begin\r\n"
+         "  if pas_offset <> c_offset then\r\n"
+         "  begin\r\n"
+         "    Writeln(" + said + "', path, ' is at offset ', pas_offset,\r\n"
+         "      ' in Pascal, ', c_offset, ' in C');\r\n"
+         "    " + differs + " := True;\r\n"
+         "  end;\r\n"
+         "end;\r\n"
+         "\r\nprocedure " + check_size +
+         "(const name : string; pas_size, c_size : LongInt);\r\n"
+         "begin\r\n"
+         "  if pas_size <> c_size then\r\n"
+         "  begin\r\n"
+         "    Writeln(" + said + "SizeOf(', name, ') is ', pas_size,\r\n"
+         "      ' in Pascal, ', c_size, ' in C');\r\n"
+         "    " + differs + " := True;\r\n"
+         "  end;\r\n"
+         "end;\r\n";
+}
+
 bool checked(const FieldOffset& f) { return f.offset >= 0 && !f.c_path.empty(); }
 
 }  // namespace
@@ -353,6 +382,7 @@ std::string cfgtest_pas(const LayoutTest& test) {
   // The program's own names hide none of the unit's.
   const std::string differs = free_name("differs", taken);
   const std::string check = free_name("check", taken);
+  const std::string check_size = free_name("check_size", taken);
   std::vector<std::string> vars;
   for (size_t i = 0; i < test.records.size(); ++i)
     vars.push_back(free_name(several ? "c" + std::to_string(i + 1) : "c", taken));
@@ -376,19 +406,9 @@ std::string cfgtest_pas(const LayoutTest& test) {
          ";\r\n\r\nvar\r\n";
   for (size_t i = 0; i < test.records.size(); ++i)
     out += "  " + vars[i] + " : " + test.records[i].name + ";\r\n";
-  out += "  " + differs + " : Boolean;\r\n\r\nprocedure " + check +
-         "(const path : string; pas_offset, c_offset : LongInt);\r\n"
-         "begin\r\n"
-         "  if pas_offset <> c_offset then\r\n"
-         "  begin\r\n"
-         "    Writeln(" + said + "', path, ' is at offset ', pas_offset,\r\n"
-         "      ' in Pascal, ', c_offset, ' in C');\r\n"
-         "    " + differs + " := True;\r\n"
-         "  end;\r\n"
-         "end;\r\n"
-         "\r\n"
-         "begin\r\n"
-         "  " + differs + " := False;\r\n";
+  out += "  " + differs + " : Boolean;\r\n";
+  pascal_checks(out, said, differs, check, check_size);
+  out += "\r\nbegin\r\n  " + differs + " := False;\r\n";
   for (size_t i = 0; i < test.records.size(); ++i) {
     const UnitLayout& r = test.records[i];
     const std::string& var = vars[i];
@@ -415,15 +435,9 @@ std::string cfgtest_pas(const LayoutTest& test) {
     if (lost(r) && !lost_told)
       comment(out, lost_paragraphs(r, test.cited), "  ", "(*", "*)",
               safe_in_pascal_comment);
-    if (r.size >= 0) {
-      const std::string size = std::to_string(r.size);
-      out += "  if SizeOf(" + r.name + ") <> " + size + " then\r\n";
-      out += "  begin\r\n";
-      out += "    Writeln(" + said + "SizeOf(" + r.name + ") is ', SizeOf(" +
-             r.name + "), ' in Pascal, " + size + " in C');\r\n";
-      out += "    " + differs + " := True;\r\n";
-      out += "  end;\r\n";
-    }
+    if (r.size >= 0)
+      out += "  " + check_size + "('" + r.name + "', SizeOf(" + r.name +
+             "), " + std::to_string(r.size) + ");\r\n";
     if (lost(r)) {
       out += "  " + differs + " := True;\r\n";
       pascal_writeln(out, test.unit + ": not checked in full: " +

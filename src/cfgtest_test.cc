@@ -113,6 +113,16 @@ TEST(Cfgtest, PascalComparesEveryOffsetAndTheSize) {
           "  end;",
           "end;",
           "",
+          "procedure check_size(const name : string; pas_size, c_size : LongInt);",
+          "begin",
+          "  if pas_size <> c_size then",
+          "  begin",
+          "    Writeln('cfgdef: SizeOf(', name, ') is ', pas_size,",
+          "      ' in Pascal, ', c_size, ' in C');",
+          "    differs := True;",
+          "  end;",
+          "end;",
+          "",
           "begin",
           "  differs := False;",
           "  check('a', Ofs(c.a) - Ofs(c), 0);",
@@ -124,11 +134,7 @@ TEST(Cfgtest, PascalComparesEveryOffsetAndTheSize) {
           "  check('u.i', Ofs(c.u.i) - Ofs(c), 9);",
           "  check('u.c', Ofs(c.u.c) - Ofs(c), 9);",
           "  check('name', Ofs(c.name) - Ofs(c), 13);",
-          "  if SizeOf(_cfg) <> 15 then",
-          "  begin",
-          "    Writeln('cfgdef: SizeOf(_cfg) is ', SizeOf(_cfg), ' in Pascal, 15 in C');",
-          "    differs := True;",
-          "  end;",
+          "  check_size('_cfg', SizeOf(_cfg), 15);",
           "  if differs then Halt(1);",
           "  Writeln('cfgdef: layout ok');",
           "end.",
@@ -195,7 +201,7 @@ TEST(Cfgtest, NothingIsCheckedPastAFieldTheUnitCannotPlace) {
   const std::string pas = cfgtest_pas(layout);
   EXPECT_NE(pas.find("check('a',"), std::string::npos);
   EXPECT_EQ(pas.find("check('b',"), std::string::npos);
-  EXPECT_EQ(pas.find("SizeOf(_cfg) <>"), std::string::npos);
+  EXPECT_EQ(pas.find("check_size('_cfg'"), std::string::npos);
   const std::string pas_comment =
       pas.substr(pas.find("(* Not checked from here on"));
   EXPECT_NE(squeezed(pas_comment).find(quoted_warning + " *)"),
@@ -323,7 +329,7 @@ TEST(Cfgtest, SeveralRecordsAreCheckedEachByItsName) {
   for (const char* line :
        {"  check('differs.size', Ofs(c1.size) - Ofs(c1), 1);",
         "  check('_u.d.size', Ofs(c2.d.size) - Ofs(c2), 1);",
-        "  if SizeOf(differs) <> 3 then", "    differs_ := True;",
+        "  check_size('differs', SizeOf(differs), 3);", "    differs_ := True;",
         "  if differs_ then Halt(1);", "  Writeln('msgapi: layout ok');"})
     EXPECT_NE(pas.find(line), std::string::npos) << line;
   EXPECT_EQ(pas.find("differs :="), std::string::npos);
@@ -350,7 +356,7 @@ TEST(Cfgtest, NamedRecordNotPlacedInFullFailsSayingWhy) {
   EXPECT_EQ(pas.find("check('_a.y',"), std::string::npos);
   EXPECT_NE(pas.find("check('_b.a.x',"), std::string::npos);
   EXPECT_EQ(pas.find("check('_b.w',"), std::string::npos);
-  EXPECT_EQ(pas.find("SizeOf(_a) <>"), std::string::npos);
+  EXPECT_EQ(pas.find("check_size('_a'"), std::string::npos);
   EXPECT_NE(squeezed(pas).find("differs := True; Writeln('msgapi: not checked "
                                "in full: the unit cannot ', 'place every field "
                                "of _b"),

@@ -306,14 +306,15 @@ std::set<std::string> failed_checks(const std::string& err) {
 }
 
 // Compiles cfgtest.pas in `dir` with Free Pascal in TP mode (`options`
-// added) and runs it.
+// added), which must not warn, and runs it.
 RunResult run_pascal_test(const std::string& dir,
                           const std::vector<std::string>& options) {
-  std::vector<std::string> cmd = {FPC_PATH, "-Mtp", "-v0"};
+  std::vector<std::string> cmd = {FPC_PATH, "-Mtp", "-vew"};
   cmd.insert(cmd.end(), options.begin(), options.end());
   cmd.push_back("cfgtest.pas");
   RunResult fpc = run_program(cmd, dir);
   EXPECT_EQ(fpc.exit_code, 0) << "fpc failed:\n" << fpc.out;
+  EXPECT_EQ(fpc.out.find("Warning:"), std::string::npos) << fpc.out;
   if (fpc.exit_code != 0) return fpc;
   return run_program({dir + "/cfgtest"}, dir);
 }
@@ -489,11 +490,12 @@ class NamedRecordsLayoutTest : public testing::Test {
   // Compiles out/msgatest.pas and the unit anew (-B) with Free Pascal in
   // TP mode, and runs it.
   RunResult run_pascal(const std::vector<std::string>& options) {
-    std::vector<std::string> cmd = {FPC_PATH, "-Mtp", "-v0", "-B"};
+    std::vector<std::string> cmd = {FPC_PATH, "-Mtp", "-vew", "-B"};
     cmd.insert(cmd.end(), options.begin(), options.end());
     cmd.push_back("msgatest.pas");
     const RunResult fpc = run_program(cmd, dir_ + "/out");
     EXPECT_EQ(fpc.exit_code, 0) << "fpc failed:\n" << fpc.out;
+    EXPECT_EQ(fpc.out.find("Warning:"), std::string::npos) << fpc.out;
     if (fpc.exit_code != 0) return fpc;
     return run_program({dir_ + "/out/msgatest"}, dir_ + "/out");
   }
@@ -524,7 +526,8 @@ TEST_F(NamedRecordsLayoutTest, FilesGoBesideTheUnitAndIncludeTheHeaderRead) {
   for (const char* line :
        {"check('_netaddr.net', Ofs(c1.net) - Ofs(c1), 1);",
         "check('_xmsg.orig[0].node', Ofs(c2.orig[0].node) - Ofs(c2), 4);",
-        "if SizeOf(_netaddr) <> 4 then", "if SizeOf(_xmsg) <> 13 then"})
+        "check_size('_netaddr', SizeOf(_netaddr), 4);",
+        "check_size('_xmsg', SizeOf(_xmsg), 13);"})
     EXPECT_NE(pascal_test.find(line), std::string::npos) << line;
 }
 
