@@ -12,7 +12,8 @@
 
 namespace {
 
-// Turbo Pascal 7 reserved words, lower case.
+// Turbo Pascal 7 reserved words, then the words Free Pascal also refuses
+// as field names in its tp and fpc modes, lower case.
 constexpr std::string_view kReservedWords[] = {
     "and",       "asm",         "array",     "begin",     "case",
     "const",     "constructor", "destructor", "div",      "do",
@@ -25,6 +26,8 @@ constexpr std::string_view kReservedWords[] = {
     "string",    "then",        "to",        "type",      "unit",
     "until",     "uses",        "var",       "while",     "with",
     "xor",
+    "bitpacked", "finalization", "initialization", "operator", "otherwise",
+    "property", "resourcestring", "threadvar",
 };
 
 // For each length, the first letters of the reserved words of that length,

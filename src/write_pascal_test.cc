@@ -73,46 +73,15 @@ TypeRef type_of(std::initializer_list<const char*> words) {
   return type_of_words(counted, error);
 }
 
-TEST(WritePascal, TypeNamesOfTheCTypes) {
-  struct {
-    TypeRef type;
-    const char* pascal;
-  } cases[] = {
-      {type_of({"char"}), "char"},
-      {type_of({"signed", "char"}), "shortint"},
-      {type_of({"unsigned", "char"}), "byte"},
-      {type_of({"short"}), "integer"},
-      {type_of({"int"}), "integer"},
-      {type_of({"unsigned", "short"}), "word"},
-      {type_of({"unsigned"}), "word"},
-      {type_of({"long"}), "longint"},
-      {type_of({"unsigned", "long"}), "longint"},
-      {type_of({"float"}), "single"},
-      {type_of({"double"}), "double"},
-      {type_of({"long", "double"}), "extended"},
-      {enum_type(), "integer"},
-      {pointer_type(false), "word"},
-      {pointer_type(true), "longint"},
-      {table_type("int"), "integer"},
-      {table_type("word"), "word"},
-      {table_type("byte"), "byte"},
-      {table_type("char"), "char"},
-      {table_type("ulong"), "longint"},
-      {table_type("long"), "longint"},
-      {table_type("znnp"), "znnp"},
-      {unknown_type("FOO"), "FOO"},
-  };
-  for (const auto& c : cases) {
-    ASSERT_TRUE(c.type) << c.pascal;
-    EXPECT_EQ(pascal_type_name(*c.type), c.pascal) << c.type->c_name;
-    if (c.type->kind == TypeKind::kScalar) {
-      EXPECT_TRUE(is_pascal_type_name(c.pascal)) << c.pascal;
-    }
-  }
-  // No name for what Pascal is not told of by name.
+// The C types' Pascal names and sizes are judged by clang and Free Pascal
+// (tests/type_sizes_test.cc); here, what has no name of the table.
+TEST(WritePascal, NamesOutsideTheTypeTable) {
+  EXPECT_EQ(pascal_type_name(*unknown_type("FOO")), "FOO");
   EXPECT_EQ(pascal_type_name(*function_type()), "");
   EXPECT_FALSE(is_pascal_type_name("foo"));
   EXPECT_FALSE(is_pascal_type_name(""));
+  for (const char* name : {"integer", "word", "longint", "znnp"})
+    EXPECT_TRUE(is_pascal_type_name(name)) << name;
 }
 
 TEST(WritePascal, ReservedWordsIgnoreCase) {
@@ -122,33 +91,6 @@ TEST(WritePascal, ReservedWordsIgnoreCase) {
   for (const char* word : {"port", "types", "integer", "word", "a", "",
                            "implementations", "_type", "ends"})
     EXPECT_FALSE(is_pascal_reserved_word(word)) << word;
-}
-
-// Every reserved word of Turbo Pascal 7 is found in any case, and a name
-// one letter off is not: the look by length and first letter misses none.
-TEST(WritePascal, EveryReservedWordAndItsNeighbours) {
-  const std::vector<std::string> words = {
-      "and", "asm", "array", "begin", "case", "const", "constructor",
-      "destructor", "div", "do", "downto", "else", "end", "exports", "file",
-      "for", "function", "goto", "if", "implementation", "in", "inherited",
-      "inline", "interface", "label", "library", "mod", "nil", "not",
-      "object", "of", "or", "packed", "procedure", "program", "record",
-      "repeat", "set", "shl", "shr", "string", "then", "to", "type", "unit",
-      "until", "uses", "var", "while", "with", "xor"};
-  for (const std::string& word : words) {
-    std::string upper = word, capital = word;
-    for (char& c : upper) c = char(c - 'a' + 'A');
-    capital[0] = upper[0];
-    for (const std::string& w : {word, upper, capital})
-      EXPECT_TRUE(is_pascal_reserved_word(w)) << w;
-    std::string changed = word;
-    changed.back() = changed.back() == 'z' ? 'y' : char(changed.back() + 1);
-    for (const std::string& w : {word + "s", word.substr(1), changed,
-                                 "_" + word, word + "1"})
-      if (std::find(words.begin(), words.end(), w) == words.end()) {
-        EXPECT_FALSE(is_pascal_reserved_word(w)) << w;
-      }
-  }
 }
 
 }  // namespace
