@@ -76,6 +76,11 @@ std::string ask_for_layout_test(CommandLine& cl, const std::string&) {
   return std::string();
 }
 
+std::string ask_for_portable(CommandLine& cl, const std::string&) {
+  cl.portable = true;
+  return std::string();
+}
+
 // -o FILE: the unit's file, once.
 std::string set_output(CommandLine& cl, const std::string& arg) {
   if (!cl.output.empty()) return "option '-o' given twice";
@@ -116,6 +121,10 @@ const OptionSpec kOptions[] = {
      "                    beside the unit; for another unit, named after the\n"
      "                    first 4 letters of its name and test",
      ask_for_layout_test},
+    {'\0', "portable", nullptr,
+     "write a unit laid out alike by Turbo Pascal 7, Free\n"
+     "                    Pascal in every mode and Delphi, ANSI or Unicode",
+     ask_for_portable},
     {'h', "help", nullptr, "print this text and exit", ask_for_help},
     {'\0', "version", nullptr, "print the version and exit", ask_for_version},
 };

@@ -21,6 +21,8 @@ struct CommandLine {
   std::string output;                ///< -o: the unit's file; empty: none
   std::vector<std::string> records;  ///< -r, in the order given
   bool layout_test = false;  ///< --layout-test: cfgtest.c and cfgtest.pas too
+  /// --portable: a unit with one layout under every Pascal compiler.
+  bool portable = false;
   /// Why the command line is refused, as "unknown option '--x'"; empty when
   /// it is accepted.
   std::string error;

@@ -29,6 +29,26 @@ constexpr std::string_view kZnnpRecord =
 // The head of the record _cfg written member by member.
 constexpr std::string_view kCfgHead = "type _cfg = record\r\n";
 
+// The same two for a unit laid out alike by every Pascal compiler.
+constexpr std::string_view kPortableZnnpRecord =
+    "type znnp = packed record\r\n"
+    "zone, net : word;\r\n"
+    "node, point : word;\r\n"
+    "end;\r\n"
+    "\r\n";
+constexpr std::string_view kPortableCfgHead = "type _cfg = packed record\r\n";
+
+// What a portable unit declares for Turbo Pascal, which lacks the names
+// that Free Pascal and Delphi have for its 16-bit integer and 1-byte char;
+// the others skip it.
+constexpr std::string_view kTurboPascalTypes =
+    "{$IFDEF VER70}\r\n"
+    "type\r\n"
+    "\tsmallint = integer;\r\n"
+    "\tansichar = char;\r\n"
+    "{$ENDIF}\r\n"
+    "\r\n";
+
 // What follows the last record's "end;" and its empty line.
 constexpr std::string_view kUnitEnd =
     "implementation\r\n"
@@ -64,6 +84,24 @@ constexpr std::array<char, kFixedTailSize> kFixedTail =
 std::string unit_start(const std::string& unit_name) {
   return "unit " + unit_name + ";\r\n\r\ninterface\r\n\r\n";
 }
+
+namespace {
+
+// The start of the unit of `names`, where the const section goes after.
+std::string unit_start(const UnitNames& names) {
+  return ::unit_start(names.unit) +
+         (names.portable ? std::string(kTurboPascalTypes) : std::string());
+}
+
+std::string_view znnp_record(const UnitNames& names) {
+  return names.portable ? kPortableZnnpRecord : kZnnpRecord;
+}
+
+std::string_view cfg_head(const UnitNames& names) {
+  return names.portable ? kPortableCfgHead : kCfgHead;
+}
+
+}  // namespace
 
 const std::string_view kUnitHead(kFixedHead.data(), kFixedHead.size());
 
@@ -153,7 +191,7 @@ struct LossWatch {
 // The unit cfgdef of the record _cfg alone has the fixed head, which
 // declares znnp whether a field uses it or not.
 bool has_fixed_head(const UnitNames& names) {
-  return names.unit == "cfgdef" &&
+  return names.unit == "cfgdef" && !names.portable &&
          (names.records.empty() ||
           (names.records.size() == 1 && names.records[0] == "_cfg"));
 }
@@ -200,6 +238,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   parser.head_tag.clear();
   PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
   pascal.unit_names = names_declared(names);
+  if (names.portable) pascal.dialect = PascalDialect::kPortable;
   parser.listener = &pascal;
   BodyWarnings body_warnings;
   parser.body_warn = [&](const Warning& w) {
@@ -231,8 +270,8 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
       }
   }
   order.flush();
-  std::string head = unit_start(names.unit) + pascal.const_section();
-  if (has_fixed_head(names) || written.uses_znnp) head += kZnnpRecord;
+  std::string head = unit_start(names) + pascal.const_section();
+  if (has_fixed_head(names) || written.uses_znnp) head += znnp_record(names);
   out.write(head.data(), std::streamsize(head.size()));
   out.write(text.data(), std::streamsize(text.size()));
   out.write(kUnitEnd.data(), std::streamsize(kUnitEnd.size()));
@@ -376,6 +415,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   DeclParser parser(pp);
   PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
   pascal.unit_names = names_declared(names);
+  if (names.portable) pascal.dialect = PascalDialect::kPortable;
   parser.listener = &pascal;
   parser.at_declaration = [&order, &loss](long line) {
     loss.declaration_ends(line);
@@ -396,7 +436,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   // KiB, and a large one's buffer reaches its full size once and keeps it.
   unit.text += has_fixed_head(names)
                    ? std::string(kUnitHead)
-                   : unit_start(names.unit) + std::string(kCfgHead);
+                   : unit_start(names) + std::string(cfg_head(names));
   parser.parse_head_body(layout, [&unit](RecordItem&& item) {
     unit.add(item);
   });
@@ -409,8 +449,8 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   // counts named, and znnp when a field uses it and the head lacks it.
   result.late_head = pascal.const_section();
   if (unit.declares_znnp_late) {
-    result.insert_at = unit_start(names.unit).size();
-    if (unit.znnp_used) result.late_head += kZnnpRecord;
+    result.insert_at = unit_start(names).size();
+    if (unit.znnp_used) result.late_head += znnp_record(names);
   }
   result.lines_read = pp.lines_read;
   if (report) report->size = layout.offsets_known ? layout.size : -1;

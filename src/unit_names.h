@@ -21,6 +21,9 @@ struct UnitNames {
   std::vector<std::string> records;
   /// The Pascal name of each of `records`: a reserved word gets a '_'.
   std::vector<std::string> record_names;
+  /// Written to have one layout under every Pascal compiler in use, not
+  /// only under Turbo Pascal and Free Pascal's -Mtp -CPPACKRECORD=1.
+  bool portable = false;
 };
 
 /// The files and names of one run.
