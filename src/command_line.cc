@@ -76,6 +76,11 @@ std::string ask_for_layout_test(CommandLine& cl, const std::string&) {
   return std::string();
 }
 
+std::string ask_for_all(CommandLine& cl, const std::string&) {
+  cl.all = true;
+  return std::string();
+}
+
 std::string ask_for_portable(CommandLine& cl, const std::string&) {
   cl.portable = true;
   return std::string();
@@ -116,6 +121,8 @@ const OptionSpec kOptions[] = {
      set_output},
     {'r', "record", "TAG", "write struct or union TAG, or typedef TAG; repeat "
      "for more", add_record},
+    {'\0', "all", nullptr,
+     "write every struct and union of the header, not -r's", ask_for_all},
     {'\0', "layout-test", nullptr,
      "also write the layout test cfgtest.c and cfgtest.pas\n"
      "                    beside the unit; for another unit, named after the\n"
@@ -190,6 +197,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     }
     cl.error = o->apply(cl, value);
   }
+  if (cl.error.empty() && cl.all && !cl.records.empty())
+    cl.error = "options '--all' and '-r' cannot be given together";
   return cl;
 }
 

@@ -23,6 +23,7 @@ struct CommandLine {
   bool layout_test = false;  ///< --layout-test: cfgtest.c and cfgtest.pas too
   /// --portable: a unit with one layout under every Pascal compiler.
   bool portable = false;
+  bool all = false;  ///< --all: every struct and union of the header
   /// Why the command line is refused, as "unknown option '--x'"; empty when
   /// it is accepted.
   std::string error;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include "char_class.h"
 #include "parse.h"
@@ -191,7 +192,7 @@ struct LossWatch {
 // The unit cfgdef of the record _cfg alone has the fixed head, which
 // declares znnp whether a field uses it or not.
 bool has_fixed_head(const UnitNames& names) {
-  return names.unit == "cfgdef" && !names.portable &&
+  return names.unit == "cfgdef" && !names.portable && !names.all &&
          (names.records.empty() ||
           (names.records.size() == 1 && names.records[0] == "_cfg"));
 }
@@ -199,7 +200,7 @@ bool has_fixed_head(const UnitNames& names) {
 // The names, in lower case, that a constant must not take in the unit.
 std::vector<std::string> names_declared(const UnitNames& names) {
   std::vector<std::string> out = {lower_case(names.unit)};
-  if (names.records.empty()) out.push_back("_cfg");
+  if (names.records.empty() && !names.all) out.push_back("_cfg");
   for (const std::string& r : names.record_names) out.push_back(lower_case(r));
   return out;
 }
@@ -217,6 +218,27 @@ PascalNames::Warn warn_through(DeclParser& parser) {
   return [&parser](uint32_t file, long line, std::string text, bool always) {
     parser.report(file, line, std::move(text), always);
   };
+}
+
+// Warns of each of `records` larger than a 16-bit compiler allows where
+// the header defines it: it is written, but no DOS program has it.
+void warn_records_too_large(const std::vector<NamedRecord>& records,
+                            DeclParser& parser) {
+  std::unordered_set<const Type*> warned;
+  for (const NamedRecord& r : records) {
+    if (r.type->size <= kMaxObjectSize || !warned.insert(r.type.get()).second)
+      continue;
+    for (const RecordName& n : parser.record_names)
+      if (n.type == r.type) {
+        parser.pp.warn_at(n.file, n.line,
+                          quoted(r.type->c_name) + " has " +
+                              std::to_string(r.type->size) +
+                              " bytes, more than the 65535 a 16-bit compiler "
+                              "and Turbo Pascal allow" +
+                              std::string(kLayoutLostTail));
+        break;
+      }
+  }
 }
 
 // Reads the whole header and writes the records of `names` in order, with
@@ -247,6 +269,18 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   parser.find_head();
   result.lines_read = pp.lines_read;
   std::vector<NamedRecord> records;
+  std::vector<std::string> asked = names.records;
+  if (names.all) {
+    asked.clear();
+    const auto warn_name = [&pp](const RecordName& n, std::string text) {
+      pp.warn_at(n.file, n.line, std::move(text));
+    };
+    for (FoundRecord& found : every_record(parser.record_names, parser.tags,
+                                           names_declared(names), warn_name)) {
+      records.push_back(std::move(found.record));
+      asked.push_back(std::move(found.c_name));
+    }
+  }
   for (size_t i = 0; i < names.records.size(); ++i) {
     TypeRef t = find_record(names.records[i], parser.tags, parser.typedefs);
     if (!t) {
@@ -257,6 +291,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
     records.push_back({names.record_names[i], std::move(t)});
   }
   result.head_found = true;
+  warn_records_too_large(records, parser);
   std::string text;
   const RecordsWritten written = write_records(records, pascal, text);
   std::vector<bool> given(body_warnings.size(), false);
@@ -277,7 +312,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   out.write(kUnitEnd.data(), std::streamsize(kUnitEnd.size()));
   if (layouts)
     for (size_t i = 0; i < records.size(); ++i)
-      layouts->push_back(named_layout(records[i].name, names.records[i],
+      layouts->push_back(named_layout(records[i].name, asked[i],
                                       records[i].type, parser, body_warnings));
   return result;
 }
@@ -388,7 +423,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const std::vector<MacroOption>& macros,
                              const UnitNames& names,
                              std::vector<UnitLayout>* layouts) {
-  if (!names.records.empty())
+  if (!names.records.empty() || names.all)
     return write_named_records(in, out, warn, open_include, macros, names,
                                layouts);
   // The phases of the conversion of struct _cfg, in order. Each pulls

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   RunNames run = choose_names(command_line.header, command_line.output,
                               command_line.records);
   run.names.portable = command_line.portable;
+  run.names.all = command_line.all;
   if (!run.error.empty()) {
     fprintf(stderr, "%s: %s\n", kProgram, run.error.c_str());
     return kNothingWritten;

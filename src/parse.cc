@@ -325,7 +325,10 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
       c_name);
   // Just made, so not yet shared: it may still be given its warnings.
   std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
-  if (!tag.empty()) tags[tag] = record;
+  if (!tag.empty()) {
+    tags[tag] = record;
+    record_names.push_back({tag, record, true, keyword.file, keyword.line});
+  }
   if (own_warnings) {
     record_warnings[record.get()] = {first_warning, body_warnings_};
     if (record_depth_ == 0) {
@@ -1124,4 +1127,7 @@ void DeclParser::define_typedef(const Token& at, const Declarator& d,
   if (table && type->size >= 0 && type->size != table->size && listener)
     listener->table_name_resized(at, d.name, *type, *table);
   typedefs[d.name] = type;
+  if (type->kind == TypeKind::kRecord ||
+      (type->kind == TypeKind::kUnknown && !type->tag.empty()))
+    record_names.push_back({d.name, type, false, at.file, at.line});
 }

@@ -75,6 +75,15 @@ class DeclarationListener {
                                   const Type& type, const Type& table) = 0;
 };
 
+/// A name given to a struct or union, and where.
+struct RecordName {
+  std::string name;
+  TypeRef type;
+  bool is_tag = false;  ///< the tag of its body, else a typedef name
+  uint32_t file = 0;    ///< where it is given
+  long line = 0;
+};
+
 /// The declaration reader: typedefs and tags over the run.
 struct DeclParser {
   explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
@@ -124,6 +133,10 @@ struct DeclParser {
   std::function<void(long line)> at_declaration;
   std::unordered_map<std::string, TypeRef> typedefs;
   std::unordered_map<std::string, TypeRef> tags;
+  /// Every name a struct or union is given, as a tag where its body is
+  /// read or as a typedef, in the order of the header; a typedef of a tag
+  /// not yet defined holds the incomplete type.
+  std::vector<RecordName> record_names;
 
  private:
   // The tests and steps of the grammar run several times a token: kept

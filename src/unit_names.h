@@ -24,6 +24,8 @@ struct UnitNames {
   /// Written to have one layout under every Pascal compiler in use, not
   /// only under Turbo Pascal and Free Pascal's -Mtp -CPPACKRECORD=1.
   bool portable = false;
+  /// Every struct and union of the header, not `records`.
+  bool all = false;
 };
 
 /// The files and names of one run.
