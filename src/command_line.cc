@@ -81,6 +81,11 @@ std::string ask_for_all(CommandLine& cl, const std::string&) {
   return std::string();
 }
 
+std::string ask_for_constants(CommandLine& cl, const std::string&) {
+  cl.constants = true;
+  return std::string();
+}
+
 std::string ask_for_portable(CommandLine& cl, const std::string&) {
   cl.portable = true;
   return std::string();
@@ -123,6 +128,10 @@ const OptionSpec kOptions[] = {
      "for more", add_record},
     {'\0', "all", nullptr,
      "write every struct and union of the header, not -r's", ask_for_all},
+    {'\0', "constants", nullptr,
+     "declare every macro with a number or string value and\n"
+     "                    every enumerator as a Pascal constant",
+     ask_for_constants},
     {'\0', "layout-test", nullptr,
      "also write the layout test cfgtest.c and cfgtest.pas\n"
      "                    beside the unit; for another unit, named after the\n"

@@ -24,6 +24,7 @@ struct CommandLine {
   /// --portable: a unit with one layout under every Pascal compiler.
   bool portable = false;
   bool all = false;  ///< --all: every struct and union of the header
+  bool constants = false;  ///< --constants: every macro and enumerator too
   /// Why the command line is refused, as "unknown option '--x'"; empty when
   /// it is accepted.
   std::string error;

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "char_class.h"
+#include "constants.h"
 #include "parse.h"
 #include "record_list.h"
 #include "type.h"
@@ -220,6 +221,87 @@ PascalNames::Warn warn_through(DeclParser& parser) {
   };
 }
 
+// The header's constants: every object-like macro defined at the end,
+// in the order of the #defines, its body expanded and worked out as the
+// 16-bit compiler would, then every enumerator.
+std::vector<HeaderConstant> header_constants(Preprocessor& pp,
+                                             const DeclParser& parser) {
+  std::vector<const Macro*> macros;
+  for (const auto& entry : pp.macros)
+    if (!entry.second->function_like) macros.push_back(&*entry.second);
+  std::sort(macros.begin(), macros.end(),
+            [](const Macro* a, const Macro* b) { return a->order < b->order; });
+  std::vector<HeaderConstant> out;
+  std::vector<Token> body;
+  for (const Macro* m : macros) {
+    HeaderConstant c;
+    c.name = m->name;
+    body.clear();
+    pp.expand_body(*m, body);
+    bool strings = !body.empty();
+    for (const Token& t : body)
+      strings = strings && t.kind == TokenKind::kString &&
+                string_literal_text(t.text, c.bytes);
+    Expr expr;
+    std::string error;
+    if (strings) {
+      c.kind = HeaderConstant::Kind::kString;
+    } else if (!body.empty() &&
+               parse_expression(body, expr, error, &parser.sizeof_type()) &&
+               expr.nodes[size_t(expr.root)].known) {
+      c.kind = HeaderConstant::Kind::kInteger;
+      c.value = expr.nodes[size_t(expr.root)].value.value;
+    }
+    out.push_back(std::move(c));
+  }
+  for (const Enumerator& e : parser.enumerators) {
+    HeaderConstant c;
+    c.name = e.name;
+    if (e.known) {
+      c.kind = HeaderConstant::Kind::kInteger;
+      c.value = e.value;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// The const section of the unit: the constants its counts name, and with
+// --constants every other constant of the header Pascal can declare,
+// those it cannot named in one warning at the header's end.
+std::string const_section(const PascalNames& pascal, const UnitNames& names,
+                          Preprocessor& pp, const DeclParser& parser,
+                          const std::vector<std::string>& record_names) {
+  std::string section = pascal.const_section();
+  if (!names.constants) return section;
+  std::unordered_set<std::string> declared, in_section;
+  for (const std::string& n : pascal.constant_names()) {
+    declared.insert(lower_case(n));
+    in_section.insert(n);
+  }
+  for (const std::string& n : pascal.unit_names) declared.insert(n);
+  for (const std::string& n : record_names) declared.insert(lower_case(n));
+  std::vector<HeaderConstant> constants = header_constants(pp, parser);
+  constants.erase(std::remove_if(constants.begin(), constants.end(),
+                                 [&in_section](const HeaderConstant& c) {
+                                   return in_section.count(c.name) != 0;
+                                 }),
+                  constants.end());
+  std::vector<std::string> left_out;
+  const std::string more = pascal_constants(constants, declared, left_out);
+  if (!left_out.empty()) {
+    std::string list;
+    for (const std::string& n : left_out) list += (list.empty() ? "" : ", ") + n;
+    pp.warn_at(0, pp.lines_read,
+               "not written as constants (no integer or string value Pascal "
+               "can hold, or a name Pascal cannot take): " + list);
+  }
+  if (more.empty()) return section;
+  return (section.empty() ? std::string("const\r\n")
+                          : section.substr(0, section.size() - 2)) +
+         more + "\r\n";
+}
+
 // Warns of each of `records` larger than a 16-bit compiler allows where
 // the header defines it: it is written, but no DOS program has it.
 void warn_records_too_large(const std::vector<NamedRecord>& records,
@@ -305,7 +387,12 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
       }
   }
   order.flush();
-  std::string head = unit_start(names) + pascal.const_section();
+  std::vector<std::string> pascal_records;
+  for (const NamedRecord& r : records) pascal_records.push_back(r.name);
+  const std::string constants =
+      const_section(pascal, names, pp, parser, pascal_records);
+  order.flush();
+  std::string head = unit_start(names) + constants;
   if (has_fixed_head(names) || written.uses_znnp) head += znnp_record(names);
   out.write(head.data(), std::streamsize(head.size()));
   out.write(text.data(), std::streamsize(text.size()));
@@ -479,10 +566,18 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   order.flush();
   unit.text += kUnitTail;
   unit.flush();
+  // The header's constants may stand after the record: it is read to its
+  // end, its declarations kept as before the head.
+  if (names.constants) {
+    parser.at_declaration = nullptr;
+    parser.head_tag.clear();
+    parser.find_head();
+  }
 
   // What is known only at the end goes into the head: the constants the
   // counts named, and znnp when a field uses it and the head lacks it.
-  result.late_head = pascal.const_section();
+  result.late_head = const_section(pascal, names, pp, parser, {});
+  order.flush();
   if (unit.declares_znnp_late) {
     result.insert_at = unit_start(names).size();
     if (unit.znnp_used) result.late_head += znnp_record(names);

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
                               command_line.records);
   run.names.portable = command_line.portable;
   run.names.all = command_line.all;
+  run.names.constants = command_line.constants;
   if (!run.error.empty()) {
     fprintf(stderr, "%s: %s\n", kProgram, run.error.c_str());
     return kNothingWritten;

@@ -26,6 +26,9 @@ struct UnitNames {
   bool portable = false;
   /// Every struct and union of the header, not `records`.
   bool all = false;
+  /// Every constant of the header in the const section, not only those
+  /// the counts name.
+  bool constants = false;
 };
 
 /// The files and names of one run.

@@ -621,6 +621,12 @@ std::string PascalNames::macro_name(const Macro& m) {
   return m.name;
 }
 
+std::vector<std::string> PascalNames::constant_names() const {
+  std::vector<std::string> out;
+  for (const auto& entry : consts_) out.push_back(entry.first);
+  return out;
+}
+
 std::string PascalNames::const_section() const {
   if (consts_.empty()) return std::string();
   std::vector<const PascalConst*> order;

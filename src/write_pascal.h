@@ -139,6 +139,9 @@ class PascalNames : public DeclarationListener {
   /// macro.
   std::string const_section() const;
 
+  /// The names of the constants of const_section().
+  std::vector<std::string> constant_names() const;
+
   /// Appends the field line of `item` at nesting `depth` (1 for the fields
   /// of _cfg itself), ended by CR LF: a tab per level, the name padded to
   /// 20 columns, " : ", the type and ";". A nested record spans several

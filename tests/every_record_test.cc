@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,6 +271,101 @@ TEST(AllRecords, RecordsThatCannotBeWrittenAreNamed) {
   EXPECT_NE(both.err.find("'--all' and '-r' cannot be given together"),
             std::string::npos) << both.err;
   remove_tree(named);
+}
+
+// A message base's attribute flags beside the record whose field they are
+// tested against, an enum of states, a version string and macros that
+// have no value.
+const char kFlagsHeader[] =
+    "#define MSGPRIVATE 0x0001\n"
+    "#define MSGCRASH   (1u << 1)\n"
+    "#define MSGLOCAL   0x0100\n"
+    "#define MSGALL     (MSGPRIVATE | MSGCRASH | MSGLOCAL | 0x8000)\n"
+    "#define SERIAL     0x12345678L\n"
+    "#define WRAPS      (32767 + 1)\n"
+    "#define NEG        (-1)\n"
+    "#define VERSION    \"2.1 \\\"beta\\\"\\r\\n\" \"it's\"\n"
+    "#define EMPTY\n"
+    "#define BYTE_T     unsigned char\n"
+    "#define INC(x)     ((x) + 1)\n"
+    "enum state { IDLE, DIALING = 5, CONNECTED, BUSY = DIALING * 2 + IDLE,\n"
+    "             BACK = -3, AFTER_BACK };\n"
+    "struct _cfg {\n"
+    "  char from[36];\n"
+    "  unsigned attr;\n"
+    "  enum state st;\n"
+    "};\n"
+    "enum { LATE = MSGLOCAL, LATER };\n";
+
+// The values clang's 16-bit target gives `exprs` in `header`.
+std::vector<long> c_values(const std::string& header,
+                           const std::vector<std::string>& exprs) {
+  const std::string dir = make_temp_dir();
+  std::string probe = "#include \"cfgdef.h\"\nlong values[] = {\n";
+  for (const std::string& e : exprs) probe += "  (long)(" + e + "),\n";
+  probe += "};\n";
+  EXPECT_TRUE(write_file(dir + "/cfgdef.h", header));
+  EXPECT_TRUE(write_file(dir + "/probe.c", probe));
+  std::vector<std::string> cmd = clang_target(CLANG_PATH, Target::kMsp430);
+  cmd.insert(cmd.end(), {"-Wno-everything", "-S", "-emit-llvm", "-o",
+                         "probe.ll", "probe.c"});
+  const RunResult cc = run_program(cmd, dir);
+  EXPECT_EQ(cc.exit_code, 0) << cc.err;
+  std::string ir;
+  read_file(dir + "/probe.ll", ir);
+  remove_tree(dir);
+  std::vector<long> out;
+  const size_t at = ir.find("@values = ");
+  if (at == std::string::npos) return out;
+  const std::string line = ir.substr(at, ir.find('\n', at) - at);
+  static const std::regex number("i32 (-?\\d+)");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), number);
+       it != std::sregex_iterator(); ++it)
+    out.push_back(std::stol((*it)[1]));
+  return out;
+}
+
+TEST(HeaderConstants, EveryMacroAndEnumeratorWithCsValue) {
+  int status = -1;
+  std::string err;
+  const std::string dir =
+      convert(kFlagsHeader, {}, {"--constants"}, status, &err);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_NE(err.find("warning: not written as constants (no integer or "
+                     "string value Pascal can hold, or a name Pascal cannot "
+                     "take): EMPTY, BYTE_T\n"),
+            std::string::npos)
+      << err;
+  // The layout test still passes: the record is as it was.
+  const RunResult fpc_test =
+      run_program({FPC_PATH, "-Mtp", "-CPPACKRECORD=1", "cfgtest.pas"}, dir);
+  ASSERT_EQ(fpc_test.exit_code, 0) << fpc_test.out;
+  EXPECT_EQ(run_program({dir + "/cfgtest"}, dir).out, "cfgdef: layout ok\n");
+
+  const std::vector<std::string> names = {
+      "MSGPRIVATE", "MSGCRASH", "MSGLOCAL", "MSGALL", "SERIAL", "WRAPS",
+      "NEG", "IDLE", "DIALING", "CONNECTED", "BUSY", "BACK", "AFTER_BACK",
+      "LATE", "LATER"};
+  std::string program = "program probe;\nuses cfgdef;\nvar i : integer;\nbegin\n";
+  for (const std::string& n : names) program += "  WriteLn(" + n + ");\n";
+  program +=
+      "  WriteLn(Length(VERSION));\n"
+      "  for i := 1 to Length(VERSION) do WriteLn(Ord(VERSION[i]));\n"
+      "end.\n";
+  ASSERT_TRUE(write_file(dir + "/probe.pas", program));
+  const RunResult fpc = run_program({FPC_PATH, "-Mtp", "probe.pas"}, dir);
+  ASSERT_EQ(fpc.exit_code, 0) << fpc.out;
+  std::vector<long> pascal;
+  std::istringstream printed(run_program({dir + "/probe"}, dir).out);
+  for (long v; printed >> v;) pascal.push_back(v);
+  ASSERT_GT(pascal.size(), names.size());
+
+  std::vector<std::string> exprs = names;
+  exprs.push_back("sizeof(VERSION) - 1");
+  for (long i = 0; i < pascal[names.size()]; ++i)
+    exprs.push_back("(unsigned char)VERSION[" + std::to_string(i) + "]");
+  EXPECT_EQ(pascal, c_values(kFlagsHeader, exprs));
+  remove_tree(dir);
 }
 
 }  // namespace
