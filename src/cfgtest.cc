@@ -383,6 +383,7 @@ std::string cfgtest_pas(const LayoutTest& test) {
   const std::string differs = free_name("differs", taken);
   const std::string check = free_name("check", taken);
   const std::string check_size = free_name("check_size", taken);
+  const std::string offset = free_name("offset", taken);
   std::vector<std::string> vars;
   for (size_t i = 0; i < test.records.size(); ++i)
     vars.push_back(free_name(several ? "c" + std::to_string(i + 1) : "c", taken));
@@ -402,12 +403,26 @@ std::string cfgtest_pas(const LayoutTest& test) {
            ", written below, and prints a line for each that differs, or " +
            said + "layout ok'. Its exit code is then 1, or 0."},
           "", "(*", "*)", safe_in_pascal_comment);
-  out += "\r\nprogram " + test.program + ";\r\n\r\nuses " + test.unit +
-         ";\r\n\r\nvar\r\n";
+  out += "\r\nprogram " + test.program + ";\r\n";
+  // A Delphi program writes to the console only as a console application.
+  if (test.portable)
+    out += "{$IFNDEF FPC}{$IFNDEF VER70}{$APPTYPE CONSOLE}{$ENDIF}{$ENDIF}\r\n";
+  out += "\r\nuses " + test.unit + ";\r\n\r\nvar\r\n";
   for (size_t i = 0; i < test.records.size(); ++i)
     out += "  " + vars[i] + " : " + test.records[i].name + ";\r\n";
   out += "  " + differs + " : Boolean;\r\n";
   pascal_checks(out, said, differs, check, check_size);
+  // Turbo Pascal takes offsets with Ofs, which Delphi lacks; the others
+  // subtract addresses.
+  if (test.portable)
+    out += "\r\nfunction " + offset + "(var field; var rec) : LongInt;\r\n"
+           "begin\r\n"
+           "{$IFDEF VER70}\r\n"
+           "  " + offset + " := Ofs(field) - Ofs(rec);\r\n"
+           "{$ELSE}\r\n"
+           "  " + offset + " := PAnsiChar(@field) - PAnsiChar(@rec);\r\n"
+           "{$ENDIF}\r\n"
+           "end;\r\n";
   out += "\r\nbegin\r\n  " + differs + " := False;\r\n";
   for (size_t i = 0; i < test.records.size(); ++i) {
     const UnitLayout& r = test.records[i];
@@ -425,10 +440,13 @@ std::string cfgtest_pas(const LayoutTest& test) {
           pascal_literals(shown_prefix + f.path, " +");
       pieces.front() = check + "(" + pieces.front();
       pieces.back() += ",";
+      const std::string at = std::to_string(f.offset);
       for (std::string& piece :
-           path_pieces(" Ofs(" + var + ".", f.path,
-                       ") - Ofs(" + var + "), " + std::to_string(f.offset) +
-                           ");"))
+           test.portable
+               ? path_pieces(" " + offset + "(" + var + ".", f.path,
+                             ", " + var + "), " + at + ");")
+               : path_pieces(" Ofs(" + var + ".", f.path,
+                             ") - Ofs(" + var + "), " + at + ");"))
         pieces.push_back(std::move(piece));
       emit(out, pieces, "  ", "    ");
     }

@@ -25,6 +25,9 @@ struct LayoutTest {
   std::string cited = "cfgdef.h";    ///< the header as warnings name it
   /// Every record the unit writes, in its order.
   std::vector<UnitLayout> records;
+  /// The unit is portable: the program compiles under every compiler the
+  /// unit does, Delphi included, which has no Ofs.
+  bool portable = false;
 };
 
 /// The base name of the layout test's files for the unit `unit`: cfgtest

@@ -76,6 +76,21 @@ std::string ask_for_layout_test(CommandLine& cl, const std::string&) {
   return std::string();
 }
 
+std::string ask_for_all(CommandLine& cl, const std::string&) {
+  cl.all = true;
+  return std::string();
+}
+
+std::string ask_for_constants(CommandLine& cl, const std::string&) {
+  cl.constants = true;
+  return std::string();
+}
+
+std::string ask_for_portable(CommandLine& cl, const std::string&) {
+  cl.portable = true;
+  return std::string();
+}
+
 // -o FILE: the unit's file, once.
 std::string set_output(CommandLine& cl, const std::string& arg) {
   if (!cl.output.empty()) return "option '-o' given twice";
@@ -118,12 +133,22 @@ const OptionSpec kOptions[] = {
      set_output},
     {'r', "record", "TAG", "write struct or union TAG, or typedef TAG; repeat "
      "for more", add_record},
+    {'\0', "all", nullptr,
+     "write every struct and union of the header, not -r's", ask_for_all},
+    {'\0', "constants", nullptr,
+     "declare every macro with a number or string value and\n"
+     "                    every enumerator as a Pascal constant",
+     ask_for_constants},
     {'\0', "layout-test", nullptr,
      "also write the layout test cfgtest.c and cfgtest.pas\n"
      "                    beside the unit; for another unit, named after the\n"
      "                    first 4 letters of its name and test",
      ask_for_layout_test},
     {'q', "quiet", nullptr, "print no banner", ask_for_quiet},
+    {'\0', "portable", nullptr,
+     "write a unit laid out alike by Turbo Pascal 7, Free\n"
+     "                    Pascal in every mode and Delphi, ANSI or Unicode",
+     ask_for_portable},
     {'h', "help", nullptr, "print this text and exit", ask_for_help},
     {'\0', "version", nullptr, "print the version and exit", ask_for_version},
 };
@@ -189,6 +214,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     }
     cl.error = o->apply(cl, value);
   }
+  if (cl.error.empty() && cl.all && !cl.records.empty())
+    cl.error = "options '--all' and '-r' cannot be given together";
   return cl;
 }
 

@@ -22,6 +22,10 @@ struct CommandLine {
   std::vector<std::string> records;  ///< -r, in the order given
   bool layout_test = false;  ///< --layout-test: cfgtest.c and cfgtest.pas too
   bool quiet = false;        ///< -q: no banner
+  /// --portable: a unit with one layout under every Pascal compiler.
+  bool portable = false;
+  bool all = false;  ///< --all: every struct and union of the header
+  bool constants = false;  ///< --constants: every macro and enumerator too
   /// Why the command line is refused, as "unknown option '--x'"; empty when
   /// it is accepted.
   std::string error;

@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include "char_class.h"
+#include "constants.h"
 #include "parse.h"
 #include "record_list.h"
 #include "type.h"
@@ -28,6 +30,26 @@ constexpr std::string_view kZnnpRecord =
 
 // The head of the record _cfg written member by member.
 constexpr std::string_view kCfgHead = "type _cfg = record\r\n";
+
+// The same two for a unit laid out alike by every Pascal compiler.
+constexpr std::string_view kPortableZnnpRecord =
+    "type znnp = packed record\r\n"
+    "zone, net : word;\r\n"
+    "node, point : word;\r\n"
+    "end;\r\n"
+    "\r\n";
+constexpr std::string_view kPortableCfgHead = "type _cfg = packed record\r\n";
+
+// What a portable unit declares for Turbo Pascal, which lacks the names
+// that Free Pascal and Delphi have for its 16-bit integer and 1-byte char;
+// the others skip it.
+constexpr std::string_view kTurboPascalTypes =
+    "{$IFDEF VER70}\r\n"
+    "type\r\n"
+    "\tsmallint = integer;\r\n"
+    "\tansichar = char;\r\n"
+    "{$ENDIF}\r\n"
+    "\r\n";
 
 // What follows the last record's "end;" and its empty line.
 constexpr std::string_view kUnitEnd =
@@ -64,6 +86,24 @@ constexpr std::array<char, kFixedTailSize> kFixedTail =
 std::string unit_start(const std::string& unit_name) {
   return "unit " + unit_name + ";\r\n\r\ninterface\r\n\r\n";
 }
+
+namespace {
+
+// The start of the unit of `names`, where the const section goes after.
+std::string unit_start(const UnitNames& names) {
+  return ::unit_start(names.unit) +
+         (names.portable ? std::string(kTurboPascalTypes) : std::string());
+}
+
+std::string_view znnp_record(const UnitNames& names) {
+  return names.portable ? kPortableZnnpRecord : kZnnpRecord;
+}
+
+std::string_view cfg_head(const UnitNames& names) {
+  return names.portable ? kPortableCfgHead : kCfgHead;
+}
+
+}  // namespace
 
 const std::string_view kUnitHead(kFixedHead.data(), kFixedHead.size());
 
@@ -153,7 +193,7 @@ struct LossWatch {
 // The unit cfgdef of the record _cfg alone has the fixed head, which
 // declares znnp whether a field uses it or not.
 bool has_fixed_head(const UnitNames& names) {
-  return names.unit == "cfgdef" &&
+  return names.unit == "cfgdef" && !names.portable && !names.all &&
          (names.records.empty() ||
           (names.records.size() == 1 && names.records[0] == "_cfg"));
 }
@@ -161,7 +201,7 @@ bool has_fixed_head(const UnitNames& names) {
 // The names, in lower case, that a constant must not take in the unit.
 std::vector<std::string> names_declared(const UnitNames& names) {
   std::vector<std::string> out = {lower_case(names.unit)};
-  if (names.records.empty()) out.push_back("_cfg");
+  if (names.records.empty() && !names.all) out.push_back("_cfg");
   for (const std::string& r : names.record_names) out.push_back(lower_case(r));
   return out;
 }
@@ -179,6 +219,108 @@ PascalNames::Warn warn_through(DeclParser& parser) {
   return [&parser](uint32_t file, long line, std::string text, bool always) {
     parser.report(file, line, std::move(text), always);
   };
+}
+
+// The header's constants: every object-like macro defined at the end,
+// in the order of the #defines, its body expanded and worked out as the
+// 16-bit compiler would, then every enumerator.
+std::vector<HeaderConstant> header_constants(Preprocessor& pp,
+                                             const DeclParser& parser) {
+  std::vector<const Macro*> macros;
+  for (const auto& entry : pp.macros)
+    if (!entry.second->function_like) macros.push_back(&*entry.second);
+  std::sort(macros.begin(), macros.end(),
+            [](const Macro* a, const Macro* b) { return a->order < b->order; });
+  std::vector<HeaderConstant> out;
+  std::vector<Token> body;
+  for (const Macro* m : macros) {
+    HeaderConstant c;
+    c.name = m->name;
+    body.clear();
+    pp.expand_body(*m, body);
+    bool strings = !body.empty();
+    for (const Token& t : body)
+      strings = strings && t.kind == TokenKind::kString &&
+                string_literal_text(t.text, c.bytes);
+    Expr expr;
+    std::string error;
+    if (strings) {
+      c.kind = HeaderConstant::Kind::kString;
+    } else if (!body.empty() &&
+               parse_expression(body, expr, error, &parser.sizeof_type()) &&
+               expr.nodes[size_t(expr.root)].known) {
+      c.kind = HeaderConstant::Kind::kInteger;
+      c.value = expr.nodes[size_t(expr.root)].value.value;
+    }
+    out.push_back(std::move(c));
+  }
+  for (const Enumerator& e : parser.enumerators) {
+    HeaderConstant c;
+    c.name = e.name;
+    if (e.known) {
+      c.kind = HeaderConstant::Kind::kInteger;
+      c.value = e.value;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// The const section of the unit: the constants its counts name, and with
+// --constants every other constant of the header Pascal can declare,
+// those it cannot named in one warning at the header's end.
+std::string const_section(const PascalNames& pascal, const UnitNames& names,
+                          Preprocessor& pp, const DeclParser& parser,
+                          const std::vector<std::string>& record_names) {
+  std::string section = pascal.const_section();
+  if (!names.constants) return section;
+  std::unordered_set<std::string> declared, in_section;
+  for (const std::string& n : pascal.constant_names()) {
+    declared.insert(lower_case(n));
+    in_section.insert(n);
+  }
+  for (const std::string& n : pascal.unit_names) declared.insert(n);
+  for (const std::string& n : record_names) declared.insert(lower_case(n));
+  std::vector<HeaderConstant> constants = header_constants(pp, parser);
+  constants.erase(std::remove_if(constants.begin(), constants.end(),
+                                 [&in_section](const HeaderConstant& c) {
+                                   return in_section.count(c.name) != 0;
+                                 }),
+                  constants.end());
+  std::vector<std::string> left_out;
+  const std::string more = pascal_constants(constants, declared, left_out);
+  if (!left_out.empty()) {
+    std::string list;
+    for (const std::string& n : left_out) list += (list.empty() ? "" : ", ") + n;
+    pp.warn_at(0, pp.lines_read,
+               "not written as constants (no integer or string value Pascal "
+               "can hold, or a name Pascal cannot take): " + list);
+  }
+  if (more.empty()) return section;
+  return (section.empty() ? std::string("const\r\n")
+                          : section.substr(0, section.size() - 2)) +
+         more + "\r\n";
+}
+
+// Warns of each of `records` larger than a 16-bit compiler allows where
+// the header defines it: it is written, but no DOS program has it.
+void warn_records_too_large(const std::vector<NamedRecord>& records,
+                            DeclParser& parser) {
+  std::unordered_set<const Type*> warned;
+  for (const NamedRecord& r : records) {
+    if (r.type->size <= kMaxObjectSize || !warned.insert(r.type.get()).second)
+      continue;
+    for (const RecordName& n : parser.record_names)
+      if (n.type == r.type) {
+        parser.pp.warn_at(n.file, n.line,
+                          quoted(r.type->c_name) + " has " +
+                              std::to_string(r.type->size) +
+                              " bytes, more than the 65535 a 16-bit compiler "
+                              "and Turbo Pascal allow" +
+                              std::string(kLayoutLostTail));
+        break;
+      }
+  }
 }
 
 // Reads the whole header and writes the records of `names` in order, with
@@ -200,6 +342,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   parser.head_tag.clear();
   PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
   pascal.unit_names = names_declared(names);
+  if (names.portable) pascal.dialect = PascalDialect::kPortable;
   parser.listener = &pascal;
   BodyWarnings body_warnings;
   parser.body_warn = [&](const Warning& w) {
@@ -208,6 +351,18 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   parser.find_head();
   result.lines_read = pp.lines_read;
   std::vector<NamedRecord> records;
+  std::vector<std::string> asked = names.records;
+  if (names.all) {
+    asked.clear();
+    const auto warn_name = [&pp](const RecordName& n, std::string text) {
+      pp.warn_at(n.file, n.line, std::move(text));
+    };
+    for (FoundRecord& found : every_record(parser.record_names, parser.tags,
+                                           names_declared(names), warn_name)) {
+      records.push_back(std::move(found.record));
+      asked.push_back(std::move(found.c_name));
+    }
+  }
   for (size_t i = 0; i < names.records.size(); ++i) {
     TypeRef t = find_record(names.records[i], parser.tags, parser.typedefs);
     if (!t) {
@@ -218,6 +373,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
     records.push_back({names.record_names[i], std::move(t)});
   }
   result.head_found = true;
+  warn_records_too_large(records, parser);
   std::string text;
   const RecordsWritten written = write_records(records, pascal, text);
   std::vector<bool> given(body_warnings.size(), false);
@@ -231,14 +387,19 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
       }
   }
   order.flush();
-  std::string head = unit_start(names.unit) + pascal.const_section();
-  if (has_fixed_head(names) || written.uses_znnp) head += kZnnpRecord;
+  std::vector<std::string> pascal_records;
+  for (const NamedRecord& r : records) pascal_records.push_back(r.name);
+  const std::string constants =
+      const_section(pascal, names, pp, parser, pascal_records);
+  order.flush();
+  std::string head = unit_start(names) + constants;
+  if (has_fixed_head(names) || written.uses_znnp) head += znnp_record(names);
   out.write(head.data(), std::streamsize(head.size()));
   out.write(text.data(), std::streamsize(text.size()));
   out.write(kUnitEnd.data(), std::streamsize(kUnitEnd.size()));
   if (layouts)
     for (size_t i = 0; i < records.size(); ++i)
-      layouts->push_back(named_layout(records[i].name, names.records[i],
+      layouts->push_back(named_layout(records[i].name, asked[i],
                                       records[i].type, parser, body_warnings));
   return result;
 }
@@ -349,7 +510,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const std::vector<MacroOption>& macros,
                              const UnitNames& names,
                              std::vector<UnitLayout>* layouts) {
-  if (!names.records.empty())
+  if (!names.records.empty() || names.all)
     return write_named_records(in, out, warn, open_include, macros, names,
                                layouts);
   // The phases of the conversion of struct _cfg, in order. Each pulls
@@ -376,6 +537,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   DeclParser parser(pp);
   PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
   pascal.unit_names = names_declared(names);
+  if (names.portable) pascal.dialect = PascalDialect::kPortable;
   parser.listener = &pascal;
   parser.at_declaration = [&order, &loss](long line) {
     loss.declaration_ends(line);
@@ -396,7 +558,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   // KiB, and a large one's buffer reaches its full size once and keeps it.
   unit.text += has_fixed_head(names)
                    ? std::string(kUnitHead)
-                   : unit_start(names.unit) + std::string(kCfgHead);
+                   : unit_start(names) + std::string(cfg_head(names));
   parser.parse_head_body(layout, [&unit](RecordItem&& item) {
     unit.add(item);
   });
@@ -404,13 +566,21 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   order.flush();
   unit.text += kUnitTail;
   unit.flush();
+  // The header's constants may stand after the record: it is read to its
+  // end, its declarations kept as before the head.
+  if (names.constants) {
+    parser.at_declaration = nullptr;
+    parser.head_tag.clear();
+    parser.find_head();
+  }
 
   // What is known only at the end goes into the head: the constants the
   // counts named, and znnp when a field uses it and the head lacks it.
-  result.late_head = pascal.const_section();
+  result.late_head = const_section(pascal, names, pp, parser, {});
+  order.flush();
   if (unit.declares_znnp_late) {
-    result.insert_at = unit_start(names.unit).size();
-    if (unit.znnp_used) result.late_head += kZnnpRecord;
+    result.insert_at = unit_start(names).size();
+    if (unit.znnp_used) result.late_head += znnp_record(names);
   }
   result.lines_read = pp.lines_read;
   if (report) report->size = layout.offsets_known ? layout.size : -1;

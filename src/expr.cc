@@ -565,3 +565,14 @@ bool string_literal_bytes(std::string_view text, long& bytes) {
   }
   return true;
 }
+
+bool string_literal_text(std::string_view text, std::string& out) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+  const std::string_view body = text.substr(1, text.size() - 2);
+  for (size_t i = 0; i < body.size();) {
+    int64_t byte;
+    if (!next_char(body, i, byte)) return false;
+    out += char(byte & 0xff);
+  }
+  return true;
+}

@@ -101,4 +101,8 @@ bool parse_integer_literal(std::string_view text, uint64_t& value,
 /// is not valid.
 bool string_literal_bytes(std::string_view text, long& bytes);
 
+/// Appends the bytes of the string literal `text` (quotes included), its
+/// escapes decoded, to `out`; false when an escape is not valid.
+bool string_literal_text(std::string_view text, std::string& out);
+
 #endif  // TOVIMAR_EXPR_H_

@@ -112,8 +112,11 @@ int main(int argc, char** argv) {
   if (command_line.action == Action::kHelp)
     return print_and_exit(usage_text().c_str());
   if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
-  const RunNames run = choose_names(command_line.header, command_line.output,
-                                    command_line.records);
+  RunNames run = choose_names(command_line.header, command_line.output,
+                              command_line.records);
+  run.names.portable = command_line.portable;
+  run.names.all = command_line.all;
+  run.names.constants = command_line.constants;
   if (!run.error.empty()) {
     fprintf(stderr, "%s: %s\n", kProgram, run.error.c_str());
     return kNothingWritten;
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
   LayoutTest layout_test;
   if (command_line.layout_test) {
     layout_test.unit = run.names.unit;
+    layout_test.portable = command_line.portable;
     layout_test.program = layout_test_name(run.names.unit);
     layout_test.include = include_name(header, layout_test_dir, current_dir());
     if (const std::string why = layout_test_refused(layout_test); !why.empty()) {

@@ -23,6 +23,8 @@
 
 #include "parse.h"
 
+#include <deque>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -325,7 +327,10 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
       c_name);
   // Just made, so not yet shared: it may still be given its warnings.
   std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
-  if (!tag.empty()) tags[tag] = record;
+  if (!tag.empty()) {
+    tags[tag] = record;
+    record_names.push_back({tag, record, true, keyword.file, keyword.line});
+  }
   if (own_warnings) {
     record_warnings[record.get()] = {first_warning, body_warnings_};
     if (record_depth_ == 0) {
@@ -337,12 +342,104 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
 }
 
 // enum-specifier = "enum" ident? ("{" enumerator-list "}")?
-// (every enum is two bytes, so its enumerators are skipped)
+// (every enum is two bytes; its enumerators are kept as constants)
 TypeRef DeclParser::parse_enum_specifier() {
   take();  // "enum"
   if (const Token* n = peek(); n && n->kind == TokenKind::kIdent) take();
-  if (at('{')) skip_block();
+  if (at('{')) parse_enumerator_list();
   return enum_type();
+}
+
+// enumerator-list = "{" enumerator ("," enumerator)* ","? "}"
+// enumerator = ident ("=" constant-expression)?
+// (each takes the value after the one before it, or its expression's,
+// in which the enumerators before it stand for their values; an
+// enumerator whose value is not known makes those after it unknown too)
+void DeclParser::parse_enumerator_list() {
+  take();  // "{"
+  TextHold hold(pp.kept_lines);
+  std::vector<Token> tokens;
+  // The enumerators' values spelled as numbers, for the expressions that
+  // name them: kept while those tokens view them.
+  std::deque<std::string> spelled_values;
+  CValue next;
+  bool known = true;
+  while (const Token* t = peek()) {
+    if (is(*t, "}")) {
+      take();
+      return;
+    }
+    if (t->kind != TokenKind::kIdent) {
+      skip_block_rest();
+      return;
+    }
+    Enumerator e;
+    e.name = std::string(t->text);
+    e.file = t->file;
+    e.line = t->line;
+    take();
+    tokens.clear();
+    const bool given = at('=');
+    if (given) take();
+    int depth = 0;
+    for (const Token* v; (v = peek());) {
+      if (depth == 0 && (is(*v, ",") || is(*v, "}"))) break;
+      if (is(*v, "(")) ++depth;
+      if (is(*v, ")")) --depth;
+      Token copy = take();
+      auto it = copy.kind == TokenKind::kIdent
+                    ? enumerator_values_.find(std::string(copy.text))
+                    : enumerator_values_.end();
+      if (it == enumerator_values_.end()) {
+        tokens.push_back(copy);
+        continue;
+      }
+      // A negative value goes in as "(-N)".
+      const int64_t value = it->second;
+      Token punct = copy;
+      punct.kind = TokenKind::kPunct;
+      if (value < 0) {
+        punct.text = "(";
+        tokens.push_back(punct);
+        punct.text = "-";
+        tokens.push_back(punct);
+      }
+      spelled_values.push_back(std::to_string(value < 0 ? -value : value));
+      copy.text = spelled_values.back();
+      copy.kind = TokenKind::kNumber;
+      tokens.push_back(copy);
+      if (value < 0) {
+        punct.text = ")";
+        tokens.push_back(punct);
+      }
+    }
+    if (given) {
+      Expr expr;
+      std::string error;
+      known = parse_expression(tokens, expr, error, &sizeof_type_) &&
+              expr.nodes[size_t(expr.root)].known;
+      if (known) next = expr.nodes[size_t(expr.root)].value;
+    }
+    e.known = known;
+    e.value = next.value;
+    if (known) enumerator_values_[e.name] = next.value;
+    enumerators.push_back(std::move(e));
+    // The next one is one more, as an int.
+    next.value = next.value + 1;
+    if (at(',')) take();
+  }
+}
+
+void DeclParser::skip_block_rest() {
+  int depth = 1;
+  for (const Token* t; (t = peek());) {
+    if (is(*t, "{")) ++depth;
+    if (is(*t, "}") && --depth == 0) {
+      take();
+      return;
+    }
+    take();
+  }
 }
 
 TypeRef DeclParser::completed(const TypeRef& type) {
@@ -1124,4 +1221,7 @@ void DeclParser::define_typedef(const Token& at, const Declarator& d,
   if (table && type->size >= 0 && type->size != table->size && listener)
     listener->table_name_resized(at, d.name, *type, *table);
   typedefs[d.name] = type;
+  if (type->kind == TypeKind::kRecord ||
+      (type->kind == TypeKind::kUnknown && !type->tag.empty()))
+    record_names.push_back({d.name, type, false, at.file, at.line});
 }

@@ -75,6 +75,24 @@ class DeclarationListener {
                                   const Type& type, const Type& table) = 0;
 };
 
+/// An enumerator of an enum the header defines, with C's value.
+struct Enumerator {
+  std::string name;
+  int64_t value = 0;
+  bool known = false;  ///< its value is a constant the parser could work out
+  uint32_t file = 0;   ///< where it is declared
+  long line = 0;
+};
+
+/// A name given to a struct or union, and where.
+struct RecordName {
+  std::string name;
+  TypeRef type;
+  bool is_tag = false;  ///< the tag of its body, else a typedef name
+  uint32_t file = 0;    ///< where it is given
+  long line = 0;
+};
+
 /// The declaration reader: typedefs and tags over the run.
 struct DeclParser {
   explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
@@ -124,6 +142,12 @@ struct DeclParser {
   std::function<void(long line)> at_declaration;
   std::unordered_map<std::string, TypeRef> typedefs;
   std::unordered_map<std::string, TypeRef> tags;
+  /// Every name a struct or union is given, as a tag where its body is
+  /// read or as a typedef, in the order of the header; a typedef of a tag
+  /// not yet defined holds the incomplete type.
+  std::vector<RecordName> record_names;
+  /// Every enumerator of the header, in order.
+  std::vector<Enumerator> enumerators;
 
  private:
   // The tests and steps of the grammar run several times a token: kept
@@ -193,6 +217,10 @@ struct DeclParser {
                             const std::string& tag, const std::string& c_name);
   /// Reads "enum" [tag] [{ enumerators }]: the two-byte enum type.
   TypeRef parse_enum_specifier();
+  /// Reads "{ enumerators }" into `enumerators`.
+  void parse_enumerator_list();
+  /// Skips to the '}' that closes a block whose '{' is taken.
+  void skip_block_rest();
   /// After "struct _cfg": true when '{' follows (stray words warned).
   bool head_follows();
   /// Reads one declarator, appending its steps to `d`; false, with a
@@ -298,6 +326,8 @@ struct DeclParser {
   // While a sizeof(type) is read, tokens come from this list instead.
   const std::vector<Token>* list_ = nullptr;
   size_t list_pos_ = 0, list_end_ = 0;
+  // The values of the enumerators known so far, by name.
+  std::unordered_map<std::string, int64_t> enumerator_values_;
   // sizeof(type) in counts, answered by this parser's typedefs and tags.
   const SizeofType sizeof_type_ = [this](const std::vector<Token>& list,
                                          size_t first, size_t last) {

@@ -6,10 +6,12 @@
 #ifndef TOVIMAR_RECORD_LIST_H_
 #define TOVIMAR_RECORD_LIST_H_
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "parse.h"
 #include "type.h"
 #include "write_pascal.h"
 
@@ -40,6 +42,30 @@ struct RecordsWritten {
 /// again under another name is written as "type NAME = EARLIER;".
 RecordsWritten write_records(const std::vector<NamedRecord>& records,
                              const PascalNames& pascal, std::string& out);
+
+/// One record of a unit of every record, with its C tag or typedef name.
+struct FoundRecord {
+  NamedRecord record;
+  std::string c_name;
+};
+
+/// Says why the name `name` is not written as given.
+using RecordNameWarn =
+    std::function<void(const RecordName& name, std::string text)>;
+
+/// Every struct and union with a body among `names`, in the order their
+/// bodies end, so that each comes after the records it holds: under its
+/// first typedef name, or its tag when it has none, its other names after
+/// it as aliases of that one. A typedef of a tag defined later is one of
+/// its names; one whose tag `tags` lacks is not written. A Pascal reserved
+/// word gets a '_'; a name Pascal would take for one the unit has already
+/// (`taken`, lower case: the unit's, its types'), or for an earlier
+/// record's, is not written. Each name changed or left out is told to
+/// `warn`.
+std::vector<FoundRecord> every_record(const std::vector<RecordName>& names,
+                                      const TypesByName& tags,
+                                      std::vector<std::string> taken,
+                                      const RecordNameWarn& warn);
 
 /// Returns true when `type`, or a type it holds, is the table's znnp.
 bool uses_znnp(const Type& type);

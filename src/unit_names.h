@@ -21,6 +21,14 @@ struct UnitNames {
   std::vector<std::string> records;
   /// The Pascal name of each of `records`: a reserved word gets a '_'.
   std::vector<std::string> record_names;
+  /// Written to have one layout under every Pascal compiler in use, not
+  /// only under Turbo Pascal and Free Pascal's -Mtp -CPPACKRECORD=1.
+  bool portable = false;
+  /// Every struct and union of the header, not `records`.
+  bool all = false;
+  /// Every constant of the header in the const section, not only those
+  /// the counts name.
+  bool constants = false;
 };
 
 /// The files and names of one run.

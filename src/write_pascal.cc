@@ -325,23 +325,53 @@ static_assert(sizeof kScalarNames / sizeof kScalarNames[0] ==
                   size_t(Scalar::kZnnp) + 1,
               "a Pascal name for every scalar");
 
+// The same types as every Pascal compiler in use lays them out alike:
+// Free Pascal and Delphi have the 16-bit smallint and the 1-byte ansichar
+// whatever their mode, where their integer may have 32 bits and their char
+// 16; the unit declares both names for Turbo Pascal. long double, whose
+// extended has 8 bytes on some of them, is written as its bytes.
+constexpr std::string_view kPortableScalarNames[] = {
+    "",          // kNone
+    "ansichar",  // kChar
+    "shortint",  // kSignedChar
+    "byte",      // kUnsignedChar
+    "smallint",  // kShort
+    "word",      // kUnsignedShort
+    "smallint",  // kInt
+    "word",      // kUnsigned
+    "longint",   // kLong
+    "longint",   // kUnsignedLong
+    "single",    // kFloat
+    "double",    // kDouble
+    "",          // kLongDouble: its bytes
+    "smallint",  // kEnum
+    "word",      // kWord
+    "byte",      // kByte
+    "longint",   // kUlong
+    "znnp",      // kZnnp
+};
+static_assert(std::size(kPortableScalarNames) == std::size(kScalarNames),
+              "a portable Pascal name for every scalar");
+
 // The names of kScalarNames in slots of one width, so that a field line
 // copies its type's name by a fixed number of bytes.
 struct ScalarPiece {
   char text[8] = {};
   uint8_t size = 0;
 };
-constexpr std::array<ScalarPiece, std::size(kScalarNames)> make_scalar_pieces() {
-  std::array<ScalarPiece, std::size(kScalarNames)> pieces{};
+using ScalarPieces = std::array<ScalarPiece, std::size(kScalarNames)>;
+constexpr ScalarPieces make_scalar_pieces(const std::string_view* names) {
+  ScalarPieces pieces{};
   for (size_t i = 0; i < pieces.size(); ++i) {
-    for (size_t j = 0; j < kScalarNames[i].size(); ++j)
-      pieces[i].text[j] = kScalarNames[i][j];
-    pieces[i].size = uint8_t(kScalarNames[i].size());
+    for (size_t j = 0; j < names[i].size(); ++j)
+      pieces[i].text[j] = names[i][j];
+    pieces[i].size = uint8_t(names[i].size());
   }
   return pieces;
 }
-constexpr std::array<ScalarPiece, std::size(kScalarNames)> kScalarPieces =
-    make_scalar_pieces();
+constexpr ScalarPieces kScalarPieces = make_scalar_pieces(kScalarNames);
+constexpr ScalarPieces kPortableScalarPieces =
+    make_scalar_pieces(kPortableScalarNames);
 static_assert(std::string_view("extended").size() <= sizeof ScalarPiece::text,
               "the longest scalar name fits its slot");
 
@@ -368,6 +398,8 @@ std::string_view pascal_type_name(const Type& type) {
 bool is_pascal_type_name(std::string_view name) {
   if (name.empty()) return false;
   for (std::string_view n : kScalarNames)
+    if (n == name) return true;
+  for (std::string_view n : kPortableScalarNames)
     if (n == name) return true;
   return false;
 }
@@ -592,6 +624,12 @@ std::string PascalNames::macro_name(const Macro& m) {
   return m.name;
 }
 
+std::vector<std::string> PascalNames::constant_names() const {
+  std::vector<std::string> out;
+  for (const auto& entry : consts_) out.push_back(entry.first);
+  return out;
+}
+
 std::string PascalNames::const_section() const {
   if (consts_.empty()) return std::string();
   std::vector<const PascalConst*> order;
@@ -617,11 +655,20 @@ namespace {
 
 using Bounds = std::vector<const std::string*>;
 
+// How one unit spells its types.
+struct Spelling {
+  const Bounds& bounds;
+  const ScalarPieces& scalars;
+  std::string_view record;  // what opens a record
+  std::string_view variant_record;  // what opens a union's variant record
+};
+
 void put_item(const RecordItem& item, int depth, int variant,
-              const RecordNames* named, const Bounds& bounds, Appender& out);
+              const RecordNames* named, const Spelling& spelling,
+              Appender& out);
 
 void put_type(const Type& outer, int depth, const RecordNames* named,
-              const Bounds& bounds, Appender& out) {
+              const Spelling& spelling, Appender& out) {
   // Arrays of arrays are written in a loop, however many dimensions.
   const Type* t = &outer;
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
@@ -629,7 +676,7 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
     if (t->count_spelling == 0)
       out.number(t->count - 1);
     else
-      out.add(*bounds[t->count_spelling - 1]);
+      out.add(*spelling.bounds[t->count_spelling - 1]);
     out.add("] of ");
   }
   const Type& type = *t;
@@ -640,11 +687,11 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
           out.add(it->second);
           return;
         }
-      out.add(type.is_union ? "record case integer of\r\n" : "record\r\n");
+      out.add(type.is_union ? spelling.variant_record : spelling.record);
       int variant = 0;
       for (const RecordItem& item : type.items)
         put_item(item, depth + 1, type.is_union ? variant++ : -1, named,
-                 bounds, out);
+                 spelling, out);
       out.tabs(depth);
       out.add("end");
       return;
@@ -653,7 +700,11 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
       bytes_type(type.size, out);
       return;
     case TypeKind::kScalar: {
-      const ScalarPiece& piece = kScalarPieces[size_t(type.scalar)];
+      const ScalarPiece& piece = spelling.scalars[size_t(type.scalar)];
+      if (piece.size == 0) {
+        bytes_type(type.size, out);
+        return;
+      }
       char* p = out.room(sizeof piece.text);
       std::memcpy(p, piece.text, sizeof piece.text);
       out.commit(p + piece.size);
@@ -666,7 +717,8 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
 }
 
 void put_item(const RecordItem& item, int depth, int variant,
-              const RecordNames* named, const Bounds& bounds, Appender& out) {
+              const RecordNames* named, const Spelling& spelling,
+              Appender& out) {
   out.tabs(depth);
   if (variant >= 0) {
     out.number(variant);
@@ -675,7 +727,7 @@ void put_item(const RecordItem& item, int depth, int variant,
   name_part(item.name, prefixed(item), out);
   switch (item.kind) {
     case RecordItem::kField:
-      put_type(*item.type, depth, named, bounds, out);
+      put_type(*item.type, depth, named, spelling, out);
       break;
     case RecordItem::kBits:
       // A unit has its type's size: byte, word or longint.
@@ -695,17 +747,25 @@ void put_item(const RecordItem& item, int depth, int variant,
   }
 }
 
+Spelling spelling_of(PascalDialect dialect, const Bounds& bounds) {
+  if (dialect == PascalDialect::kPortable)
+    return {bounds, kPortableScalarPieces, "packed record\r\n",
+            "packed record case integer of\r\n"};
+  return {bounds, kScalarPieces, "record\r\n", "record case integer of\r\n"};
+}
+
 }  // namespace
 
 void PascalNames::write_type(const Type& type, int depth, std::string& out,
                              const RecordNames* named) const {
   Appender appender(out);
-  put_type(type, depth, named, bounds_, appender);
+  put_type(type, depth, named, spelling_of(dialect, bounds_), appender);
 }
 
 void PascalNames::write_item(const RecordItem& item, int depth, int variant,
                              std::string& out,
                              const RecordNames* named) const {
   Appender appender(out);
-  put_item(item, depth, variant, named, bounds_, appender);
+  put_item(item, depth, variant, named, spelling_of(dialect, bounds_),
+           appender);
 }

@@ -34,6 +34,16 @@ std::string_view pascal_type_name(const Type& type);
 /// the unit writes.
 bool is_pascal_type_name(std::string_view name);
 
+/// Which Pascal compilers a unit is written for.
+enum class PascalDialect : uint8_t {
+  /// Turbo Pascal's own types and records: Free Pascal lays them out alike
+  /// only with -Mtp -CPPACKRECORD=1.
+  kTurbo,
+  /// Packed records of types that have one size under Turbo Pascal 7, Free
+  /// Pascal in every mode and Delphi: smallint, ansichar, longint.
+  kPortable,
+};
+
 /// How a Pascal expression reads at its top.
 enum class PascalShape : uint8_t {
   kNumber,  ///< one decimal number
@@ -121,10 +131,16 @@ class PascalNames : public DeclarationListener {
   /// a constant of such a name would hide them.
   std::vector<std::string> unit_names = {"_cfg", "cfgdef"};
 
+  /// The compilers the field lines are written for.
+  PascalDialect dialect = PascalDialect::kTurbo;
+
   /// The unit's const section ("const" and a line per constant, each after
   /// those it names, then an empty line), or "" when no count names a
   /// macro.
   std::string const_section() const;
+
+  /// The names of the constants of const_section().
+  std::vector<std::string> constant_names() const;
 
   /// Appends the field line of `item` at nesting `depth` (1 for the fields
   /// of _cfg itself), ended by CR LF: a tab per level, the name padded to
