@@ -164,6 +164,20 @@ int main(int argc, char** argv) {
     return fail(header, "the layout test would be written over the header");
   }
 
+  // A prerequisite header is named from the current directory, as cc
+  // -include names it; it is read as the header's own #include would.
+  CompilerSettings compiler = command_line.compiler;
+  for (std::string& name : compiler.includes) {
+    const int fd = open_header(name.c_str());
+    if (fd < 0) {
+      const int err = errno;
+      close(in_fd);
+      return fail(name, strerror(err));
+    }
+    close(fd);
+    name = include_name(name, run.include_dir, current_dir());
+  }
+
   Replacement unit;
   if (int err = begin_replacement(unit_file, unit))
     return fail_to_begin(unit, unit_file, err);
@@ -210,7 +224,7 @@ int main(int argc, char** argv) {
   };
   const ConvertResult result = convert_header(
       in, out, put_warning,
-      open_beside, command_line.macros, run.names,
+      open_beside, compiler, run.names,
       command_line.layout_test ? &layouts : nullptr);
   out.flush();
   close(in_fd);
