@@ -420,12 +420,13 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
 }
 
 UnitLayout layout_of(std::string_view header,
-                     const std::map<std::string, std::string>& includes) {
+                     const std::map<std::string, std::string>& includes,
+                     const CompilerSettings& compiler) {
   std::istringstream in{std::string(header)};
   std::ostringstream unit;
   std::vector<UnitLayout> layouts;
-  convert_header(in, unit, nullptr, includes_from_memory(includes), {}, UnitNames(),
-                 &layouts);
+  convert_header(in, unit, nullptr, includes_from_memory(includes), compiler,
+                 UnitNames(), &layouts);
   return layouts.front();
 }
 

@@ -101,9 +101,10 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              std::vector<UnitLayout>* layouts = nullptr);
 
 /// Lays out struct _cfg of `header` as the unit does, its includes taken
-/// from `includes` by name.
+/// from `includes` by name, compiled as `compiler` says.
 UnitLayout layout_of(std::string_view header,
-                     const std::map<std::string, std::string>& includes = {});
+                     const std::map<std::string, std::string>& includes = {},
+                     const CompilerSettings& compiler = {});
 
 /// Converts a header held in memory, its includes taken from `includes`
 /// by name, compiled as `compiler` says; returns the whole unit, late head in place (empty when no

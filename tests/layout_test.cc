@@ -43,10 +43,14 @@ struct BitPlace {
 
 // The values of the constant expressions `exprs` under the C side of
 // `header` on target `t`, read from the IR of a table of them.
+// With `pointers`, its pointers are sized by that memory model.
 bool clang_values(const std::string& dir, const std::string& header, Target t,
                   const std::vector<std::string>& exprs,
-                  std::vector<long>& values, std::string& error) {
-  if (!write_file(dir + "/probe.h", c_header(header, t))) return false;
+                  std::vector<long>& values, std::string& error,
+                  const PointerModel* pointers = nullptr) {
+  if (!write_file(dir + "/probe.h", pointers ? c_header(header, t, *pointers)
+                                             : c_header(header, t)))
+    return false;
   std::string probe =
       "#include <stddef.h>\n#include \"probe.h\"\n"
       "unsigned long tovimar_values[] = {\n";
@@ -84,12 +88,13 @@ bool clang_values(const std::string& dir, const std::string& header, Target t,
 // _cfg itself from clang's record layout dump.
 bool c_layout(const std::string& dir, const std::string& header, Target t,
               const std::vector<std::string>& paths, std::vector<long>& offsets,
-              std::vector<BitPlace>& bits, std::string& error) {
+              std::vector<BitPlace>& bits, std::string& error,
+              const PointerModel* pointers) {
   std::vector<std::string> exprs;
   for (const std::string& p : paths)
     exprs.push_back("__builtin_offsetof(struct _cfg, " + p + ")");
   exprs.push_back("sizeof(struct _cfg)");
-  if (!clang_values(dir, header, t, exprs, offsets, error)) return false;
+  if (!clang_values(dir, header, t, exprs, offsets, error, pointers)) return false;
   std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
   for (const char* a : {"-Wno-everything", "-fsyntax-only", "-Xclang",
                         "-fdump-record-layouts", "probe.c"})
@@ -129,15 +134,27 @@ std::map<std::string, std::pair<std::string, long>> unit_bits(
   return bits;
 }
 
+// How the C side is compiled, beyond the target's own alignment: tovimar's
+// options for it, the settings they stand for, and for the C side the
+// pointer sizes of its memory model (null: clang's own 2-byte pointers).
+struct CompiledAs {
+  std::vector<std::string> options;
+  CompilerSettings settings;
+  const PointerModel* pointers = nullptr;
+};
+
 // Runs tovimar on `header` and compares C, Pascal and the model.
 void expect_same_layout(const std::string& label, const std::string& header,
                         const std::vector<HeaderField>& fields, Target target,
-                        const std::map<std::string, std::string>& extra = {}) {
+                        const std::map<std::string, std::string>& extra = {},
+                        const CompiledAs& compiled = {}) {
   const std::string dir = make_temp_dir();
   ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(write_file(dir + "/cfgdef.h", header));
   for (const auto& [name, text] : extra) ASSERT_TRUE(write_file(dir + "/" + name, text));
-  RunResult conv = run_program({TOVIMAR_PATH}, dir);
+  std::vector<std::string> command{TOVIMAR_PATH};
+  command.insert(command.end(), compiled.options.begin(), compiled.options.end());
+  RunResult conv = run_program(command, dir);
   ASSERT_EQ(conv.exit_code, 0) << label << ": " << conv.err;
   std::string unit;
   ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit));
@@ -157,7 +174,8 @@ void expect_same_layout(const std::string& label, const std::string& header,
   std::vector<long> c_offsets;
   std::vector<BitPlace> c_bits;
   std::string error;
-  ASSERT_TRUE(c_layout(dir, header, target, c_paths, c_offsets, c_bits, error))
+  ASSERT_TRUE(c_layout(dir, header, target, c_paths, c_offsets, c_bits, error,
+                       compiled.pointers))
       << label << ": " << error;
 
   std::string probe = "program probe;\nuses cfgdef;\nvar c : _cfg;\nbegin\n";
@@ -178,7 +196,7 @@ void expect_same_layout(const std::string& label, const std::string& header,
   for (const std::string& l : lines_of(run.out)) pas.push_back(std::stol(l));
   ASSERT_EQ(pas.size(), pascal_paths.size() + units.size() + 1) << label;
 
-  const UnitLayout model_layout = layout_of(header, extra);
+  const UnitLayout model_layout = layout_of(header, extra, compiled.settings);
   const long model_size = model_layout.size;
   std::map<std::string, long> model;
   for (const FieldOffset& f : model_layout.fields) model[f.path] = f.offset;
@@ -225,6 +243,98 @@ TEST_P(LayoutTest, GeneratedHeaderMatchesC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LayoutTest, testing::Range(1, kSeeds + 1));
+
+// The pointer sizes of each memory model, as the Borland and Microsoft
+// manuals give them.
+const PointerModel kSmallPointers{false, false}, kMediumPointers{false, true},
+    kCompactPointers{true, false}, kLargePointers{true, true};
+
+HeaderOptions generated(int seed, bool word_aligned) {
+  HeaderOptions options;
+  options.seed = unsigned(seed);
+  options.members = 20 + seed % 40;
+  options.word_aligned = word_aligned;
+  return options;
+}
+
+class CommandLineLayoutTest : public testing::TestWithParam<int> {};
+
+// A byte-aligned header compiled word-aligned, as --align=2 and /Zp2 say,
+// is laid out as MSP430 lays it out after #pragma pack(2); the header's
+// own Borland -a- still wins where it stands.
+TEST_P(CommandLineLayoutTest, WordAlignmentOfTheCommandLineMatchesMsp430) {
+  std::ostringstream header;
+  std::vector<HeaderField> fields;
+  generate_header(generated(GetParam(), false), header, &fields);
+  CompiledAs compiled;
+  compiled.options = {GetParam() % 2 ? "--align=2" : "/Zp2"};
+  compiled.settings.align = 2;
+  expect_same_layout("word-aligned header of seed " + std::to_string(GetParam()),
+                     header.str(), fields, Target::kMsp430, {}, compiled);
+}
+
+// In the large model every pointer is far: data and function pointers
+// take 4 bytes, under either alignment.
+TEST_P(CommandLineLayoutTest, LargeModelMatchesFourBytePointers) {
+  const bool word = GetParam() % 2 == 0;
+  std::ostringstream header;
+  std::vector<HeaderField> fields;
+  generate_header(generated(GetParam(), word), header, &fields);
+  CompiledAs compiled;
+  compiled.options = {GetParam() % 3 ? "--model=large" : "-ml"};
+  compiled.settings.model = MemoryModel::kLarge;
+  compiled.pointers = &kLargePointers;
+  expect_same_layout("large-model header of seed " + std::to_string(GetParam()),
+                     header.str(), fields, word ? Target::kMsp430 : Target::kAvr,
+                     {}, compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CommandLineLayoutTest, testing::Range(1, 13));
+
+// Every memory model on both targets: pointers the model sizes, near and
+// far written in the declarator, a pointer typedef, function pointers and
+// arrays of pointers, each between chars that the alignment pads around.
+TEST(Layout, EveryMemoryModelMatchesC) {
+  const std::string header =
+      "typedef char *PSTR;\ntypedef void (far *FARPROC)(void);\n"
+      "struct _cfg {\n  char a;\n  char *data;\n  char b;\n"
+      "  int (*code)(int);\n  char c;\n  char near *n;\n  char d;\n"
+      "  char far *f;\n  char e;\n  void huge *h;\n  char g;\n"
+      "  PSTR name;\n  char i;\n  FARPROC proc;\n  char j;\n"
+      "  long *list[3];\n  char k;\n  void (near *handler)(void);\n"
+      "  char l;\n};\n";
+  std::vector<HeaderField> fields;
+  for (const char* f : {"a", "data", "b", "code", "c", "n", "d", "f", "e", "h",
+                        "g", "name", "i", "proc", "j", "list", "k", "handler",
+                        "l"})
+    fields.push_back({f, f, false});
+  const struct {
+    const char* option;
+    MemoryModel model;
+    const PointerModel* pointers;
+  } models[] = {
+      {"-mt", MemoryModel::kTiny, &kSmallPointers},
+      {"/AS", MemoryModel::kSmall, &kSmallPointers},
+      {"--model=medium", MemoryModel::kMedium, &kMediumPointers},
+      {"/AC", MemoryModel::kCompact, &kCompactPointers},
+      {"/AL", MemoryModel::kLarge, &kLargePointers},
+      {"-mh", MemoryModel::kHuge, &kLargePointers},
+  };
+  for (const auto& m : models)
+    for (Target target : {Target::kAvr, Target::kMsp430}) {
+      CompiledAs compiled;
+      compiled.options = {m.option};
+      compiled.settings.model = m.model;
+      compiled.pointers = m.pointers;
+      if (target == Target::kMsp430) {
+        compiled.options.push_back("-a");
+        compiled.settings.align = 2;
+      }
+      expect_same_layout(std::string(m.option) +
+                             (target == Target::kMsp430 ? " -a" : ""),
+                         header, fields, target, {}, compiled);
+    }
+}
 
 // A mailer's header and its include: the fields are the ones the unit
 // declares.
