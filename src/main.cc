@@ -96,10 +96,13 @@ std::string layout_test_refused(const LayoutTest& test) {
     return "the layout test " + quoted(test.program + ".pas") +
            " would take the unit's place; give the unit another file name "
            "with -o";
-  for (char c : test.include)
-    if (c == '"' || static_cast<unsigned char>(c) < 0x20)
-      return "the header " + quoted(test.include) +
-             " cannot be named in the layout test's #include";
+  std::vector<std::string> named = test.prerequisites;
+  named.push_back(test.include);
+  for (const std::string& name : named)
+    for (char c : name)
+      if (c == '"' || static_cast<unsigned char>(c) < 0x20)
+        return "the header " + quoted(name) +
+               " cannot be named in the layout test's #include";
   return std::string();
 }
 
@@ -128,6 +131,9 @@ int main(int argc, char** argv) {
     layout_test.unit = run.names.unit;
     layout_test.program = layout_test_name(run.names.unit);
     layout_test.include = include_name(header, layout_test_dir, current_dir());
+    for (const std::string& given : command_line.compiler.includes)
+      layout_test.prerequisites.push_back(
+          include_name(given, layout_test_dir, current_dir()));
     if (const std::string why = layout_test_refused(layout_test); !why.empty()) {
       fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
       return kNothingWritten;
@@ -197,6 +203,10 @@ int main(int argc, char** argv) {
   // read; "<command line>", the text of the -D options, is no file.
   const auto cited = [&](const Warning& w) {
     if (w.file.empty()) return header_shown;
+    // A prerequisite header by the path it was given.
+    for (size_t i = 0; i < compiler.includes.size(); ++i)
+      if (w.file == compiler.includes[i])
+        return shown(command_line.compiler.includes[i]);
     if (w.file[0] != '<' && !dir_shown.empty())
       return beside_header(dir_shown, w.file);
     return w.file;

@@ -717,4 +717,69 @@ TEST(LayoutTestFiles, RecordOfAnotherHeaderBesideItsUnit) {
   remove_tree(dir);
 }
 
+// A project whose header needs a types header first, compiled word-aligned
+// in the large model: the unit, its layout test and the warnings all
+// follow the command line, and the test's C file includes the types header
+// before the header, as the project's own C files do.
+TEST(LayoutTestFiles, PrerequisiteHeaderAndCompilerOptions) {
+  const std::string types =
+      "typedef unsigned short word16;\ntypedef char near *NSTR;\n";
+  const std::string header =
+      "struct _msg {\n  char attr;\n  word16 id;\n  char *subject;\n"
+      "  NSTR reply;\n  char c;\n  void (*done)(void);\n};\n";
+  const std::string dir = make_temp_dir();
+  ASSERT_EQ(mkdir((dir + "/inc").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir + "/out").c_str(), 0755), 0);
+  ASSERT_TRUE(write_file(dir + "/types.h", types));
+  ASSERT_TRUE(write_file(dir + "/inc/msg.h", header));
+  const RunResult conv =
+      run_program({TOVIMAR_PATH, "--include", "types.h", "--layout-test", "-a",
+                   "/AL", "-r", "_msg", "-o", "out/msgs.pas", "inc/msg.h"},
+                  dir);
+  ASSERT_EQ(conv.exit_code, 0) << conv.err;
+  EXPECT_EQ(conv.err,
+            "inc/msg.h:4: warning: member 'subject' is a pointer: written as "
+            "longint, the 4 bytes of a far pointer (large memory model)\n"
+            "inc/msg.h:5: warning: member 'reply' is a near pointer: written as "
+            "word, 2 bytes (large memory model)\n"
+            "inc/msg.h:7: warning: member 'done' is a pointer: written as "
+            "longint, the 4 bytes of a far pointer (large memory model)\n");
+  std::string c_test;
+  ASSERT_TRUE(read_file(dir + "/out/msgstest.c", c_test));
+  EXPECT_NE(c_test.find("\r\n#include <stddef.h>\r\n#include \"../types.h\"\r\n"
+                        "#include \"../inc/msg.h\"\r\n"),
+            std::string::npos)
+      << c_test;
+
+  // The C side, as the project compiles it: MSP430 word-aligned, with the
+  // large model's pointers.
+  ASSERT_TRUE(write_file(dir + "/types.h",
+                         c_header(types, Target::kMsp430, kLargePointers)));
+  ASSERT_TRUE(write_file(dir + "/inc/msg.h",
+                         c_header(header, Target::kMsp430, kLargePointers)));
+  std::vector<std::string> cc = clang_target(CLANG_PATH, Target::kMsp430);
+  cc.insert(cc.end(), {"-std=c89", "-pedantic", "-Wno-pragma-pack",
+                       "-fsyntax-only", "msgstest.c"});
+  const RunResult judged = run_program(cc, dir + "/out");
+  EXPECT_EQ(judged.exit_code, 0) << judged.err;
+  const RunResult fpc = run_program(
+      {FPC_PATH, "-Mtp", "-v0", "-CPPACKRECORD=1", "msgstest.pas"}, dir + "/out");
+  ASSERT_EQ(fpc.exit_code, 0) << fpc.out;
+  const RunResult run = run_program({dir + "/out/msgstest"}, dir + "/out");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "msgs: layout ok\n");
+
+  // A prerequisite that cannot be read stops the run: nothing is written.
+  const RunResult missing = run_program(
+      {TOVIMAR_PATH, "--include", "typez.h", "-r", "_msg", "-o", "out/other.pas",
+       "inc/msg.h"},
+      dir);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("tovimar: typez.h: No such file or directory\n"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(read_file(dir + "/out/other.pas", c_test));
+  remove_tree(dir);
+}
+
 }  // namespace
