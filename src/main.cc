@@ -180,8 +180,18 @@ int main(int argc, char** argv) {
       close(in_fd);
       return fail(name, strerror(err));
     }
+    const std::string given = name;
+    if (beside_header(run.include_dir, given) != given)
+      name = include_name(given, run.include_dir, current_dir());
+    // A name with ".." is taken by the system through a link: it must
+    // still reach the file given.
+    const bool reached = is_same_file(fd, beside_header(run.include_dir, name));
     close(fd);
-    name = include_name(name, run.include_dir, current_dir());
+    if (!reached) {
+      close(in_fd);
+      return fail(given, "cannot be named from the header's directory; give "
+                         "it by an absolute path");
+    }
   }
 
   Replacement unit;

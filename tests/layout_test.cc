@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -778,6 +779,23 @@ TEST(LayoutTestFiles, PrerequisiteHeaderAndCompilerOptions) {
   EXPECT_NE(missing.err.find("tovimar: typez.h: No such file or directory\n"),
             std::string::npos)
       << missing.err;
+  EXPECT_FALSE(read_file(dir + "/out/other.pas", c_test));
+  // Nor may the header's directory, through a link, turn its name into
+  // another file's.
+  ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir + "/real/inc").c_str(), 0755), 0);
+  ASSERT_TRUE(write_file(dir + "/real/types.h", "typedef long word16;\n"));
+  ASSERT_TRUE(write_file(dir + "/real/inc/msg.h", header));
+  ASSERT_EQ(symlink("real/inc", (dir + "/link").c_str()), 0);
+  const RunResult linked = run_program(
+      {TOVIMAR_PATH, "--include", "types.h", "-r", "_msg", "-o", "out/other.pas",
+       "link/msg.h"},
+      dir);
+  EXPECT_EQ(linked.exit_code, 1);
+  EXPECT_NE(linked.err.find("tovimar: types.h: cannot be named from the "
+                            "header's directory; give it by an absolute path\n"),
+            std::string::npos)
+      << linked.err;
   EXPECT_FALSE(read_file(dir + "/out/other.pas", c_test));
   remove_tree(dir);
 }
