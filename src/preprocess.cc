@@ -584,9 +584,13 @@ void Preprocessor::check_redefinition(const Macro& m,
   if (!old || size_t(old->order) >= command_line_definitions_ ||
       same_replacement(*old, m))
     return;
+  // The option as given, cut as the directive is: a warning is one line.
+  constexpr size_t kShown = 80;
+  std::string option = "-D" + m.name + (old->function_like ? "(...)" : "") +
+                       "=" + old->text;
+  if (option.size() > kShown) option = option.substr(0, kShown) + "...";
   warn_at(tokens[0], "macro " + quoted(m.name) + " redefined: the header's '" +
-                         directive_text(tokens) + "' replaces -D" + m.name +
-                         (old->function_like ? "(...)" : "") + "=" + old->text +
+                         directive_text(tokens) + "' replaces " + option +
                          " of the command line, as the C compiler's does");
 }
 
