@@ -337,6 +337,42 @@ TEST(Layout, EveryMemoryModelMatchesC) {
     }
 }
 
+// The forms of #pragma pack that clang shares with the DOS compilers, named
+// pushes among them, on a C side compiled word-aligned: pack() and a pop
+// of the first push go back to the command line's alignment. Each
+// structure keeps the alignment at its '{'.
+TEST(Layout, PackFormsMatchC) {
+  const std::string header =
+      "#pragma pack(push, outer, 1)\n"
+      "struct s1 { char c; int i; };\n"
+      "#pragma pack(push, 2)\n"
+      "struct s2 { char c; int i; };\n"
+      "#pragma pack(push, inner, 1)\n"
+      "struct s3 { char c; long l; };\n"
+      "#pragma pack(pop, outer)\n"
+      "struct s4 { char c; int i; };\n"
+      "#pragma pack(push)\n#pragma pack(1)\n"
+      "struct s5 { char c; int i; };\n"
+      "#pragma pack(pop)\n"
+      "struct s6 { char c; int i; };\n"
+      "#pragma pack(push, 1)\n#pragma pack(pop, 1)\n"
+      "struct s7 { char c; int i; };\n"
+      "#pragma pack()\n"
+      "struct _cfg {\n  char a;\n  struct s1 s1;\n  char b;\n  struct s2 s2;\n"
+      "  char c;\n  struct s3 s3;\n  char d;\n  struct s4 s4;\n  char e;\n"
+      "  struct s5 s5;\n  char f;\n  struct s6 s6;\n  char g;\n"
+      "  struct s7 s7;\n  char h;\n};\n";
+  std::vector<HeaderField> fields;
+  for (const char* f : {"a", "s1", "s1.i", "b", "s2", "s2.i", "c", "s3", "s3.l",
+                        "d", "s4", "s4.i", "e", "s5", "s5.i", "f", "s6", "s6.i",
+                        "g", "s7", "s7.i", "h"})
+    fields.push_back({f, f, false});
+  CompiledAs compiled;
+  compiled.options = {"--align=2"};
+  compiled.settings.align = 2;
+  expect_same_layout("pack forms", header, fields, Target::kMsp430, {}, compiled);
+}
+
 // A mailer's header and its include: the fields are the ones the unit
 // declares.
 TEST(Layout, MailerHeaderMatchesC) {
