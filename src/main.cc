@@ -106,6 +106,28 @@ std::string layout_test_refused(const LayoutTest& test) {
   return std::string();
 }
 
+// Names each prerequisite header of `compiler`, given from the current
+// directory as cc -include names it, as the header's own #include would
+// name it from `include_dir`. Returns 0, or the exit status once a
+// prerequisite that cannot be read, or reached by that name, is reported.
+int name_prerequisites(CompilerSettings& compiler, const std::string& include_dir) {
+  for (std::string& name : compiler.includes) {
+    const int fd = open_header(name.c_str());
+    if (fd < 0) return fail(name, strerror(errno));
+    const std::string given = name;
+    if (beside_header(include_dir, given) != given)
+      name = include_name(given, include_dir, current_dir());
+    // A name with ".." is taken by the system through a link: it must
+    // still reach the file given.
+    const bool reached = is_same_file(fd, beside_header(include_dir, name));
+    close(fd);
+    if (!reached)
+      return fail(given, "cannot be named from the header's directory; give "
+                         "it by an absolute path");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,28 +192,10 @@ int main(int argc, char** argv) {
     return fail(header, "the layout test would be written over the header");
   }
 
-  // A prerequisite header is named from the current directory, as cc
-  // -include names it; it is read as the header's own #include would.
   CompilerSettings compiler = command_line.compiler;
-  for (std::string& name : compiler.includes) {
-    const int fd = open_header(name.c_str());
-    if (fd < 0) {
-      const int err = errno;
-      close(in_fd);
-      return fail(name, strerror(err));
-    }
-    const std::string given = name;
-    if (beside_header(run.include_dir, given) != given)
-      name = include_name(given, run.include_dir, current_dir());
-    // A name with ".." is taken by the system through a link: it must
-    // still reach the file given.
-    const bool reached = is_same_file(fd, beside_header(run.include_dir, name));
-    close(fd);
-    if (!reached) {
-      close(in_fd);
-      return fail(given, "cannot be named from the header's directory; give "
-                         "it by an absolute path");
-    }
+  if (int status = name_prerequisites(compiler, run.include_dir)) {
+    close(in_fd);
+    return status;
   }
 
   Replacement unit;
