@@ -342,7 +342,10 @@ std::string cfgtest_c(const LayoutTest& test) {
            (several ? std::string("RECORD") : test.records.front().name) +
            record_text},
           "", "/*", "*/", safe_in_c_comment);
-  out += "\r\n#include <stddef.h>\r\n#include \"" + test.include + "\"\r\n\r\n";
+  out += "\r\n#include <stddef.h>\r\n";
+  for (const std::string& first : test.prerequisites)
+    out += "#include \"" + first + "\"\r\n";
+  out += "#include \"" + test.include + "\"\r\n\r\n";
   size_t checks = 0;
   for (const UnitLayout& r : test.records) checks += 2 * r.fields.size() + 1;
   CheckNames names(checks);

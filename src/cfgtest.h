@@ -22,6 +22,8 @@ struct LayoutTest {
   /// The Pascal program's name, which is also the two files' base name.
   std::string program = "cfgtest";
   std::string include = "cfgdef.h";  ///< the header as the C file includes it
+  /// The prerequisite headers, as the C file includes them before it.
+  std::vector<std::string> prerequisites;
   std::string cited = "cfgdef.h";    ///< the header as warnings name it
   /// Every record the unit writes, in its order.
   std::vector<UnitLayout> records;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "char_class.h"
+#include "type.h"
 #include "warning.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::string define_macro(CommandLine& cl, const std::string& arg) {
   m.value = eq == std::string::npos ? "1" : arg.substr(eq + 1);
   if (has_control_byte(arg))
     return "option '-D': " + quoted(arg) + " holds a control byte";
-  cl.macros.push_back(std::move(m));
+  cl.compiler.macros.push_back(std::move(m));
   return std::string();
 }
 
@@ -67,8 +68,72 @@ std::string undefine_macro(CommandLine& cl, const std::string& arg) {
   MacroOption m;
   m.define = false;
   m.name = arg;
-  cl.macros.push_back(std::move(m));
+  cl.compiler.macros.push_back(std::move(m));
   return std::string();
+}
+
+// --include FILE: one more header read before the header, as cc -include.
+std::string add_include(CommandLine& cl, const std::string& arg) {
+  if (arg.empty()) return "option '--include': the file name is empty";
+  cl.compiler.includes.push_back(arg);
+  return std::string();
+}
+
+// --align=1|2: the alignment the C side is compiled with.
+std::string set_align(CommandLine& cl, const std::string& arg) {
+  if (arg != "1" && arg != "2")
+    return "option '--align': " + quoted(arg) + " is not 1 or 2";
+  cl.compiler.align = arg == "1" ? 1 : 2;
+  return std::string();
+}
+
+constexpr MemoryModel kModels[] = {MemoryModel::kTiny,    MemoryModel::kSmall,
+                                   MemoryModel::kMedium,  MemoryModel::kCompact,
+                                   MemoryModel::kLarge,   MemoryModel::kHuge};
+
+// --model=NAME: the memory model the C side is compiled with.
+std::string set_model(CommandLine& cl, const std::string& arg) {
+  for (MemoryModel m : kModels)
+    if (arg == model_name(m)) {
+      cl.compiler.model = m;
+      return std::string();
+    }
+  return "option '--model': " + quoted(arg) +
+         " is not tiny, small, medium, compact, large or huge";
+}
+
+// The alignment and memory model options as the DOS compilers spell them,
+// each a word of its own: Borland's -a, -a- and -mt to -mh, Microsoft's
+// /Zp and /A (with '-' too for /Zp), Watcom's -zp.
+struct CompilerSpelling {
+  const char* word;
+  int align;          // 0 when it sets the model
+  MemoryModel model;
+};
+
+constexpr CompilerSpelling kCompilerSpellings[] = {
+    {"-a", 2, {}},     {"-a-", 1, {}},    {"/Zp1", 1, {}},   {"/Zp2", 2, {}},
+    {"-Zp1", 1, {}},   {"-Zp2", 2, {}},   {"-zp1", 1, {}},   {"-zp2", 2, {}},
+    {"-mt", 0, MemoryModel::kTiny},       {"-ms", 0, MemoryModel::kSmall},
+    {"-mm", 0, MemoryModel::kMedium},     {"-mc", 0, MemoryModel::kCompact},
+    {"-ml", 0, MemoryModel::kLarge},      {"-mh", 0, MemoryModel::kHuge},
+    {"/AS", 0, MemoryModel::kSmall},      {"/AM", 0, MemoryModel::kMedium},
+    {"/AC", 0, MemoryModel::kCompact},    {"/AL", 0, MemoryModel::kLarge},
+    {"/AH", 0, MemoryModel::kHuge},
+};
+
+// Applies `arg` when it is one of the compilers' spellings; returns
+// whether it is.
+bool apply_compiler_spelling(CommandLine& cl, const std::string& arg) {
+  for (const CompilerSpelling& c : kCompilerSpellings) {
+    if (arg != c.word) continue;
+    if (c.align != 0)
+      cl.compiler.align = c.align;
+    else
+      cl.compiler.model = c.model;
+    return true;
+  }
+  return false;
 }
 
 std::string ask_for_layout_test(CommandLine& cl, const std::string&) {
@@ -133,6 +198,19 @@ const OptionSpec kOptions[] = {
      set_output},
     {'r', "record", "TAG", "write struct or union TAG, or typedef TAG; repeat "
      "for more", add_record},
+    {'\0', "include", "FILE",
+     "read FILE first, as if the header began with\n"
+     "                    #include \"FILE\" (cc -include); repeat for more",
+     add_include},
+    {'\0', "align", "N",
+     "align members to N bytes, 1 (default) or 2, as the C side\n"
+     "                    is compiled: also -a- -a, /Zp1 /Zp2, -Zp1 -Zp2, -zp1 -zp2",
+     set_align},
+    {'\0', "model", "MODEL",
+     "the C side's memory model: tiny, small (default), medium,\n"
+     "                    compact, large, huge; also -mt -ms -mm -mc -ml -mh and\n"
+     "                    /AS /AM /AC /AL /AH",
+     set_model},
     {'\0', "all", nullptr,
      "write every struct and union of the header, not -r's", ask_for_all},
     {'\0', "constants", nullptr,
@@ -172,6 +250,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   bool options_ended = false;
   for (int i = 1; i < argc && cl.error.empty(); ++i) {
     const std::string arg = argv[i];
+    if (!options_ended && apply_compiler_spelling(cl, arg)) continue;
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       // "-" alone is a header's name too.
       if (!cl.header.empty())

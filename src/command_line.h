@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "preprocess.h"
+#include "compiler_settings.h"
 
 /// What the program is asked to do.
 enum class Action { kConvert, kHelp, kVersion };
@@ -16,7 +16,8 @@ enum class Action { kConvert, kHelp, kVersion };
 /// A command line as read.
 struct CommandLine {
   Action action = Action::kConvert;
-  std::vector<MacroOption> macros;   ///< -D and -U, in the order given
+  /// How the C side is compiled: -D, -U, --include, --align, --model.
+  CompilerSettings compiler;
   std::string header;                ///< the header given; empty: none
   std::string output;                ///< -o: the unit's file; empty: none
   std::vector<std::string> records;  ///< -r, in the order given
@@ -36,7 +37,10 @@ struct CommandLine {
 /// fault. An option with an argument
 /// takes it from the rest of its word or the next one: "-D NAME",
 /// "-DNAME", and for a long option "--name=VALUE" or "--name VALUE". The
-/// first fault stops the reading and is named in `error`.
+/// DOS compilers' own spellings of the alignment and the memory model
+/// ("-a", "/Zp2", "-ml", "/AL", ...) are taken as words of their own; of
+/// those and of --align and --model the last given holds. The first fault
+/// stops the reading and is named in `error`.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 /// The text that --help prints: usage, every option and the exit statuses.

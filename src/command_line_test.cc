@@ -17,7 +17,7 @@ CommandLine parse(std::vector<const char*> args) {
 // The macros as "-DNAME=VALUE" and "-UNAME", in order.
 std::vector<std::string> macros_of(const CommandLine& cl) {
   std::vector<std::string> out;
-  for (const MacroOption& m : cl.macros)
+  for (const MacroOption& m : cl.compiler.macros)
     out.push_back(m.define ? "-D" + m.name + "=" + m.value : "-U" + m.name);
   return out;
 }
@@ -97,6 +97,59 @@ TEST(CommandLine, QuietLeavesTheBannerOut) {
   }
 }
 
+// The prerequisite headers in order; the alignment and the memory model in
+// every spelling, the last given holding; a word that looks like one but
+// is none is a header or an unknown option, as before.
+TEST(CommandLine, CompilerSettings) {
+  const CommandLine includes =
+      parse({"--include", "types.h", "--include=more.h", "x.h"});
+  EXPECT_EQ(includes.error, "");
+  EXPECT_EQ(includes.compiler.includes,
+            (std::vector<std::string>{"types.h", "more.h"}));
+  EXPECT_EQ(includes.header, "x.h");
+  struct {
+    std::vector<const char*> args;
+    int align;
+    MemoryModel model;
+  } cases[] = {
+      {{}, 1, MemoryModel::kSmall},
+      {{"--align=2"}, 2, MemoryModel::kSmall},
+      {{"--align", "1"}, 1, MemoryModel::kSmall},
+      {{"-a"}, 2, MemoryModel::kSmall},
+      {{"-a", "-a-"}, 1, MemoryModel::kSmall},
+      {{"/Zp2"}, 2, MemoryModel::kSmall},
+      {{"/Zp2", "/Zp1"}, 1, MemoryModel::kSmall},
+      {{"-Zp2"}, 2, MemoryModel::kSmall},
+      {{"-zp2"}, 2, MemoryModel::kSmall},
+      {{"-zp2", "-Zp1"}, 1, MemoryModel::kSmall},
+      {{"--model=tiny"}, 1, MemoryModel::kTiny},
+      {{"--model", "huge"}, 1, MemoryModel::kHuge},
+      {{"-mt"}, 1, MemoryModel::kTiny},
+      {{"-ms"}, 1, MemoryModel::kSmall},
+      {{"-mm"}, 1, MemoryModel::kMedium},
+      {{"-mc"}, 1, MemoryModel::kCompact},
+      {{"-ml"}, 1, MemoryModel::kLarge},
+      {{"-mh"}, 1, MemoryModel::kHuge},
+      {{"/AS"}, 1, MemoryModel::kSmall},
+      {{"/AM"}, 1, MemoryModel::kMedium},
+      {{"/AC"}, 1, MemoryModel::kCompact},
+      {{"/AL", "-a"}, 2, MemoryModel::kLarge},
+      {{"-ml", "/AH"}, 1, MemoryModel::kHuge},
+      {{"--model=compact", "-ms"}, 1, MemoryModel::kSmall},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse(c.args);
+    const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(cl.error, "") << shown;
+    EXPECT_EQ(cl.header, "") << shown;
+    EXPECT_EQ(cl.compiler.align, c.align) << shown;
+    EXPECT_EQ(cl.compiler.model, c.model) << shown;
+  }
+  // After "--" the spellings are names of headers.
+  EXPECT_EQ(parse({"--", "/AL"}).header, "/AL");
+  EXPECT_EQ(parse({"/AL", "--", "-a"}).compiler.model, MemoryModel::kLarge);
+}
+
 TEST(CommandLine, FaultsAreNamed) {
   struct {
     std::vector<const char*> args;
@@ -133,6 +186,17 @@ TEST(CommandLine, FaultsAreNamed) {
       {{"-r", "struct _usr"},
        "option '-r': 'struct _usr' is not a C tag or typedef name"},
       {{"--record=2x"}, "option '-r': '2x' is not a C tag or typedef name"},
+      {{"--include"}, "option '--include' needs an argument: FILE"},
+      {{"--include="}, "option '--include': the file name is empty"},
+      {{"--align=4"}, "option '--align': '4' is not 1 or 2"},
+      {{"--align"}, "option '--align' needs an argument: N"},
+      {{"--model=big"},
+       "option '--model': 'big' is not tiny, small, medium, compact, large or "
+       "huge"},
+      {{"--model=Large"},
+       "option '--model': 'Large' is not tiny, small, medium, compact, large "
+       "or huge"},
+      {{"-mx"}, "unknown option '-mx'"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }
@@ -144,6 +208,9 @@ TEST(CommandLine, UsageNamesOptionsAndExitStatus) {
   for (const char* part : {"\n  -D NAME[=VALUE]   ", "\n  -U NAME           ",
                            "\n  -o, --output=FILE ", "\n  -r, --record=TAG  ",
                            "\n  -q, --quiet       ",
+                           "\n  --include=FILE    ", "\n  --align=N         ",
+                           "\n  --model=MODEL     ", " -a- -a, /Zp1 /Zp2, -Zp1 -Zp2, -zp1 -zp2",
+                           "-mt -ms -mm -mc -ml -mh", "/AS /AM /AC /AL /AH",
                            "\n  -h, --help        ", "\n  --version         ",
                            "\n  --                ", "Exit status: 0 ", "; 2 ",
                            "; 1 "})

@@ -329,7 +329,7 @@ void warn_records_too_large(const std::vector<NamedRecord>& records,
 ConvertResult write_named_records(std::istream& in, std::ostream& out,
                                   const WarningSink& warn,
                                   const IncludeOpener& open_include,
-                                  const std::vector<MacroOption>& macros,
+                                  const CompilerSettings& compiler,
                                   const UnitNames& names,
                                   std::vector<UnitLayout>* layouts) {
   ConvertResult result;
@@ -337,8 +337,9 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   Preprocessor pp(*in.rdbuf(), open_include,
                   [&order](const Warning& w) { order.add(w); });
   order.pp = &pp;
-  pp.predefine(macros);
+  pp.begin(compiler);
   DeclParser parser(pp);
+  parser.model = compiler.model;
   parser.head_tag.clear();
   PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
   pascal.unit_names = names_declared(names);
@@ -507,11 +508,11 @@ UnitLayout named_layout(const std::string& name, const std::string& asked,
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include,
-                             const std::vector<MacroOption>& macros,
+                             const CompilerSettings& compiler,
                              const UnitNames& names,
                              std::vector<UnitLayout>* layouts) {
   if (!names.records.empty() || names.all)
-    return write_named_records(in, out, warn, open_include, macros, names,
+    return write_named_records(in, out, warn, open_include, compiler, names,
                                layouts);
   // The phases of the conversion of struct _cfg, in order. Each pulls
   // what it needs from the one before: the preprocessor reads a line when
@@ -530,11 +531,12 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
     order.add(w);
   });
   order.pp = &pp;
-  pp.predefine(macros);
+  pp.begin(compiler);
 
   // Parse the file scope up to the head of struct _cfg, keeping typedefs
   // and tags.
   DeclParser parser(pp);
+  parser.model = compiler.model;
   PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
   pascal.unit_names = names_declared(names);
   if (names.portable) pascal.dialect = PascalDialect::kPortable;
@@ -588,12 +590,13 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
 }
 
 UnitLayout layout_of(std::string_view header,
-                     const std::map<std::string, std::string>& includes) {
+                     const std::map<std::string, std::string>& includes,
+                     const CompilerSettings& compiler) {
   std::istringstream in{std::string(header)};
   std::ostringstream unit;
   std::vector<UnitLayout> layouts;
-  convert_header(in, unit, nullptr, includes_from_memory(includes), {}, UnitNames(),
-                 &layouts);
+  convert_header(in, unit, nullptr, includes_from_memory(includes), compiler,
+                 UnitNames(), &layouts);
   return layouts.front();
 }
 
@@ -601,7 +604,8 @@ std::string convert_string(std::string_view header,
                            std::vector<Warning>* warnings,
                            ConvertResult* result,
                            const std::map<std::string, std::string>& includes,
-                           const UnitNames& names) {
+                           const UnitNames& names,
+                           const CompilerSettings& compiler) {
   std::istringstream in{std::string(header)};
   std::ostringstream out;
   ConvertResult r = convert_header(
@@ -609,7 +613,7 @@ std::string convert_string(std::string_view header,
       [&](const Warning& w) {
         if (warnings) warnings->push_back(w);
       },
-      includes_from_memory(includes), {}, names);
+      includes_from_memory(includes), compiler, names);
   if (result) *result = r;
   std::string unit = out.str();
   if (!unit.empty() && !r.late_head.empty()) unit.insert(r.insert_at, r.late_head);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler_settings.h"
 #include "preprocess.h"
 #include "unit_names.h"
 #include "warning.h"
@@ -84,8 +85,10 @@ struct UnitLayout {
 /// read, never the whole record; reading stops at its end. With records:
 /// reads the whole header and writes each record in the order given,
 /// with nothing late. Writes nothing when a record is not found. Quoted
-/// includes are opened with `open_include`; the command line's -D and -U,
-/// `macros`, are run before the header is read. Warnings go to `warn`.
+/// includes are opened with `open_include`; the compiler's settings,
+/// `compiler`, are taken before the header is read: its -D and -U run, its
+/// prerequisite headers read, its alignment and memory model in force.
+/// Warnings go to `warn`.
 /// The head is the fixed one of kUnitHead for the unit cfgdef with the
 /// record _cfg alone; any other unit declares znnp only when a field uses
 /// it. With `layouts`, each record written is also laid out there, in the
@@ -93,22 +96,24 @@ struct UnitLayout {
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include = nullptr,
-                             const std::vector<MacroOption>& macros = {},
+                             const CompilerSettings& compiler = {},
                              const UnitNames& names = UnitNames(),
                              std::vector<UnitLayout>* layouts = nullptr);
 
 /// Lays out struct _cfg of `header` as the unit does, its includes taken
-/// from `includes` by name.
+/// from `includes` by name, compiled as `compiler` says.
 UnitLayout layout_of(std::string_view header,
-                     const std::map<std::string, std::string>& includes = {});
+                     const std::map<std::string, std::string>& includes = {},
+                     const CompilerSettings& compiler = {});
 
 /// Converts a header held in memory, its includes taken from `includes`
-/// by name; returns the whole unit, late head in place (empty when no
+/// by name, compiled as `compiler` says; returns the whole unit, late head in place (empty when no
 /// head is found), and appends the warnings to `warnings` when given.
 std::string convert_string(std::string_view header,
                            std::vector<Warning>* warnings = nullptr,
                            ConvertResult* result = nullptr,
                            const std::map<std::string, std::string>& includes = {},
-                           const UnitNames& names = UnitNames());
+                           const UnitNames& names = UnitNames(),
+                           const CompilerSettings& compiler = {});
 
 #endif  // TOVIMAR_CONVERT_H_

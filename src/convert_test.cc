@@ -1,6 +1,7 @@
 // Copyright 2026 The tovimar Authors.
 
 #include "convert.h"
+#include "type.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,13 @@ struct Converted {
 };
 
 Converted convert(const std::string& header,
-                  const std::map<std::string, std::string>& includes = {}) {
+                  const std::map<std::string, std::string>& includes = {},
+                  const CompilerSettings& compiler = {}) {
   Converted c;
   std::vector<Warning> warnings;
   ConvertResult result;
-  c.unit = convert_string(header, &warnings, &result, includes);
+  c.unit = convert_string(header, &warnings, &result, includes, UnitNames(),
+                          compiler);
   for (const Warning& w : warnings)
     c.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
                          std::to_string(w.line) + ": " + w.text);
@@ -403,7 +406,8 @@ TEST(ConvertHeader, Pointers) {
   const std::string near =
       " is a pointer: written as word, the 2 bytes of a near pointer (small "
       "memory model)";
-  const std::string far = " is a far pointer: written as longint, 4 bytes";
+  const std::string far =
+      " is a far pointer: written as longint, 4 bytes (small memory model)";
   struct {
     const char* member;
     const char* field;
@@ -429,6 +433,77 @@ TEST(ConvertHeader, Pointers) {
   EXPECT_EQ(two.lines, (Lines{"a : longint;", "b : word;"}));
   EXPECT_EQ(two.warnings,
             (Lines{"3: member 'a'" + far, "3: member 'b'" + near}));
+}
+
+// The memory model sizes what a declarator leaves to it: function
+// pointers are far in medium, large and huge, data pointers in compact,
+// large and huge; near and far as written still win. Each warning names
+// the model, and where the two kinds differ, which kind it is.
+TEST(ConvertHeader, PointersOfEachMemoryModel) {
+  const std::string members =
+      "char *data;\nint (*code)(void);\nchar near *n;\nchar far *f;";
+  const struct {
+    MemoryModel model;
+    Lines fields;
+    Lines warnings;
+  } cases[] = {
+      {MemoryModel::kTiny,
+       {"data : word;", "code : word;", "n : word;", "f : longint;"},
+       {"3: member 'data' is a pointer: written as word, the 2 bytes of a near "
+        "pointer (tiny memory model)",
+        "4: member 'code' is a pointer: written as word, the 2 bytes of a near "
+        "pointer (tiny memory model)",
+        "5: member 'n' is a pointer: written as word, the 2 bytes of a near "
+        "pointer (tiny memory model)",
+        "6: member 'f' is a far pointer: written as longint, 4 bytes (tiny "
+        "memory model)"}},
+      {MemoryModel::kMedium,
+       {"data : word;", "code : longint;", "n : word;", "f : longint;"},
+       {"3: member 'data' is a data pointer: written as word, the 2 bytes of a "
+        "near pointer (medium memory model)",
+        "4: member 'code' is a function pointer: written as longint, the 4 "
+        "bytes of a far pointer (medium memory model)",
+        "5: member 'n' is a data pointer: written as word, the 2 bytes of a "
+        "near pointer (medium memory model)",
+        "6: member 'f' is a far pointer: written as longint, 4 bytes (medium "
+        "memory model)"}},
+      {MemoryModel::kCompact,
+       {"data : longint;", "code : word;", "n : word;", "f : longint;"},
+       {"3: member 'data' is a data pointer: written as longint, the 4 bytes "
+        "of a far pointer (compact memory model)",
+        "4: member 'code' is a function pointer: written as word, the 2 bytes "
+        "of a near pointer (compact memory model)",
+        "5: member 'n' is a near pointer: written as word, 2 bytes (compact "
+        "memory model)",
+        "6: member 'f' is a data pointer: written as longint, the 4 bytes of a "
+        "far pointer (compact memory model)"}},
+      {MemoryModel::kLarge,
+       {"data : longint;", "code : longint;", "n : word;", "f : longint;"},
+       {"3: member 'data' is a pointer: written as longint, the 4 bytes of a "
+        "far pointer (large memory model)",
+        "4: member 'code' is a pointer: written as longint, the 4 bytes of a "
+        "far pointer (large memory model)",
+        "5: member 'n' is a near pointer: written as word, 2 bytes (large "
+        "memory model)",
+        "6: member 'f' is a pointer: written as longint, the 4 bytes of a far "
+        "pointer (large memory model)"}},
+  };
+  for (const auto& c : cases) {
+    CompilerSettings compiler;
+    compiler.model = c.model;
+    const Converted got =
+        convert("struct _cfg\n{\n" + members + "\n};\n", {}, compiler);
+    EXPECT_EQ(got.lines, c.fields) << model_name(c.model);
+    EXPECT_EQ(got.warnings, c.warnings) << model_name(c.model);
+  }
+  // A typedef of a pointer and a sizeof in a count are sized by the model.
+  CompilerSettings huge;
+  huge.model = MemoryModel::kHuge;
+  const Converted typed = convert(
+      "typedef char *PSTR;\nstruct _cfg\n{\nPSTR name;\n"
+      "char size[sizeof(char *)];\n};\n",
+      {}, huge);
+  EXPECT_EQ(typed.lines, (Lines{"name : longint;", "size : array [0..3] of char;"}));
 }
 
 TEST(ConvertHeader, BitFields) {

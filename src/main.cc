@@ -96,11 +96,36 @@ std::string layout_test_refused(const LayoutTest& test) {
     return "the layout test " + quoted(test.program + ".pas") +
            " would take the unit's place; give the unit another file name "
            "with -o";
-  for (char c : test.include)
-    if (c == '"' || static_cast<unsigned char>(c) < 0x20)
-      return "the header " + quoted(test.include) +
-             " cannot be named in the layout test's #include";
+  std::vector<std::string> named = test.prerequisites;
+  named.push_back(test.include);
+  for (const std::string& name : named)
+    for (char c : name)
+      if (c == '"' || static_cast<unsigned char>(c) < 0x20)
+        return "the header " + quoted(name) +
+               " cannot be named in the layout test's #include";
   return std::string();
+}
+
+// Names each prerequisite header of `compiler`, given from the current
+// directory as cc -include names it, as the header's own #include would
+// name it from `include_dir`. Returns 0, or the exit status once a
+// prerequisite that cannot be read, or reached by that name, is reported.
+int name_prerequisites(CompilerSettings& compiler, const std::string& include_dir) {
+  for (std::string& name : compiler.includes) {
+    const int fd = open_header(name.c_str());
+    if (fd < 0) return fail(name, strerror(errno));
+    const std::string given = name;
+    if (beside_header(include_dir, given) != given)
+      name = include_name(given, include_dir, current_dir());
+    // A name with ".." is taken by the system through a link: it must
+    // still reach the file given.
+    const bool reached = is_same_file(fd, beside_header(include_dir, name));
+    close(fd);
+    if (!reached)
+      return fail(given, "cannot be named from the header's directory; give "
+                         "it by an absolute path");
+  }
+  return 0;
 }
 
 }  // namespace
@@ -132,6 +157,9 @@ int main(int argc, char** argv) {
     layout_test.portable = command_line.portable;
     layout_test.program = layout_test_name(run.names.unit);
     layout_test.include = include_name(header, layout_test_dir, current_dir());
+    for (const std::string& given : command_line.compiler.includes)
+      layout_test.prerequisites.push_back(
+          include_name(given, layout_test_dir, current_dir()));
     if (const std::string why = layout_test_refused(layout_test); !why.empty()) {
       fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
       return kNothingWritten;
@@ -168,6 +196,12 @@ int main(int argc, char** argv) {
     return fail(header, "the layout test would be written over the header");
   }
 
+  CompilerSettings compiler = command_line.compiler;
+  if (int status = name_prerequisites(compiler, run.include_dir)) {
+    close(in_fd);
+    return status;
+  }
+
   Replacement unit;
   if (int err = begin_replacement(unit_file, unit))
     return fail_to_begin(unit, unit_file, err);
@@ -187,6 +221,10 @@ int main(int argc, char** argv) {
   // read; "<command line>", the text of the -D options, is no file.
   const auto cited = [&](const Warning& w) {
     if (w.file.empty()) return header_shown;
+    // A prerequisite header by the path it was given.
+    for (size_t i = 0; i < compiler.includes.size(); ++i)
+      if (w.file == compiler.includes[i])
+        return shown(command_line.compiler.includes[i]);
     if (w.file[0] != '<' && !dir_shown.empty())
       return beside_header(dir_shown, w.file);
     return w.file;
@@ -214,7 +252,7 @@ int main(int argc, char** argv) {
   };
   const ConvertResult result = convert_header(
       in, out, put_warning,
-      open_beside, command_line.macros, run.names,
+      open_beside, compiler, run.names,
       command_line.layout_test ? &layouts : nullptr);
   out.flush();
   close(in_fd);

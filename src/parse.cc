@@ -462,7 +462,7 @@ TypeRef DeclParser::completed(const TypeRef& type) {
   return t;
 }
 
-// declaration-specifiers = ("typedef" | qualifier | "far" | type-word
+// declaration-specifiers = ("typedef" | qualifier | "far" | "near" | type-word
 //                           | record-specifier | enum-specifier
 //                           | typedef-name | table-name | unknown-name)+
 // (at most one type: type words, a record, an enum or a name; an unknown
@@ -489,8 +489,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
       take();
       continue;
     }
-    if (word == Word::kFar) {
-      prefix.far = true;
+    if (word == Word::kFar || word == Word::kNear) {
+      prefix.distance = word == Word::kFar ? Distance::kFar : Distance::kNear;
       take();
       continue;
     }
@@ -666,7 +666,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
 
 // declarator = pointer* direct-declarator
 // (its steps in `d` from the name outwards: the pointers bind last)
-bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
+bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
                                   const std::string& member) {
   if (depth > kMaxDeclaratorDepth) {
     if (const Token* t = peek())
@@ -674,7 +674,7 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
     return false;
   }
   const size_t first = d.derivations.size();
-  parse_pointers(d, far);
+  parse_pointers(d, distance);
   const size_t pointers = d.derivations.size() - first;
   if (!parse_direct_declarator(d, depth, member)) return false;
   // Written outermost first; moved behind the direct declarator's steps,
@@ -685,20 +685,21 @@ bool DeclParser::parse_declarator(Declarator& d, bool far, int depth,
   return true;
 }
 
-// pointer = ("far" | qualifier)* "*"
-// (a far before the declarator, `far`, makes its first pointer far)
-void DeclParser::parse_pointers(Declarator& d, bool far) {
-  bool pending_far = far;
+// pointer = ("far" | "near" | qualifier)* "*"
+// (a near or far before the declarator, `distance`, is its first
+// pointer's)
+void DeclParser::parse_pointers(Declarator& d, Distance distance) {
+  Distance pending = distance;
   for (const Token* t; (t = peek());) {
     if (is(*t, "*")) {
       Derivation p;
       p.kind = Derivation::kPointer;
-      p.far = pending_far;
+      p.distance = pending;
       d.derivations.push_back(std::move(p));
-      pending_far = false;
+      pending = Distance::kDefault;
       take();
-    } else if (t->word == Word::kFar) {
-      pending_far = true;
+    } else if (t->word == Word::kFar || t->word == Word::kNear) {
+      pending = t->word == Word::kFar ? Distance::kFar : Distance::kNear;
       take();
     } else if (t->word == Word::kDropped) {
       take();
@@ -720,10 +721,12 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
         n && (is(*n, "*") || is(*n, "(") ||
               (n->kind == TokenKind::kIdent && n->word == Word::kNone &&
                !typedefs.count(name_key(n->text))) ||
-              n->word == Word::kFar || n->word == Word::kDropped);
+              n->word == Word::kFar || n->word == Word::kNear ||
+              n->word == Word::kDropped);
     if (nested) {
       const Token open = take();
-      if (!parse_declarator(d, false, depth + 1, member)) return false;
+      if (!parse_declarator(d, Distance::kDefault, depth + 1, member))
+        return false;
       if (!at(')')) {
         warn(open, "missing ')' in declarator", kNothingWrittenTail);
         return false;
@@ -777,7 +780,7 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
   for (auto it = d.derivations.rbegin(); it != d.derivations.rend(); ++it) {
     switch (it->kind) {
       case Derivation::kPointer:
-        t = pointer_type(it->far);
+        t = pointer_type(it->distance, t->kind == TypeKind::kFunction, model);
         break;
       case Derivation::kArray:
         t = array_of(t, it->count, it->spelling);
@@ -827,7 +830,7 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   DeclPrefix prefix;
   if (parse_declaration_specifiers(prefix, false) && prefix.type && !prefix.head) {
     Declarator d;
-    if (parse_declarator(d, prefix.far, 0, "sizeof") && d.name.empty() &&
+    if (parse_declarator(d, prefix.distance, 0, "sizeof") && d.name.empty() &&
         !d.bad_count && list_pos_ == list_end_) {
       const TypeRef t = build_type(prefix.type, d);
       if (t->kind != TypeKind::kUnknown && t->kind != TypeKind::kFunction &&
@@ -1021,7 +1024,8 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     const DeclPrefix& prefix, bool first_declarator) {
   Lent<Declarator> lent(declarators_);
   Declarator& d = *lent;
-  bool ok = parse_declarator(d, first_declarator && prefix.far, 0, "");
+  bool ok = parse_declarator(
+      d, first_declarator ? prefix.distance : Distance::kDefault, 0, "");
   if (ok && d.name.empty() && !at(':')) {
     const Token* t = peek();
     warn(first, t && is(*t, ",") && !first_declarator
@@ -1191,7 +1195,8 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
     const Token start_token = *start;
     Lent<Declarator> lent(declarators_);
     Declarator& d = *lent;
-    if (!parse_declarator(d, first && prefix.far, 0, "")) {
+    if (!parse_declarator(d, first ? prefix.distance : Distance::kDefault, 0,
+                          "")) {
       skip_file_scope();
       return;
     }

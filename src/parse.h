@@ -21,7 +21,8 @@
 struct DeclPrefix {
   TypeRef type;                 ///< null when no type was named
   bool is_typedef = false;
-  bool far = false;             ///< far or huge stood among them
+  /// near, far or huge stood among them: the first pointer's distance.
+  Distance distance = Distance::kDefault;
   bool defines_record = false;  ///< a struct or union body stood here
   bool tagged = false;          ///< that struct or union has a tag
   bool head = false;            ///< struct _cfg followed by '{' at file scope
@@ -31,7 +32,7 @@ struct DeclPrefix {
 /// One step from a declarator's name outwards.
 struct Derivation {
   enum Kind { kPointer, kArray, kFunction } kind = kPointer;
-  bool far = false;     ///< a far or huge pointer
+  Distance distance = Distance::kDefault;  ///< of a pointer, as written
   long count = -1;      ///< array elements, -1 when not known
   /// How the count is written: 0 as its number, else the number that the
   /// listener gave it.
@@ -125,6 +126,8 @@ struct DeclParser {
   Preprocessor& pp;
   /// Told of names, counts and typedefs as they are read; may be null.
   DeclarationListener* listener = nullptr;
+  /// The memory model that sizes the pointers a declarator leaves to it.
+  MemoryModel model = MemoryModel::kSmall;
   /// The alignment in force at the '{' where find_head stopped.
   int head_pack = 1;
   /// The tag of the record whose body find_head stops at; empty for none.
@@ -225,10 +228,10 @@ struct DeclParser {
   bool head_follows();
   /// Reads one declarator, appending its steps to `d`; false, with a
   /// warning, when it is malformed.
-  bool parse_declarator(Declarator& d, bool far, int depth,
+  bool parse_declarator(Declarator& d, Distance distance, int depth,
                         const std::string& member);
   /// Reads the pointers before a direct declarator, in the order written.
-  void parse_pointers(Declarator& d, bool far);
+  void parse_pointers(Declarator& d, Distance distance);
   /// Reads a name or a parenthesized declarator, then the suffixes.
   bool parse_direct_declarator(Declarator& d, int depth,
                                const std::string& member);

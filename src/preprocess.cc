@@ -185,6 +185,21 @@ void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
   }
 }
 
+void Preprocessor::begin(const CompilerSettings& settings) {
+  pack_ = default_pack_ = settings.align;
+  pack_settings.front().pack = settings.align;
+  predefine(settings.macros);
+  command_line_definitions_ = definitions.size();
+  if (settings.includes.empty()) return;
+  // Each is opened as an #include at the header's top would open it: the
+  // first read first, so the last goes under it on the stack of files.
+  Token at;
+  at.file = file_index("<command line>");
+  at.line = 1;
+  for (auto it = settings.includes.rbegin(); it != settings.includes.rend(); ++it)
+    include_file(at, *it);
+}
+
 void Preprocessor::predefine(const std::vector<MacroOption>& options) {
   if (options.empty()) return;
   const uint32_t file = file_index("<command line>");
@@ -477,39 +492,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   }
   if (!active()) return;
   if (kind == "define") {
-    if (tokens.size() < 3 || tokens[2].kind != TokenKind::kIdent) {
-      warn_at(tokens[0], "#define without a macro name; ignored");
-      return;
-    }
-    // Made in place, where it stays: its body views its own copy of the
-    // replacement text.
-    Macro& m = definitions.emplace_back();
-    m.name = tokens[2].text;
-    m.order = long(definitions.size() - 1);
-    size_t i = 3;
-    if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
-      m.function_like = true;
-      while (i < tokens.size() && !is(tokens[i], ")")) ++i;
-      ++i;
-    }
-    if (i < tokens.size()) {
-      // The tokens of one line lie in order in its text.
-      const char* const start = tokens[i].text.data();
-      const Token& last = tokens.back();
-      m.text.assign(start, size_t(last.text.data() + last.text.size() - start));
-      for (; i < tokens.size(); ++i) {
-        Token t = tokens[i];
-        t.text = std::string_view(m.text.data() + (t.text.data() - start),
-                                  t.text.size());
-        m.body.push_back(t);
-      }
-    }
-    const Macro* def = &definitions.back();
-    macros[def->name] = def;
-    ever_defined.insert(def->name);
-    first_bytes[static_cast<unsigned char>(def->name[0])] = true;
-    lower_case_names.insert(lower_case(def->name));
-    name_lengths |= uint64_t(1) << (def->name.size() < 63 ? def->name.size() : 63);
+    do_define(tokens);
     return;
   }
   if (kind == "undef") {
@@ -540,6 +523,77 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
 }
 
+void Preprocessor::do_define(std::vector<Token>& tokens) {
+  if (tokens.size() < 3 || tokens[2].kind != TokenKind::kIdent) {
+    warn_at(tokens[0], "#define without a macro name; ignored");
+    return;
+  }
+  // Made in place, where it stays: its body views its own copy of the
+  // replacement text.
+  Macro& m = definitions.emplace_back();
+  m.name = tokens[2].text;
+  m.order = long(definitions.size() - 1);
+  size_t i = 3;
+  if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
+    m.function_like = true;
+    while (i < tokens.size() && !is(tokens[i], ")")) ++i;
+    ++i;
+  }
+  if (i < tokens.size()) {
+    // The tokens of one line lie in order in its text.
+    const char* const start = tokens[i].text.data();
+    const Token& last = tokens.back();
+    m.text.assign(start, size_t(last.text.data() + last.text.size() - start));
+    for (; i < tokens.size(); ++i) {
+      Token t = tokens[i];
+      t.text = std::string_view(m.text.data() + (t.text.data() - start),
+                                t.text.size());
+      m.body.push_back(t);
+    }
+  }
+  const Macro* def = &definitions.back();
+  check_redefinition(*def, tokens);
+  macros[def->name] = def;
+  ever_defined.insert(def->name);
+  first_bytes[static_cast<unsigned char>(def->name[0])] = true;
+  lower_case_names.insert(lower_case(def->name));
+  name_lengths |= uint64_t(1) << (def->name.size() < 63 ? def->name.size() : 63);
+}
+
+namespace {
+
+// Whether two macros have the same replacement, as C judges a
+// redefinition: the same kind, the same tokens, white space between the
+// same ones.
+bool same_replacement(const Macro& a, const Macro& b) {
+  if (a.function_like != b.function_like || a.body.size() != b.body.size())
+    return false;
+  for (size_t i = 0; i < a.body.size(); ++i)
+    if (a.body[i].text != b.body[i].text ||
+        (i > 0 && a.body[i].space_before != b.body[i].space_before))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void Preprocessor::check_redefinition(const Macro& m,
+                                      const std::vector<Token>& tokens) {
+  if (size_t(m.order) < command_line_definitions_) return;
+  const Macro* old = find(m.name);
+  if (!old || size_t(old->order) >= command_line_definitions_ ||
+      same_replacement(*old, m))
+    return;
+  // The option as given, cut as the directive is: a warning is one line.
+  constexpr size_t kShown = 80;
+  std::string option = "-D" + m.name + (old->function_like ? "(...)" : "") +
+                       "=" + old->text;
+  if (option.size() > kShown) option = option.substr(0, kShown) + "...";
+  warn_at(tokens[0], "macro " + quoted(m.name) + " redefined: the header's '" +
+                         directive_text(tokens) + "' replaces " + option +
+                         " of the command line, as the C compiler's does");
+}
+
 void Preprocessor::do_include(std::vector<Token>& tokens) {
   const size_t op = kOperands;
   if (op < tokens.size() && is(tokens[op], "<")) return;  // a system header
@@ -549,34 +603,38 @@ void Preprocessor::do_include(std::vector<Token>& tokens) {
                            "' names no \"file\"; not read");
     return;
   }
-  const std::string name(tokens[op].text.substr(1, tokens[op].text.size() - 2));
+  include_file(tokens[0],
+               std::string(tokens[op].text.substr(1, tokens[op].text.size() - 2)));
+}
+
+void Preprocessor::include_file(const Token& at, const std::string& name) {
   if (files.size() > kMaxIncludeDepth) {
     // Once: a file that includes itself reaches the depth many times.
     if (include_depth_warned) return;
     include_depth_warned = true;
-    warn_at(tokens[0], "#include nested more than " +
-                           std::to_string(kMaxIncludeDepth) + " deep; " +
-                           quoted(name) + " not read");
+    warn_at(at, "#include nested more than " +
+                  std::to_string(kMaxIncludeDepth) + " deep; " +
+                  quoted(name) + " not read");
     return;
   }
   if (!opener) {
-    warn_at(tokens[0], "cannot read included file " + quoted(name) +
-                           "; its macros and types are unknown");
+    warn_at(at, "cannot read included file " + quoted(name) +
+                  "; its macros and types are unknown");
     return;
   }
   if (includes_opened >= kMaxIncludes) {
-    warn_include_limit(tokens[0], include_count_warned, true, quoted(name));
+    warn_include_limit(at, include_count_warned, true, quoted(name));
     return;
   }
   if (include_bytes_left == 0) {
-    warn_include_limit(tokens[0], include_bytes_warned, false, quoted(name));
+    warn_include_limit(at, include_bytes_warned, false, quoted(name));
     return;
   }
   ++includes_opened;
   IncludeFile inc = opener(name);
   if (!inc.stream) {
-    warn_at(tokens[0], "cannot read included file " + quoted(name) + ": " +
-                           inc.error + "; its macros and types are unknown");
+    warn_at(at, "cannot read included file " + quoted(name) + ": " +
+                  inc.error + "; its macros and types are unknown");
     return;
   }
   if (once_files.count(inc.identity)) return;
@@ -632,52 +690,104 @@ void Preprocessor::do_pragma(std::vector<Token>& tokens) {
     return;
   }
   if (!is(tokens[op], "pack")) return;  // other pragmas do not matter here
-  const std::string text = directive_text(tokens);
-  std::vector<std::vector<const Token*>> args(1);
   size_t i = op + 1;
   if (i >= tokens.size() || !is(tokens[i], "(")) {
-    warn_at(tokens[0], "'" + text + "' not understood; ignored");
+    warn_at(tokens[0], "'" + directive_text(tokens) + "' not understood; ignored");
     return;
   }
+  std::vector<std::vector<const Token*>> args(1);
   for (++i; i < tokens.size() && !is(tokens[i], ")"); ++i) {
     if (is(tokens[i], ","))
       args.emplace_back();
     else
       args.back().push_back(&tokens[i]);
   }
-  auto set = [&](const Token& t) {
-    uint64_t n = 0;
-    if (t.kind != TokenKind::kNumber || !parse_integer_literal(t.text, n)) {
-      warn_at(tokens[0], "'" + text + "' not understood; ignored");
-      return;
-    }
-    if (n == 1 || n == 2) {
-      pack_ = int(n);
-      return;
-    }
-    warn_at(tokens[0], "'" + text + "': no type of the 16-bit model aligns "
-                       "beyond 2 bytes; taken as pack(2)");
-    pack_ = 2;
+  do_pack(tokens, args);
+}
+
+namespace {
+
+// The word an argument of #pragma pack is, or "" when it is none.
+std::string_view word_of(const std::vector<const Token*>& arg) {
+  return arg.size() == 1 && arg[0]->kind == TokenKind::kIdent ? arg[0]->text
+                                                               : std::string_view();
+}
+
+bool is_number(const std::vector<const Token*>& arg) {
+  return arg.size() == 1 && arg[0]->kind == TokenKind::kNumber;
+}
+
+}  // namespace
+
+// pack = "pack" "(" ( n? | ("push" | "pop") ("," ident)? ("," n)? | "show" ) ")"
+// (as Microsoft C, Watcom and Borland take it; Watcom's own headers spell
+// push and pop "__push" and "__pop")
+void Preprocessor::do_pack(const std::vector<Token>& tokens,
+                           const std::vector<std::vector<const Token*>>& args) {
+  const auto not_understood = [&] {
+    warn_at(tokens[0], "'" + directive_text(tokens) + "' not understood; ignored");
   };
   if (args.size() == 1 && args[0].empty()) {
-    pack_ = 1;  // pack(): back to the default
-  } else if (args[0].size() == 1 && args[0][0]->kind == TokenKind::kNumber) {
-    set(*args[0][0]);
-  } else if (args[0].size() == 1 && is(*args[0][0], "push")) {
-    pack_stack.push_back(pack_);
-    for (size_t a = 1; a < args.size(); ++a)
-      if (args[a].size() == 1 && args[a][0]->kind == TokenKind::kNumber)
-        set(*args[a][0]);
-  } else if (args[0].size() == 1 && is(*args[0][0], "pop")) {
-    if (pack_stack.empty()) {
-      warn_at(tokens[0], "'" + text + "' without a push; ignored");
-    } else {
-      pack_ = pack_stack.back();
-      pack_stack.pop_back();
-    }
-  } else {
-    warn_at(tokens[0], "'" + text + "' not understood; ignored");
+    pack_ = default_pack_;  // pack(): back to the compiler's setting
+    return;
   }
+  if (args.size() == 1 && is_number(args[0])) {
+    set_pack(tokens, *args[0][0]);
+    return;
+  }
+  const std::string_view verb = word_of(args[0]);
+  if (args.size() == 1 && verb == "show") return;  // a message only
+  const bool push = verb == "push" || verb == "__push";
+  if (!push && verb != "pop" && verb != "__pop") return not_understood();
+  // Then a name, a number, or a name and a number.
+  std::string_view label;
+  const std::vector<const Token*>* number = nullptr;
+  size_t a = 1;
+  if (a < args.size() && !word_of(args[a]).empty()) label = word_of(args[a++]);
+  if (a < args.size() && is_number(args[a])) number = &args[a++];
+  if (a != args.size()) return not_understood();
+  if (push)
+    pack_stack.push_back({pack_, std::string(label)});
+  else
+    pop_pack(tokens, label);
+  if (number) set_pack(tokens, *(*number)[0]);
+}
+
+void Preprocessor::set_pack(const std::vector<Token>& tokens, const Token& t) {
+  uint64_t n = 0;
+  if (t.kind != TokenKind::kNumber || !parse_integer_literal(t.text, n)) {
+    warn_at(tokens[0], "'" + directive_text(tokens) + "' not understood; ignored");
+    return;
+  }
+  if (n == 1 || n == 2) {
+    pack_ = int(n);
+    return;
+  }
+  warn_at(tokens[0], "'" + directive_text(tokens) +
+                         "': no type of the 16-bit model aligns beyond 2 "
+                         "bytes; taken as pack(2)");
+  pack_ = 2;
+}
+
+void Preprocessor::pop_pack(const std::vector<Token>& tokens,
+                            std::string_view label) {
+  if (pack_stack.empty()) {
+    warn_at(tokens[0], "'" + directive_text(tokens) + "' without a push; ignored");
+    return;
+  }
+  size_t keep = pack_stack.size() - 1;
+  if (!label.empty()) {
+    // Back to the push of that name, the pushes after it dropped; a name
+    // never pushed pops nothing, as the compilers do.
+    while (keep > 0 && pack_stack[keep].label != label) --keep;
+    if (pack_stack[keep].label != label) {
+      warn_at(tokens[0], "'" + directive_text(tokens) + "': no push named " +
+                             quoted(label) + "; ignored");
+      return;
+    }
+  }
+  pack_ = pack_stack[keep].pack;
+  pack_stack.resize(keep);
 }
 
 void Preprocessor::do_option(std::vector<Token>& tokens) {
@@ -693,9 +803,9 @@ void Preprocessor::do_option(std::vector<Token>& tokens) {
     if (w == "push") {
       option_stack.push_back(pack_);
     } else if (w == "pop" || w == "-a.") {
-      // Back to the alignment before the option; byte alignment, the
-      // compiler's default, when no option set it.
-      pack_ = option_stack.empty() ? 1 : option_stack.back();
+      // Back to the alignment before the option; the compiler's own,
+      // as the command line sets it, when no option set it.
+      pack_ = option_stack.empty() ? default_pack_ : option_stack.back();
       if (!option_stack.empty()) option_stack.pop_back();
     } else if (w == "-a" || w == "-a-" || w == "-a1" || w == "-a2") {
       option_stack.push_back(pack_);

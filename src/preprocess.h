@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "compiler_settings.h"
 #include "expr.h"
 #include "source.h"
 #include "tokenize.h"
@@ -38,13 +39,6 @@ struct Macro {
 struct PackSetting {
   int pack = 1;           ///< 1 byte-aligned, 2 word-aligned
   std::string directive;  ///< the directive that set it, "" for the default
-};
-
-/// A -D or -U of the command line.
-struct MacroOption {
-  bool define = true;  ///< -D; false for -U
-  std::string name;    ///< "NAME", or "NAME(ARGS)" for a function-like macro
-  std::string value;   ///< the replacement text of -D
 };
 
 /// An included file as opened for reading.
@@ -95,6 +89,12 @@ struct Preprocessor {
   ~Preprocessor() { files.clear(); }
   Preprocessor(const Preprocessor&) = delete;
   Preprocessor& operator=(const Preprocessor&) = delete;
+
+  /// Takes the compiler's settings before the header is read: the
+  /// alignment in force until a #pragma changes it, then the -D and -U
+  /// options, then the prerequisite headers, read first, as if the header
+  /// began with an #include of each.
+  void begin(const CompilerSettings& settings);
 
   /// Runs the -D and -U options, in order, before the header is read: each
   /// as a #define or #undef line of its own, in a file named
@@ -148,7 +148,12 @@ struct Preprocessor {
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;
   std::vector<Token> pending;  ///< expanded tokens, next one last
-  std::vector<int> pack_stack;
+  /// An alignment saved by #pragma pack(push), with the name it was given.
+  struct PackPush {
+    int pack;
+    std::string label;  ///< "" when pushed without a name
+  };
+  std::vector<PackPush> pack_stack;
   std::vector<int> option_stack;  ///< alignments before each '#pragma option'
   /// Every alignment the header set, in order, the default first; tokens
   /// hold the index of the one in force where they were read.
@@ -191,6 +196,8 @@ struct Preprocessor {
   bool evaluate(const std::vector<Token>& tokens, std::string& undefined_name);
   /// Opens a quoted include.
   void do_include(std::vector<Token>& tokens);
+  /// Opens the file that #include "name" names, its warnings cited at `at`.
+  void include_file(const Token& at, const std::string& name);
   /// Warns, at its #include, when an include just read ended early.
   void check_include_end(const OpenFile& f);
   /// Warns, unless `warned`, that a limit on includes left `what` unread.
@@ -198,8 +205,22 @@ struct Preprocessor {
                           const std::string& what);
   /// Runs #pragma once, #pragma pack and #pragma option.
   void do_pragma(std::vector<Token>& tokens);
+  /// Runs #pragma pack: its arguments, between the parentheses, are
+  /// `args`.
+  void do_pack(const std::vector<Token>& tokens,
+               const std::vector<std::vector<const Token*>>& args);
+  /// Sets the alignment to the number `n` of `#pragma pack`.
+  void set_pack(const std::vector<Token>& tokens, const Token& n);
+  /// Restores the alignment that `#pragma pack(pop)`, or with a name
+  /// `label`, takes from the stack.
+  void pop_pack(const std::vector<Token>& tokens, std::string_view label);
   /// Runs Borland's #pragma option: its -a alignment options.
   void do_option(std::vector<Token>& tokens);
+  /// Defines the macro of a #define line.
+  void do_define(std::vector<Token>& tokens);
+  /// Warns when `m`, just read from the header, redefines a macro of the
+  /// command line with another replacement.
+  void check_redefinition(const Macro& m, const std::vector<Token>& tokens);
   /// Appends the expansion of `m` to `out`, tagged as `instance` of `tag`.
   void expand(const Macro& m, std::vector<const Macro*>& active,
               const Token& at, uint32_t instance, const Macro* tag,
@@ -210,6 +231,9 @@ struct Preprocessor {
   uint32_t file_index(const std::string& name);
 
   int pack_ = 1;  // the alignment being set: 1 or 2
+  int default_pack_ = 1;  // the command line's, which pack() goes back to
+  // The definitions made by -D come first, this many of them.
+  size_t command_line_definitions_ = 0;
   uint32_t pack_in_force_ = 0;  // the index of the last of pack_settings
   bool in_body_ = false;  // what the current call of next() was told
   // The tokens of the line of code being handed out, lexed whole once it

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,12 +18,16 @@ struct Preprocessed {
   int pack = 1;
 };
 
-Preprocessed preprocess(const std::string& text) {
+Preprocessed preprocess(const std::string& text,
+                        const CompilerSettings& compiler = {},
+                        const std::map<std::string, std::string>& includes = {}) {
   std::stringbuf in(text);
   Preprocessed run;
-  Preprocessor pp(in, nullptr, [&](const Warning& w) {
-    run.warnings.push_back(std::to_string(w.line) + ": " + w.text);
+  Preprocessor pp(in, includes_from_memory(includes), [&](const Warning& w) {
+    run.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
+                           std::to_string(w.line) + ": " + w.text);
   });
+  pp.begin(compiler);
   for (Token t; pp.next(t);) {
     if (!run.tokens.empty()) run.tokens += ' ';
     run.tokens += t.text;
@@ -130,15 +135,111 @@ TEST(Preprocessor, PragmaPack) {
       {"#pragma pack(2)\n#pragma option -a-\n#pragma option -a.\n", 2},
       {"#pragma option -a -a-\n#pragma option -a.\n", 2},
       {"#pragma option -a.\n", 1},
+      // Every form of pack: a name on the stack, popping back to it; pop
+      // with a number; Watcom's underscored push and pop.
+      {"#pragma pack(push, outer, 2)\n", 2},
+      {"#pragma pack(push, outer)\n#pragma pack(2)\n", 2},
+      {"#pragma pack(push, outer, 2)\n#pragma pack(pop)\n", 1},
+      {"#pragma pack(push, outer, 2)\n#pragma pack(push, 1)\n"
+       "#pragma pack(push, inner, 2)\n#pragma pack(pop, outer)\n", 1},
+      {"#pragma pack(push, 2)\n#pragma pack(push, outer, 1)\n"
+       "#pragma pack(2)\n#pragma pack(pop, outer)\n", 2},
+      {"#pragma pack(push, 2)\n#pragma pack(push, outer, 1)\n"
+       "#pragma pack(pop, outer)\n#pragma pack(pop)\n", 1},
+      {"#pragma pack(push, a, 2)\n#pragma pack(push, b, 1)\n"
+       "#pragma pack(pop, b)\n", 2},
+      {"#pragma pack(push, 2)\n#pragma pack(pop, 2)\n", 2},
+      {"#pragma pack(__push, 2)\n", 2},
+      {"#pragma pack(__push, 2)\n#pragma pack(__pop)\n", 1},
+      {"#pragma pack(2)\n#pragma pack(show)\n", 2},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(preprocess(std::string(c.text) + "x\n").pack, c.pack) << c.text;
+  for (const auto& c : cases) {
+    const Preprocessed r = preprocess(std::string(c.text) + "x\n");
+    EXPECT_EQ(r.pack, c.pack) << c.text;
+    EXPECT_EQ(r.warnings, std::vector<std::string>{}) << c.text;
+  }
   EXPECT_EQ(preprocess("#pragma warning(disable: 4000)\n#pragma once\n").warnings,
             std::vector<std::string>{});
   EXPECT_EQ(preprocess("#pragma option -w-pro -O2\n").warnings,
             std::vector<std::string>{});
   EXPECT_EQ(preprocess("#pragma pack(x)\n").warnings,
             std::vector<std::string>{"1: '#pragma pack(x)' not understood; ignored"});
+  // A name never pushed pops nothing.
+  const Preprocessed unknown =
+      preprocess("#pragma pack(push, a, 2)\n#pragma pack(pop, b)\nx\n");
+  EXPECT_EQ(unknown.pack, 2);
+  EXPECT_EQ(unknown.warnings,
+            std::vector<std::string>{
+                "2: '#pragma pack(pop, b)': no push named 'b'; ignored"});
+  EXPECT_EQ(preprocess("#pragma pack(push, a, 2, 1)\n").warnings,
+            std::vector<std::string>{
+                "1: '#pragma pack(push, a, 2, 1)' not understood; ignored"});
+}
+
+// The command line's alignment holds until a #pragma changes it, and is
+// where pack() and Borland's -a. go back to.
+TEST(Preprocessor, AlignmentOfTheCommandLine) {
+  CompilerSettings word;
+  word.align = 2;
+  struct {
+    const char* text;
+    int pack;
+  } cases[] = {
+      {"", 2},
+      {"#pragma pack(1)\n", 1},
+      {"#pragma pack(1)\n#pragma pack()\n", 2},
+      {"#pragma pack(push, 1)\n#pragma pack(pop)\n", 2},
+      {"#pragma option -a-\n", 1},
+      {"#pragma option -a-\n#pragma option -a.\n", 2},
+      {"#pragma option -a.\n", 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(preprocess(std::string(c.text) + "x\n", word).pack, c.pack) << c.text;
+}
+
+// A -D that the header defines again with another replacement gets the C
+// compiler's warning, and the header's definition is the one used; the
+// same replacement, as C judges it, is no redefinition.
+TEST(Preprocessor, HeaderRedefinesACommandLineMacro) {
+  CompilerSettings compiler;
+  compiler.macros = {{true, "MAX_ALEN", "80"}, {true, "SAME", "a  + b"},
+                     {true, "F(x)", "x"}};
+  const Preprocessed r = preprocess(
+      "#define MAX_ALEN 36\n#define SAME a + b\n#define F(x) (x)\n"
+      "#define MAX_ALEN 40\nMAX_ALEN SAME\n",
+      compiler);
+  EXPECT_EQ(r.tokens, "40 a + b");
+  EXPECT_EQ(r.warnings,
+            (std::vector<std::string>{
+                "1: macro 'MAX_ALEN' redefined: the header's '#define MAX_ALEN "
+                "36' replaces -DMAX_ALEN=80 of the command line, as the C "
+                "compiler's does",
+                "3: macro 'F' redefined: the header's '#define F(x) (x)' "
+                "replaces -DF(...)=x of the command line, as the C compiler's "
+                "does"}));
+  // Redefined again by the header itself, or after an #undef: no word.
+  compiler.macros = {{true, "N", "1"}};
+  EXPECT_EQ(preprocess("#undef N\n#define N 2\nN\n", compiler).warnings,
+            std::vector<std::string>{});
+}
+
+// A prerequisite header is read before the header, after the -D options,
+// as if the header began with an #include of it.
+TEST(Preprocessor, PrerequisiteHeadersComeFirst) {
+  CompilerSettings compiler;
+  compiler.macros = {{true, "WIDE", "1"}};
+  compiler.includes = {"types.h", "more.h"};
+  const Preprocessed r = preprocess(
+      "#ifndef TYPES_H\nno types\n#endif\nheader\n", compiler,
+      {{"types.h", "#define TYPES_H\n#if WIDE\ntypes\n#endif\n"},
+       {"more.h", "more\n"}});
+  EXPECT_EQ(r.tokens, "types more header");
+  EXPECT_EQ(r.warnings, std::vector<std::string>{});
+  compiler.includes = {"missing.h"};
+  EXPECT_EQ(preprocess("x\n", compiler).warnings,
+            std::vector<std::string>{
+                "<command line>:1: cannot read included file 'missing.h': No "
+                "such file or directory; its macros and types are unknown"});
 }
 
 TEST(Preprocessor, ManyOpenGroupsGiveOneWarning) {

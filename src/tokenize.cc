@@ -22,11 +22,11 @@ Word underscored(std::string_view s) {
     case 4: return spells(s, "_far") ? Word::kFar : Word::kNone;
     case 5:
       if (spells(s, "__far") || spells(s, "_huge")) return Word::kFar;
-      return spells(s, "_near") ? Word::kDropped : Word::kNone;
+      return spells(s, "_near") ? Word::kNear : Word::kNone;
     case 6:
       if (spells(s, "__huge")) return Word::kFar;
-      return spells(s, "__near") || spells(s, "_cdecl") ? Word::kDropped
-                                                        : Word::kNone;
+      if (spells(s, "__near")) return Word::kNear;
+      return spells(s, "_cdecl") ? Word::kDropped : Word::kNone;
     case 7:
       return spells(s, "__cdecl") || spells(s, "_pascal") ||
                      spells(s, "__const")
@@ -69,7 +69,7 @@ Word classify_word(std::string_view s) {
         case 'z': return is("znnp", Word::kTable);
         case 'h': return is("huge", Word::kFar);
         case 'a': return is("auto", Word::kDropped);
-        case 'n': return is("near", Word::kDropped);
+        case 'n': return is("near", Word::kNear);
         default: return Word::kNone;
       }
     case 5:

@@ -32,8 +32,9 @@ enum class Word : uint8_t {
   kUnion,
   kEnum,
   kTypeWord,  ///< signed unsigned char short int long float double void
-  kDropped,   ///< qualifiers, storage classes, near, calling conventions
+  kDropped,   ///< qualifiers, storage classes, calling conventions
   kFar,       ///< far, huge and their underscored spellings
+  kNear,      ///< near and its underscored spellings
   kTable,     ///< word byte ulong znnp: names of the Pascal side's table
   kSizeof,
 };

@@ -2,6 +2,7 @@
 
 #include "type.h"
 
+#include <array>
 #include <climits>
 
 #include "char_class.h"
@@ -204,21 +205,55 @@ TypeRef enum_type() {
 
 namespace {
 
-TypeRef make_pointer(bool far) {
+TypeRef make_pointer(Distance distance, bool to_code, MemoryModel model) {
   auto t = std::make_shared<Type>();
   t->kind = TypeKind::kPointer;
-  t->far = far;
-  t->c_name = far ? "far pointer" : "pointer";
-  t->size = far ? kFarPointerSize : kNearPointerSize;
+  t->far = distance == Distance::kFar ||
+           (distance == Distance::kDefault && far_by_default(model, to_code));
+  t->distance = distance;
+  t->to_code = to_code;
+  t->model = model;
+  t->c_name = t->far ? "far pointer" : "pointer";
+  t->size = t->far ? kFarPointerSize : kNearPointerSize;
   t->align = 2;
   return t;
 }
 
+constexpr size_t kModels = size_t(MemoryModel::kHuge) + 1;
+constexpr size_t kDistances = size_t(Distance::kFar) + 1;
+
 }  // namespace
 
-TypeRef pointer_type(bool far) {
-  static const TypeRef kNear = make_pointer(false), kFar = make_pointer(true);
-  return far ? kFar : kNear;
+bool far_by_default(MemoryModel model, bool to_code) {
+  switch (model) {
+    case MemoryModel::kTiny:
+    case MemoryModel::kSmall: return false;
+    case MemoryModel::kMedium: return to_code;
+    case MemoryModel::kCompact: return !to_code;
+    case MemoryModel::kLarge:
+    case MemoryModel::kHuge: return true;
+  }
+  return false;
+}
+
+const char* model_name(MemoryModel model) {
+  static const char* const kNames[kModels] = {"tiny",    "small", "medium",
+                                              "compact", "large", "huge"};
+  return kNames[size_t(model)];
+}
+
+TypeRef pointer_type(Distance distance, bool to_code, MemoryModel model) {
+  // Made once each: every pointer of a run shares one of a few.
+  static const auto kPointers = [] {
+    std::array<TypeRef, kDistances * 2 * kModels> all;
+    for (size_t d = 0; d < kDistances; ++d)
+      for (size_t c = 0; c < 2; ++c)
+        for (size_t m = 0; m < kModels; ++m)
+          all[(d * 2 + c) * kModels + m] =
+              make_pointer(Distance(d), c != 0, MemoryModel(m));
+    return all;
+  }();
+  return kPointers[(size_t(distance) * 2 + to_code) * kModels + size_t(model)];
 }
 
 TypeRef unknown_type(const std::string& name) {

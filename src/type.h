@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler_settings.h"
+
 /// What a type is.
 enum class TypeKind : unsigned char {
   kScalar,    ///< a number or a type of the table's names
-  kPointer,   ///< near (2 bytes) or far (4 bytes)
+  kPointer,   ///< near (2 bytes) or far (4 bytes), by the memory model
   kArray,     ///< elements of one type
   kRecord,    ///< a structure or a union
   kFunction,  ///< only a pointer to it can be a member
@@ -46,6 +48,13 @@ enum class Scalar : unsigned char {
   kByte,   ///< the table's byte: unsigned, 1 byte
   kUlong,  ///< the table's ulong: unsigned, 4 bytes
   kZnnp,   ///< the table's four-word address record
+};
+
+/// How far a pointer reaches, as its declarator writes it.
+enum class Distance : unsigned char {
+  kDefault,  ///< nothing written: the memory model decides
+  kNear,     ///< near: 2 bytes, an offset in the segment
+  kFar,      ///< far or huge: 4 bytes, segment and offset
 };
 
 struct Type;
@@ -90,7 +99,12 @@ struct Type {
   bool bit_field_ok = false;  ///< an integer type that may hold bit-fields
   bool is_integer = false;    ///< an integer type, which a cast may name
   bool is_unsigned = false;   ///< an unsigned integer type
-  bool far = false;           ///< a far or huge pointer
+  bool far = false;           ///< a pointer of 4 bytes: far, huge or by the model
+  /// Of a pointer: near or far as written, or the model's choice.
+  Distance distance = Distance::kDefault;
+  bool to_code = false;       ///< a pointer to a function
+  /// Of a pointer: the memory model that sized it.
+  MemoryModel model = MemoryModel::kSmall;
   TypeRef element;            ///< of an array
   long count = -1;            ///< elements of an array, -1 when not known
   /// How the header's count of an array is written: 0 as its number, else
@@ -138,8 +152,18 @@ TypeRef table_type(std::string_view name);
 /// An enum: two bytes, written as integer.
 TypeRef enum_type();
 
-/// A pointer: near 2 bytes written as word, far 4 bytes written as longint.
-TypeRef pointer_type(bool far);
+/// A pointer, to a function when `to_code`: 4 bytes when `distance` says
+/// far, 2 when it says near, else as the memory model `model` has it.
+TypeRef pointer_type(Distance distance, bool to_code, MemoryModel model);
+
+/// True when the memory model `model` makes a pointer far (4 bytes) that
+/// its declarator does not say is near or far: a function pointer in the
+/// medium, large and huge models, a data pointer in compact, large and
+/// huge.
+bool far_by_default(MemoryModel model, bool to_code);
+
+/// The model's name as the compilers' manuals give it: "small".
+const char* model_name(MemoryModel model);
 
 /// A type named by the header that the converter does not know.
 TypeRef unknown_type(const std::string& name);

@@ -73,8 +73,8 @@ TEST(TypeModel, SizesOfTheSixteenBitCompiler) {
       {words({"double"}), 8, "double"},
       {words({"long", "double"}), 10, "long double"},
       {enum_type(), 2, "enum"},
-      {pointer_type(false), 2, "pointer"},
-      {pointer_type(true), 4, "far pointer"},
+      {pointer_type(Distance::kDefault, false, MemoryModel::kSmall), 2, "pointer"},
+      {pointer_type(Distance::kFar, false, MemoryModel::kSmall), 4, "far pointer"},
       {table_type("znnp"), 8, "znnp"},
       {table_type("ulong"), 4, "ulong"},
   };
@@ -91,6 +91,34 @@ TEST(TypeModel, SizesOfTheSixteenBitCompiler) {
   EXPECT_FALSE(type_of_words(bad, error));
   EXPECT_EQ(array_type(words({"int"}), 5, 0)->size, 10);
   EXPECT_EQ(array_type(words({"int"}), -1, 0)->size, -1);
+}
+
+// The memory models as the Borland and Microsoft manuals give them: the
+// size of a function pointer and of a data pointer that the declarator
+// leaves to the model; near and far as written win in every model.
+TEST(TypeModel, PointerSizesOfEachMemoryModel) {
+  const struct {
+    MemoryModel model;
+    const char* name;
+    long code, data;
+  } models[] = {
+      {MemoryModel::kTiny, "tiny", 2, 2},       {MemoryModel::kSmall, "small", 2, 2},
+      {MemoryModel::kMedium, "medium", 4, 2},   {MemoryModel::kCompact, "compact", 2, 4},
+      {MemoryModel::kLarge, "large", 4, 4},     {MemoryModel::kHuge, "huge", 4, 4},
+  };
+  for (const auto& m : models) {
+    EXPECT_STREQ(model_name(m.model), m.name);
+    for (bool to_code : {false, true}) {
+      const TypeRef d = pointer_type(Distance::kDefault, to_code, m.model);
+      EXPECT_EQ(d->size, to_code ? m.code : m.data) << m.name << to_code;
+      EXPECT_EQ(d->far, d->size == 4) << m.name;
+      EXPECT_EQ(d->to_code, to_code);
+      EXPECT_EQ(d->model, m.model);
+      EXPECT_EQ(pointer_type(Distance::kNear, to_code, m.model)->size, 2) << m.name;
+      EXPECT_EQ(pointer_type(Distance::kFar, to_code, m.model)->size, 4) << m.name;
+      EXPECT_EQ(pointer_type(Distance::kFar, to_code, m.model)->align, 2);
+    }
+  }
 }
 
 TEST(TypeModel, ByteAndWordAlignment) {

@@ -479,6 +479,35 @@ void PascalNames::member_declared(const Token& at, const std::string& name) {
           false);
 }
 
+namespace {
+
+// What a pointer member's warning says of it after its name: what kind
+// of pointer it is, how it is written and the memory model in force.
+std::string pointer_said(const Type& type) {
+  const std::string model =
+      std::string(" (") + model_name(type.model) + " memory model)";
+  const std::string_view written = type.far ? kFarPointerName : kNearPointerName;
+  // A near or far that the model would choose anyway says nothing more.
+  if (type.distance != Distance::kDefault &&
+      type.far != far_by_default(type.model, type.to_code))
+    return std::string(" is a ") + (type.far ? "far" : "near") +
+           " pointer: written as " + std::string(written) +
+           (type.far ? ", 4 bytes" : ", 2 bytes") + model;
+  // Where data and function pointers differ in size, the warning says
+  // which one this is.
+  const bool kinds_differ = far_by_default(type.model, false) !=
+                            far_by_default(type.model, true);
+  const char* what = !kinds_differ ? " is a pointer"
+                     : type.to_code ? " is a function pointer"
+                                    : " is a data pointer";
+  return std::string(what) + ": written as " + std::string(written) +
+         (type.far ? ", the 4 bytes of a far pointer"
+                   : ", the 2 bytes of a near pointer") +
+         model;
+}
+
+}  // namespace
+
 void PascalNames::member_type(const Token& at, const std::string& name,
                               const Type& type) {
   const auto who = [&name] { return "member " + quoted(name); };
@@ -492,11 +521,7 @@ void PascalNames::member_type(const Token& at, const std::string& name,
             false);
       return;
     case TypeKind::kPointer:
-      warn_(at.file, at.line,
-            type.far ? who() + " is a far pointer: written as longint, 4 bytes"
-                     : who() + " is a pointer: written as word, the 2 bytes "
-                               "of a near pointer (small memory model)",
-            false);
+      warn_(at.file, at.line, who() + pointer_said(type), false);
       return;
     case TypeKind::kOpaque:
       warn_(at.file, at.line,

@@ -2,6 +2,7 @@
 
 #include "c_side.h"
 
+#include <regex>
 #include <sstream>
 
 std::vector<std::string> clang_target(const std::string& clang, Target t) {
@@ -25,4 +26,70 @@ std::string c_header(const std::string& header, Target t) {
       out += line + "\n";
   }
   return out;
+}
+
+namespace {
+
+// The declarators of a declaration, split at the commas outside
+// parentheses and brackets.
+std::vector<std::string> declarators(const std::string& list) {
+  std::vector<std::string> out(1);
+  int depth = 0;
+  for (char c : list) {
+    if (c == '(' || c == '[') ++depth;
+    if (c == ')' || c == ']') --depth;
+    if (c == ',' && depth == 0)
+      out.emplace_back();
+    else
+      out.back() += c;
+  }
+  return out;
+}
+
+// One declaration line with its pointer declarators sized by `model`, or
+// the line as it is when it holds none.
+std::string sized_pointers(const std::string& line, PointerModel model) {
+  static const std::regex declaration(
+      "^(\\s*)(typedef\\s+)?((?:[A-Za-z_]\\w*\\s+)*?[A-Za-z_]\\w*)"
+      "((?:\\s+(?:far|near|huge))?)\\s*([*(].*);\\s*$");
+  static const std::regex data(
+      "^\\s*((?:far|near|huge)\\s*)?\\*\\s*(\\w+)\\s*((?:\\[[^\\]]*\\]\\s*)*)$");
+  static const std::regex code(
+      "^\\s*\\(\\s*((?:far|near|huge)\\s*)?\\*\\s*(\\w+)\\s*\\)\\s*\\(.*\\)\\s*$");
+  std::smatch m;
+  if (line.find("/*") != std::string::npos || !std::regex_match(line, m, declaration))
+    return line;
+  const std::string indent = m[1], typedef_word = m[2], type = m[3];
+  std::string distance = m[4];
+  std::string out = indent;
+  for (const std::string& d : declarators(m[5].str())) {
+    std::smatch p;
+    const bool is_code = std::regex_match(d, p, code);
+    if (is_code || std::regex_match(d, p, data)) {
+      std::string written = p[1].str().empty() ? distance : p[1].str();
+      written.erase(0, written.find_first_not_of(" \t"));
+      written.erase(written.find_last_not_of(" \t") + 1);
+      const bool far = written.empty()
+                           ? (is_code ? model.code_far : model.data_far)
+                           : written != "near";
+      out += typedef_word + (far ? "unsigned long " : "unsigned short ") +
+             p[2].str() + (is_code ? "" : p[3].str()) + "; ";
+    } else {
+      out += typedef_word + type + distance + " " + d + "; ";
+    }
+    distance.clear();  // it belongs to the first declarator only
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string c_header(const std::string& header, Target t, PointerModel model) {
+  std::istringstream in(header);
+  std::string sized;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    sized += sized_pointers(line, model) + "\n";
+  }
+  return c_header(sized, t);
 }

@@ -22,4 +22,21 @@ std::vector<std::string> clang_target(const std::string& clang, Target t);
 /// given in the pack form.
 std::string c_header(const std::string& header, Target t);
 
+/// The DOS memory models, as the test sees them: whether a pointer that
+/// its declarator leaves to the model is far (4 bytes), for a data pointer
+/// and for a function pointer.
+struct PointerModel {
+  bool data_far = false;
+  bool code_far = false;
+};
+
+/// `header` as c_header gives it, its pointers sized by `model`: clang's
+/// 16-bit targets know 2-byte pointers only, so each pointer member (and
+/// pointer typedef) of one of the forms "T *p[N];", "T far *p;" or
+/// "T (*f)(...);" is declared as the integer of its size, unsigned long
+/// for a far one and unsigned short for a near one, which both targets
+/// align as the DOS compilers align far and near pointers. A near, far or
+/// huge written in the declarator wins over the model.
+std::string c_header(const std::string& header, Target t, PointerModel model);
+
 #endif  // TOVIMAR_TESTS_C_SIDE_H_

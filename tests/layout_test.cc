@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -43,10 +44,14 @@ struct BitPlace {
 
 // The values of the constant expressions `exprs` under the C side of
 // `header` on target `t`, read from the IR of a table of them.
+// With `pointers`, its pointers are sized by that memory model.
 bool clang_values(const std::string& dir, const std::string& header, Target t,
                   const std::vector<std::string>& exprs,
-                  std::vector<long>& values, std::string& error) {
-  if (!write_file(dir + "/probe.h", c_header(header, t))) return false;
+                  std::vector<long>& values, std::string& error,
+                  const PointerModel* pointers = nullptr) {
+  if (!write_file(dir + "/probe.h", pointers ? c_header(header, t, *pointers)
+                                             : c_header(header, t)))
+    return false;
   std::string probe =
       "#include <stddef.h>\n#include \"probe.h\"\n"
       "unsigned long tovimar_values[] = {\n";
@@ -84,12 +89,13 @@ bool clang_values(const std::string& dir, const std::string& header, Target t,
 // _cfg itself from clang's record layout dump.
 bool c_layout(const std::string& dir, const std::string& header, Target t,
               const std::vector<std::string>& paths, std::vector<long>& offsets,
-              std::vector<BitPlace>& bits, std::string& error) {
+              std::vector<BitPlace>& bits, std::string& error,
+              const PointerModel* pointers) {
   std::vector<std::string> exprs;
   for (const std::string& p : paths)
     exprs.push_back("__builtin_offsetof(struct _cfg, " + p + ")");
   exprs.push_back("sizeof(struct _cfg)");
-  if (!clang_values(dir, header, t, exprs, offsets, error)) return false;
+  if (!clang_values(dir, header, t, exprs, offsets, error, pointers)) return false;
   std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
   for (const char* a : {"-Wno-everything", "-fsyntax-only", "-Xclang",
                         "-fdump-record-layouts", "probe.c"})
@@ -129,15 +135,27 @@ std::map<std::string, std::pair<std::string, long>> unit_bits(
   return bits;
 }
 
+// How the C side is compiled, beyond the target's own alignment: tovimar's
+// options for it, the settings they stand for, and for the C side the
+// pointer sizes of its memory model (null: clang's own 2-byte pointers).
+struct CompiledAs {
+  std::vector<std::string> options;
+  CompilerSettings settings;
+  const PointerModel* pointers = nullptr;
+};
+
 // Runs tovimar on `header` and compares C, Pascal and the model.
 void expect_same_layout(const std::string& label, const std::string& header,
                         const std::vector<HeaderField>& fields, Target target,
-                        const std::map<std::string, std::string>& extra = {}) {
+                        const std::map<std::string, std::string>& extra = {},
+                        const CompiledAs& compiled = {}) {
   const std::string dir = make_temp_dir();
   ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(write_file(dir + "/cfgdef.h", header));
   for (const auto& [name, text] : extra) ASSERT_TRUE(write_file(dir + "/" + name, text));
-  RunResult conv = run_program({TOVIMAR_PATH}, dir);
+  std::vector<std::string> command{TOVIMAR_PATH};
+  command.insert(command.end(), compiled.options.begin(), compiled.options.end());
+  RunResult conv = run_program(command, dir);
   ASSERT_EQ(conv.exit_code, 0) << label << ": " << conv.err;
   std::string unit;
   ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit));
@@ -157,7 +175,8 @@ void expect_same_layout(const std::string& label, const std::string& header,
   std::vector<long> c_offsets;
   std::vector<BitPlace> c_bits;
   std::string error;
-  ASSERT_TRUE(c_layout(dir, header, target, c_paths, c_offsets, c_bits, error))
+  ASSERT_TRUE(c_layout(dir, header, target, c_paths, c_offsets, c_bits, error,
+                       compiled.pointers))
       << label << ": " << error;
 
   std::string probe = "program probe;\nuses cfgdef;\nvar c : _cfg;\nbegin\n";
@@ -178,7 +197,7 @@ void expect_same_layout(const std::string& label, const std::string& header,
   for (const std::string& l : lines_of(run.out)) pas.push_back(std::stol(l));
   ASSERT_EQ(pas.size(), pascal_paths.size() + units.size() + 1) << label;
 
-  const UnitLayout model_layout = layout_of(header, extra);
+  const UnitLayout model_layout = layout_of(header, extra, compiled.settings);
   const long model_size = model_layout.size;
   std::map<std::string, long> model;
   for (const FieldOffset& f : model_layout.fields) model[f.path] = f.offset;
@@ -225,6 +244,134 @@ TEST_P(LayoutTest, GeneratedHeaderMatchesC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LayoutTest, testing::Range(1, kSeeds + 1));
+
+// The pointer sizes of each memory model, as the Borland and Microsoft
+// manuals give them.
+const PointerModel kSmallPointers{false, false}, kMediumPointers{false, true},
+    kCompactPointers{true, false}, kLargePointers{true, true};
+
+HeaderOptions generated(int seed, bool word_aligned) {
+  HeaderOptions options;
+  options.seed = unsigned(seed);
+  options.members = 20 + seed % 40;
+  options.word_aligned = word_aligned;
+  return options;
+}
+
+class CommandLineLayoutTest : public testing::TestWithParam<int> {};
+
+// A byte-aligned header compiled word-aligned, as --align=2 and /Zp2 say,
+// is laid out as MSP430 lays it out after #pragma pack(2); the header's
+// own Borland -a- still wins where it stands.
+TEST_P(CommandLineLayoutTest, WordAlignmentOfTheCommandLineMatchesMsp430) {
+  std::ostringstream header;
+  std::vector<HeaderField> fields;
+  generate_header(generated(GetParam(), false), header, &fields);
+  CompiledAs compiled;
+  compiled.options = {GetParam() % 2 ? "--align=2" : "/Zp2"};
+  compiled.settings.align = 2;
+  expect_same_layout("word-aligned header of seed " + std::to_string(GetParam()),
+                     header.str(), fields, Target::kMsp430, {}, compiled);
+}
+
+// In the large model every pointer is far: data and function pointers
+// take 4 bytes, under either alignment.
+TEST_P(CommandLineLayoutTest, LargeModelMatchesFourBytePointers) {
+  const bool word = GetParam() % 2 == 0;
+  std::ostringstream header;
+  std::vector<HeaderField> fields;
+  generate_header(generated(GetParam(), word), header, &fields);
+  CompiledAs compiled;
+  compiled.options = {GetParam() % 3 ? "--model=large" : "-ml"};
+  compiled.settings.model = MemoryModel::kLarge;
+  compiled.pointers = &kLargePointers;
+  expect_same_layout("large-model header of seed " + std::to_string(GetParam()),
+                     header.str(), fields, word ? Target::kMsp430 : Target::kAvr,
+                     {}, compiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CommandLineLayoutTest, testing::Range(1, 13));
+
+// Every memory model on both targets: pointers the model sizes, near and
+// far written in the declarator, a pointer typedef, function pointers and
+// arrays of pointers, each between chars that the alignment pads around.
+TEST(Layout, EveryMemoryModelMatchesC) {
+  const std::string header =
+      "typedef char *PSTR;\ntypedef void (far *FARPROC)(void);\n"
+      "struct _cfg {\n  char a;\n  char *data;\n  char b;\n"
+      "  int (*code)(int);\n  char c;\n  char near *n;\n  char d;\n"
+      "  char far *f;\n  char e;\n  void huge *h;\n  char g;\n"
+      "  PSTR name;\n  char i;\n  FARPROC proc;\n  char j;\n"
+      "  long *list[3];\n  char k;\n  void (near *handler)(void);\n"
+      "  char l;\n};\n";
+  std::vector<HeaderField> fields;
+  for (const char* f : {"a", "data", "b", "code", "c", "n", "d", "f", "e", "h",
+                        "g", "name", "i", "proc", "j", "list", "k", "handler",
+                        "l"})
+    fields.push_back({f, f, false});
+  const struct {
+    const char* option;
+    MemoryModel model;
+    const PointerModel* pointers;
+  } models[] = {
+      {"-mt", MemoryModel::kTiny, &kSmallPointers},
+      {"/AS", MemoryModel::kSmall, &kSmallPointers},
+      {"--model=medium", MemoryModel::kMedium, &kMediumPointers},
+      {"/AC", MemoryModel::kCompact, &kCompactPointers},
+      {"/AL", MemoryModel::kLarge, &kLargePointers},
+      {"-mh", MemoryModel::kHuge, &kLargePointers},
+  };
+  for (const auto& m : models)
+    for (Target target : {Target::kAvr, Target::kMsp430}) {
+      CompiledAs compiled;
+      compiled.options = {m.option};
+      compiled.settings.model = m.model;
+      compiled.pointers = m.pointers;
+      if (target == Target::kMsp430) {
+        compiled.options.push_back("-a");
+        compiled.settings.align = 2;
+      }
+      expect_same_layout(std::string(m.option) +
+                             (target == Target::kMsp430 ? " -a" : ""),
+                         header, fields, target, {}, compiled);
+    }
+}
+
+// The forms of #pragma pack that clang shares with the DOS compilers, named
+// pushes among them, on a C side compiled word-aligned: pack() and a pop
+// of the first push go back to the command line's alignment. Each
+// structure keeps the alignment at its '{'.
+TEST(Layout, PackFormsMatchC) {
+  const std::string header =
+      "#pragma pack(push, outer, 1)\n"
+      "struct s1 { char c; int i; };\n"
+      "#pragma pack(push, 2)\n"
+      "struct s2 { char c; int i; };\n"
+      "#pragma pack(push, inner, 1)\n"
+      "struct s3 { char c; long l; };\n"
+      "#pragma pack(pop, outer)\n"
+      "struct s4 { char c; int i; };\n"
+      "#pragma pack(push)\n#pragma pack(1)\n"
+      "struct s5 { char c; int i; };\n"
+      "#pragma pack(pop)\n"
+      "struct s6 { char c; int i; };\n"
+      "#pragma pack(push, 1)\n#pragma pack(pop, 1)\n"
+      "struct s7 { char c; int i; };\n"
+      "#pragma pack()\n"
+      "struct _cfg {\n  char a;\n  struct s1 s1;\n  char b;\n  struct s2 s2;\n"
+      "  char c;\n  struct s3 s3;\n  char d;\n  struct s4 s4;\n  char e;\n"
+      "  struct s5 s5;\n  char f;\n  struct s6 s6;\n  char g;\n"
+      "  struct s7 s7;\n  char h;\n};\n";
+  std::vector<HeaderField> fields;
+  for (const char* f : {"a", "s1", "s1.i", "b", "s2", "s2.i", "c", "s3", "s3.l",
+                        "d", "s4", "s4.i", "e", "s5", "s5.i", "f", "s6", "s6.i",
+                        "g", "s7", "s7.i", "h"})
+    fields.push_back({f, f, false});
+  CompiledAs compiled;
+  compiled.options = {"--align=2"};
+  compiled.settings.align = 2;
+  expect_same_layout("pack forms", header, fields, Target::kMsp430, {}, compiled);
+}
 
 // A mailer's header and its include: the fields are the ones the unit
 // declares.
@@ -607,6 +754,88 @@ TEST(LayoutTestFiles, RecordOfAnotherHeaderBesideItsUnit) {
             "tovimar: the layout test 'Usertest.pas' would take the unit's "
             "place; give the unit another file name with -o\n");
   EXPECT_FALSE(read_file(dir + "/UserTest.pas", c_test));
+  remove_tree(dir);
+}
+
+// A project whose header needs a types header first, compiled word-aligned
+// in the large model: the unit, its layout test and the warnings all
+// follow the command line, and the test's C file includes the types header
+// before the header, as the project's own C files do.
+TEST(LayoutTestFiles, PrerequisiteHeaderAndCompilerOptions) {
+  const std::string types =
+      "typedef unsigned short word16;\ntypedef char near *NSTR;\n";
+  const std::string header =
+      "struct _msg {\n  char attr;\n  word16 id;\n  char *subject;\n"
+      "  NSTR reply;\n  char c;\n  void (*done)(void);\n};\n";
+  const std::string dir = make_temp_dir();
+  ASSERT_EQ(mkdir((dir + "/inc").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir + "/out").c_str(), 0755), 0);
+  ASSERT_TRUE(write_file(dir + "/types.h", types));
+  ASSERT_TRUE(write_file(dir + "/inc/msg.h", header));
+  const RunResult conv =
+      run_program({TOVIMAR_PATH, "--include", "types.h", "--layout-test", "-a",
+                   "/AL", "-r", "_msg", "-o", "out/msgs.pas", "inc/msg.h"},
+                  dir);
+  ASSERT_EQ(conv.exit_code, 0) << conv.err;
+  EXPECT_EQ(conv.err,
+            "inc/msg.h:4: warning: member 'subject' is a pointer: written as "
+            "longint, the 4 bytes of a far pointer (large memory model)\n"
+            "inc/msg.h:5: warning: member 'reply' is a near pointer: written as "
+            "word, 2 bytes (large memory model)\n"
+            "inc/msg.h:7: warning: member 'done' is a pointer: written as "
+            "longint, the 4 bytes of a far pointer (large memory model)\n");
+  std::string c_test;
+  ASSERT_TRUE(read_file(dir + "/out/msgstest.c", c_test));
+  EXPECT_NE(c_test.find("\r\n#include <stddef.h>\r\n#include \"../types.h\"\r\n"
+                        "#include \"../inc/msg.h\"\r\n"),
+            std::string::npos)
+      << c_test;
+
+  // The C side, as the project compiles it: MSP430 word-aligned, with the
+  // large model's pointers.
+  ASSERT_TRUE(write_file(dir + "/types.h",
+                         c_header(types, Target::kMsp430, kLargePointers)));
+  ASSERT_TRUE(write_file(dir + "/inc/msg.h",
+                         c_header(header, Target::kMsp430, kLargePointers)));
+  std::vector<std::string> cc = clang_target(CLANG_PATH, Target::kMsp430);
+  cc.insert(cc.end(), {"-std=c89", "-pedantic", "-Wno-pragma-pack",
+                       "-fsyntax-only", "msgstest.c"});
+  const RunResult judged = run_program(cc, dir + "/out");
+  EXPECT_EQ(judged.exit_code, 0) << judged.err;
+  const RunResult fpc = run_program(
+      {FPC_PATH, "-Mtp", "-v0", "-CPPACKRECORD=1", "msgstest.pas"}, dir + "/out");
+  ASSERT_EQ(fpc.exit_code, 0) << fpc.out;
+  const RunResult run = run_program({dir + "/out/msgstest"}, dir + "/out");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "msgs: layout ok\n");
+
+  // A prerequisite that cannot be read stops the run: nothing is written.
+  const RunResult missing = run_program(
+      {TOVIMAR_PATH, "--include", "typez.h", "-r", "_msg", "-o", "out/other.pas",
+       "inc/msg.h"},
+      dir);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("tovimar: typez.h: No such file or directory\n"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(read_file(dir + "/out/other.pas", c_test));
+  // Nor may the header's directory, through a link, turn its name into
+  // another file's.
+  ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir + "/real/inc").c_str(), 0755), 0);
+  ASSERT_TRUE(write_file(dir + "/real/types.h", "typedef long word16;\n"));
+  ASSERT_TRUE(write_file(dir + "/real/inc/msg.h", header));
+  ASSERT_EQ(symlink("real/inc", (dir + "/link").c_str()), 0);
+  const RunResult linked = run_program(
+      {TOVIMAR_PATH, "--include", "types.h", "-r", "_msg", "-o", "out/other.pas",
+       "link/msg.h"},
+      dir);
+  EXPECT_EQ(linked.exit_code, 1);
+  EXPECT_NE(linked.err.find("tovimar: types.h: cannot be named from the "
+                            "header's directory; give it by an absolute path\n"),
+            std::string::npos)
+      << linked.err;
+  EXPECT_FALSE(read_file(dir + "/out/other.pas", c_test));
   remove_tree(dir);
 }
 
