@@ -121,14 +121,14 @@ const Token& DeclParser::take_slow() {
 }
 
 void DeclParser::warn(uint32_t file, long line, std::string text,
-                      std::string_view tail, Heard heard) {
-  text += tail;
+                      WarningTail tail, Heard heard) {
+  text += tail.text;
   // Inside a file-scope body, pp's warnings go to body_warn when it is set;
   // otherwise they are held with the record, for its users.
   if (!quiet_ || heard == Heard::kAlways || (body_warn && record_depth_ > 0))
-    pp.warn_at(file, line, std::move(text));
+    pp.warn_at(file, line, std::move(text), tail.kind);
   else if (held_)
-    held_->push_back(HeldWarning{file, line, std::move(text)});
+    held_->push_back(HeldWarning{file, line, std::move(text), tail.kind});
 }
 
 void DeclParser::pass_on_held(const Type& type, const Token& use,
@@ -151,7 +151,7 @@ void DeclParser::pass_on_held(const Type& type, const Token& use,
              (tagged ? quoted(type.c_name) : "the " + type.c_name) + " of " +
              (file.empty() ? "line " : file + ":") + std::to_string(w.line) +
              ", " + w.text,
-         {}, Heard::kAlways);
+         WarningTail{{}, w.kind}, Heard::kAlways);
   }
 }
 
@@ -873,7 +873,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     } else if (prefix.defines_record) {
       warn(first, quoted(prefix.type->c_name) +
                       " defined inside the structure declares no member",
-           kNothingWrittenTail);
+           kNothingWrittenNoRoomTail);
     } else {
       warn(first, "declaration of one word is not translated",
            kNothingWrittenTail);
@@ -955,8 +955,9 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     if (peek()) warn(first, "missing ';' after member declaration");
     return DeclaratorEnd::kOther;
   }
-  warn(first, "unexpected " + quoted(peek()->text) + " after member " +
-                  quoted(d.name) + "; the rest of the declaration is skipped");
+  warn(first,
+       "unexpected " + quoted(peek()->text) + " after member " + quoted(d.name),
+       {"; the rest of the declaration is skipped", WarningKind::kLayoutLost});
   skip_declaration(false);
   return DeclaratorEnd::kOther;
 }

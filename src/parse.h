@@ -96,8 +96,9 @@ struct DeclParser {
   /// parser's own: `always` when it concerns the unit wherever it is found;
   /// else it is dropped or held, as the parser's are, in code read only to
   /// be skipped.
-  void report(uint32_t file, long line, std::string text, bool always) {
-    warn(file, line, std::move(text), {},
+  void report(uint32_t file, long line, std::string text, WarningKind kind,
+              bool always) {
+    warn(file, line, std::move(text), WarningTail{{}, kind},
          always ? Heard::kAlways : Heard::kJudged);
   }
 
@@ -168,12 +169,13 @@ struct DeclParser {
     /// The unit, wherever it is found: always given.
     kAlways,
   };
-  /// The one way the parser warns: `text`, then one of the recurring
-  /// tails of warning.h, at line `line` of file `file`.
-  void warn(uint32_t file, long line, std::string text,
-            std::string_view tail = {}, Heard heard = Heard::kJudged);
+  /// The one way the parser warns: `text`, then `tail`, one of the
+  /// recurring tails of warning.h or an end of its own, at line `line` of
+  /// file `file`; the tail gives the warning its kind.
+  void warn(uint32_t file, long line, std::string text, WarningTail tail = {},
+            Heard heard = Heard::kJudged);
   /// Warns at `at`'s place.
-  void warn(const Token& at, std::string text, std::string_view tail = {},
+  void warn(const Token& at, std::string text, WarningTail tail = {},
             Heard heard = Heard::kJudged) {
     warn(at.file, at.line, std::move(text), tail, heard);
   }

@@ -94,7 +94,8 @@ Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
   pack_settings.emplace_back();
 }
 
-void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
+void Preprocessor::warn_at(uint32_t file, long line, std::string text,
+                           WarningKind kind) {
   if (!warn) return;
   // Text quoted from the header never carries control bytes out.
   bool plain = true;
@@ -103,16 +104,17 @@ void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
     plain = plain && u >= 0x20 && u != 0x7f;
   }
   if (plain) {
-    warn(Warning{line, std::move(text), file_names[file]});
+    warn(Warning{line, std::move(text), file_names[file], kind});
     return;
   }
   std::string shown;
   append_escaped(shown, text, true);
-  warn(Warning{line, std::move(shown), file_names[file]});
+  warn(Warning{line, std::move(shown), file_names[file], kind});
 }
 
-void Preprocessor::warn_at(const Token& token, std::string text) {
-  warn_at(token.file, token.line, std::move(text));
+void Preprocessor::warn_at(const Token& token, std::string text,
+                           WarningKind kind) {
+  warn_at(token.file, token.line, std::move(text), kind);
 }
 
 const Macro* Preprocessor::find(std::string_view name) const {
@@ -135,7 +137,8 @@ void Preprocessor::expand(const Macro& m, std::vector<const Macro*>& active,
                           std::vector<Token>& out, int depth, size_t& budget) {
   if (depth > kMaxMacroDepth) {
     warn_at(at, "macro '" + m.name + "' nests more than " +
-                    std::to_string(kMaxMacroDepth) + " deep; expansion cut");
+                    std::to_string(kMaxMacroDepth) + " deep; expansion cut",
+            WarningKind::kLayoutLost);
     budget = 0;
     return;
   }
@@ -240,7 +243,8 @@ bool Preprocessor::next_slow(Token& t) {
           size_t budget = kMaxExpansion;
           expand(*m, active_macros_, s, next_instance++, m, pending, 0, budget);
           if (budget == 0)
-            warn_at(s, "expansion of macro '" + m->name + "' is too large; cut");
+            warn_at(s, "expansion of macro '" + m->name + "' is too large; cut",
+                    WarningKind::kLayoutLost);
           std::reverse(pending.begin(), pending.end());
           // While the expansion is handed out, the line waits.
           if (!pending.empty()) {

@@ -110,11 +110,13 @@ struct Preprocessor {
   /// the header never defines is warned about.
   bool next(Token& token, bool in_body = false);
 
-  /// Warns at `token`'s place.
-  void warn_at(const Token& token, std::string text);
+  /// Warns at `token`'s place; `kind` says what it means for the unit.
+  void warn_at(const Token& token, std::string text,
+               WarningKind kind = WarningKind::kNote);
 
   /// Warns at a line of file `file`.
-  void warn_at(uint32_t file, long line, std::string text);
+  void warn_at(uint32_t file, long line, std::string text,
+               WarningKind kind = WarningKind::kNote);
 
   /// Expands the replacement of `macro`, each macro in it tagged as an
   /// expansion of its own, for writing the macro as a constant.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "warning.h"
+
 /// What a type is.
 enum class TypeKind : unsigned char {
   kScalar,    ///< a number or a type of the table's names
@@ -75,6 +77,7 @@ struct HeldWarning {
   uint32_t file = 0;  ///< the file's index among those read
   long line = 0;
   std::string text;
+  WarningKind kind = WarningKind::kNote;
 };
 
 /// A C type with its size and alignment.
