@@ -325,7 +325,6 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
       c_name);
   // Just made, so not yet shared: it may still be given its warnings.
   std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
-  if (!tag.empty()) tags[tag] = record;
   if (own_warnings) {
     record_warnings[record.get()] = {first_warning, body_warnings_};
     if (record_depth_ == 0) {
@@ -333,7 +332,27 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
       in_body_ = false;
     }
   }
-  return record;
+  if (tag.empty()) return record;
+  return kept_definition(keyword, tag, c_name, std::move(record));
+}
+
+TypeRef DeclParser::kept_definition(const Token& keyword, const std::string& tag,
+                                    const std::string& c_name, TypeRef record) {
+  const auto [first, added] = tags.emplace(tag, record);
+  if (added) {
+    tag_places_[tag] = {keyword.file, keyword.line};
+    return record;
+  }
+  // C refuses a second definition of a tag and goes on with the first:
+  // so does the unit, whichever record it is asked for.
+  const auto [file, line] = tag_places_[tag];
+  const std::string& name = pp.file_names[file];
+  warn(keyword,
+       "redefinition of " + quoted(c_name) + ", first defined at " +
+           (name.empty() ? "line " : name + ":") + std::to_string(line),
+       {"; the first definition is kept", WarningKind::kAssumed},
+       Heard::kAlways);
+  return first->second;
 }
 
 // enum-specifier = "enum" ident? ("{" enumerator-list "}")?

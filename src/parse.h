@@ -193,6 +193,11 @@ struct DeclParser {
   /// Reads a record's body from its '{', laid out; keeps it under `tag`.
   TypeRef parse_record_body(const Token& keyword, bool is_union,
                             const std::string& tag, const std::string& c_name);
+  /// Keeps `record`, defined at `keyword` as `c_name`, under `tag`, and
+  /// returns it; when the tag is defined already, warns and returns the
+  /// first definition, which stays.
+  TypeRef kept_definition(const Token& keyword, const std::string& tag,
+                          const std::string& c_name, TypeRef record);
   /// Reads "enum" [tag] [{ enumerators }]: the two-byte enum type.
   TypeRef parse_enum_specifier();
   /// After "struct _cfg": true when '{' follows (stray words warned).
@@ -328,6 +333,8 @@ struct DeclParser {
   // with its type and given where struct _cfg uses it.
   std::vector<HeldWarning>* held_ = nullptr;
   std::unordered_set<const Type*> warned_types_;  // held warnings given
+  // Where each tag of `tags` is defined: file and line.
+  std::unordered_map<std::string, std::pair<uint32_t, long>> tag_places_;
   uint32_t close_file_ = 0;  // where the last record read was closed
   long close_line_ = 0;
 };

@@ -122,6 +122,75 @@ TEST(RecordList, WarningsOfTheRecordsWritten) {
   EXPECT_EQ(warnings.size(), 1u);
 }
 
+// A typedef name stands for its record however it came before the
+// definition: a typedef of a tag not yet defined, after a forward
+// declaration, of such a typedef, of a union. It is written as the record
+// its tag gives, under the typedef's name.
+TEST(RecordList, TypedefsDeclaredBeforeTheirRecord) {
+  const std::string record = "{ char x; int y; };\n";
+  struct {
+    std::string header;
+    const char* keyword;  // of the record, as -r by its tag finds it
+  } cases[] = {
+      {"typedef struct _a A;\nstruct _a " + record, "struct"},
+      {"struct _a;\ntypedef struct _a A;\nstruct _a " + record, "struct"},
+      {"typedef struct _a B;\ntypedef B A;\nstruct _a " + record, "struct"},
+      {"struct _a;\ntypedef struct _a B;\ntypedef B C;\ntypedef C A;\n"
+       "struct _a " + record, "struct"},
+      {"typedef union _a A;\nunion _a " + record, "union"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    const std::string by_tag = convert(c.header, "fwd", {"_a"});
+    std::string expected = by_tag;
+    const size_t name = expected.find("type _a = ");
+    ASSERT_NE(name, std::string::npos) << c.header;
+    expected.replace(name, 10, "type A = ");
+    EXPECT_EQ(convert(c.header, "fwd", {"A"}, &warnings), expected) << c.header;
+    EXPECT_TRUE(warnings.empty()) << c.header;
+  }
+  // Still not defined where the header ends: nothing to write.
+  ConvertResult result;
+  EXPECT_EQ(convert("typedef struct _a A;\nstruct _a;\n", "fwd", {"A"},
+                    nullptr, &result),
+            "");
+  EXPECT_EQ(result.missing_record, "A");
+}
+
+// A record defined twice is a fault C reports at the second definition,
+// going on with the first: the unit keeps the first too, by tag or by the
+// default head, and warns there when it reads the second.
+TEST(RecordList, RecordDefinedTwiceKeepsTheFirst) {
+  const char header[] =
+      "struct _cfg { int first; };\n"
+      "struct _cfg { char second; };\n"
+      "typedef struct _cfg CFG;\n"
+      "struct _in { struct _a { int a; } a; };\n"
+      "union _a { char b; };\n"
+      "struct _out { union _a u; };\n";
+  std::vector<std::string> warnings;
+  const std::string by_name =
+      convert(header, "cfgdef", {"_cfg", "CFG", "_out"}, &warnings);
+  EXPECT_NE(by_name.find("type _cfg = record\r\n\tfirst"), std::string::npos)
+      << by_name;
+  EXPECT_NE(by_name.find("type CFG = _cfg;"), std::string::npos) << by_name;
+  EXPECT_NE(by_name.find("type _out = record\r\n\tu                    : record"
+                         "\r\n\t\ta                    : integer;"),
+            std::string::npos)
+      << by_name;
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "2: redefinition of 'struct _cfg', first defined at line 1; "
+                "the first definition is kept",
+                "5: redefinition of 'union _a', first defined at line 4; the "
+                "first definition is kept"}));
+  // The default run stops at the end of the first struct _cfg.
+  std::vector<Warning> plain;
+  EXPECT_EQ(convert_string(header, &plain),
+            convert("struct _cfg { int first; };\n", "cfgdef", {"_cfg"}));
+  EXPECT_TRUE(plain.empty());
+}
+
 // A record the header does not define, or only as something else, names
 // itself and writes nothing.
 TEST(RecordList, MissingRecordWritesNothing) {

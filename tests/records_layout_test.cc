@@ -127,6 +127,32 @@ TEST(RecordsLayout, RecordsHoldingEachOtherMatchC) {
                        Target::kMsp430, probes);
 }
 
+// The message-base idiom: typedefs of records declared before their
+// definitions, forward declarations and typedefs of typedefs, each record
+// asked for by its typedef name.
+TEST(RecordsLayout, TypedefsDeclaredBeforeTheirRecordsMatchC) {
+  const std::string records =
+      "typedef struct _netaddr NETADDR;\n"
+      "typedef NETADDR ADDR;\n"
+      "struct _msg;\n"
+      "typedef struct _msg MSG;\n"
+      "typedef union _when WHEN;\n"
+      "struct _netaddr { char zone; int net; char node; };\n"
+      "union _when { char c; long l; };\n"
+      "struct _msg { char a; NETADDR from; ADDR to[2]; WHEN w; char b; };\n";
+  const std::vector<RecordProbe> probes = {
+      {"NETADDR", "NETADDR", {{"zone", "zone"}, {"net", "net"}, {"node", "node"}}},
+      {"WHEN", "WHEN", {{"c", "c"}, {"l", "l"}}},
+      {"MSG", "MSG",
+       {{"a", "a"}, {"from.node", "from.node"}, {"to[1].net", "_to[1].net"},
+        {"w.l", "w.l"}, {"b", "b"}}},
+      {"ADDR", "ADDR", {{"node", "node"}}},
+  };
+  expect_records_match("byte-aligned", "msgbase", records, Target::kAvr, probes);
+  expect_records_match("word-aligned", "msgbase", "#pragma pack(2)\n" + records,
+                       Target::kMsp430, probes);
+}
+
 class RecordsLayoutTest : public testing::TestWithParam<int> {};
 
 // The generated headers with their record renamed _usr, written after the
