@@ -822,6 +822,11 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
       warn(first, who() + " has type void", kNothingWrittenTail);
       return;
     case TypeKind::kUnknown:
+      if (e->tag.empty() && !e->bare_name) {
+        // A body nested too deep to be read, and warned of as such.
+        layout.offsets_known = false;
+        return;
+      }
       if (!e->bare_name) {
         warn(first, who() + ": " + quoted(e->c_name) +
                         " is not defined before it, so its size is not known",
@@ -844,6 +849,11 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                                const Token& first, const TypeRef& type) {
+  if (type->kind != TypeKind::kRecord) {
+    // A body nested too deep to be read, and warned of as such.
+    layout.offsets_known = false;
+    return;
+  }
   const std::string name = anonymous_name(layout, type->is_union);
   pass_on_held(*type, first, name);
   if (listener) listener->anonymous_member(first, name, *type);
