@@ -37,6 +37,8 @@ namespace {
 constexpr int kMaxRecordDepth = 100;
 constexpr int kMaxDeclaratorDepth = 64;
 constexpr int kMaxHeadGap = 16;
+// Macro calls whose replacements start with calls, each expanded in turn.
+constexpr int kMaxCallChain = 200;
 // Beyond these a member is left out with a warning: no real header comes
 // near them, and memory stays bounded by them, not by the input.
 constexpr size_t kMaxCountTokens = 4096;
@@ -155,31 +157,30 @@ void DeclParser::pass_on_held(const Type& type, const Token& use,
   }
 }
 
-void DeclParser::skip(unsigned stop) {
+long DeclParser::skip(unsigned stop) {
   int depth = 0;
+  long line = 0;
   for (const Token* t; (t = peek());) {
     if (depth == 0) {
       if (is(*t, ";") && (stop & (kTakeSemicolon | kBeforeSemicolon))) {
-        if (stop & kTakeSemicolon) take();
-        return;
+        if (stop & kTakeSemicolon) line = take().line;
+        return line;
       }
-      if ((stop & kBeforeBrace) && is(*t, "}")) return;
-      if ((stop & kBeforeComma) && is(*t, ",")) return;
+      if ((stop & kBeforeBrace) && is(*t, "}")) return line;
+      if ((stop & kBeforeComma) && is(*t, ",")) return line;
       if ((stop & kBeforeHead) && is(*t, "struct") && !head_tag.empty() &&
           at(head_tag, 1))
-        return;
+        return line;
     }
     if (is(*t, "(") || is(*t, "[") || is(*t, "{")) {
       ++depth;
     } else if (is(*t, ")") || is(*t, "]") || is(*t, "}")) {
       if (depth > 0) --depth;
-      if (depth == 0 && (stop & kAfterBlock) && is(*t, "}")) {
-        take();
-        return;
-      }
+      if (depth == 0 && (stop & kAfterBlock) && is(*t, "}")) return take().line;
     }
-    take();
+    line = take().line;
   }
+  return line;
 }
 
 void DeclParser::skip_declaration(bool stop_at_comma) {
@@ -187,9 +188,9 @@ void DeclParser::skip_declaration(bool stop_at_comma) {
   skip(kTakeSemicolon | kBeforeBrace | comma);
 }
 
-void DeclParser::skip_file_scope() {
+long DeclParser::skip_file_scope() {
   // Whatever came before, the head of struct _cfg is not skipped.
-  skip(kTakeSemicolon | kBeforeHead | kAfterBlock);
+  return skip(kTakeSemicolon | kBeforeHead | kAfterBlock);
 }
 
 void DeclParser::skip_block() {
@@ -448,6 +449,11 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
       continue;
     }
     if (const Macro* m = pp.find(name_key(w)); m && m->function_like) {
+      // At file scope a call is expanded, as C expands it, and read on.
+      if (file_scope && at('(', 1)) {
+        expand_macro_call(*m);
+        continue;
+      }
       prefix.error = "function-like macro '" + std::string(w) + "' is not expanded";
       return false;
     }
@@ -1087,6 +1093,7 @@ bool DeclParser::find_head() {
       continue;
     }
     const size_t before = taken_;
+    const Token first = *peek();  // its text lasts only until it is skipped
     DeclPrefix prefix;
     quiet_ = true;
     const bool ok = parse_declaration_specifiers(prefix, true);
@@ -1097,14 +1104,101 @@ bool DeclParser::find_head() {
       return true;
     }
     if (!ok || !prefix.type) {
-      skip_file_scope();
+      // Whatever it is, what follows its end is read again: a
+      // declaration after it is lost only as far as the warning says.
+      std::string what = quoted(first.text);
+      const long end = skip_file_scope();
       if (taken_ == before && peek()) take();
+      // Cut short by the end of the input, it hides nothing after it.
+      if (!peek()) return false;
+      warn(first,
+           std::move(what) + " at file scope does not start a declaration "
+           "read here; skipped" +
+               (end > first.line ? " up to line " + std::to_string(end) : ""),
+           {}, Heard::kAlways);
       continue;
     }
     quiet_ = !prefix.is_typedef;
     parse_file_scope_declarators(prefix);
     quiet_ = false;
   }
+}
+
+// macro-call = name "(" (argument ("," argument)*)? ")"
+// (a function-like macro called at file scope, where C expands it: the
+// arguments put in for the parameters, its replacement is read in its
+// place, the macros in it expanded)
+void DeclParser::expand_macro_call(const Macro& m) {
+  TextHold hold(pp.kept_lines);  // the arguments keep their text
+  // A call that comes from another's replacement is a step of a chain.
+  call_chain_ = pp.pending.empty() ? 0 : call_chain_ + 1;
+  const Token name = take();
+  take();  // '('
+  Lent<std::vector<Token>> lent_args(token_lists_);
+  std::vector<Token>& args = *lent_args;
+  std::vector<size_t> ends;  // where each argument ends in `args`
+  bool too_long = false;
+  int depth = 0;
+  for (;;) {
+    const Token* t = peek();
+    if (!t) {
+      warn(name, "end of input inside the call of macro " + quoted(m.name),
+           {}, Heard::kAlways);
+      return;
+    }
+    // The arguments past the named parameters of a variadic macro are one.
+    const bool splits = !m.variadic || ends.size() < m.params.size();
+    if (depth == 0 && (is(*t, ")") || (is(*t, ",") && splits))) {
+      ends.push_back(args.size());
+      if (is(take(), ")")) break;
+      continue;
+    }
+    if (is(*t, "(")) ++depth;
+    if (is(*t, ")")) --depth;
+    if (args.size() < kMaxCountTokens) {
+      args.push_back(take());
+    } else {
+      take();
+      too_long = true;
+    }
+  }
+  if (ends.size() == 1 && ends[0] == 0 && m.params.empty()) ends.clear();
+  const std::string call = "call of macro " + quoted(m.name);
+  const auto skipped = [&](const std::string& why) {
+    warn(name, call + " " + why + "; skipped", {}, Heard::kAlways);
+  };
+  if (too_long) return skipped("longer than " + std::to_string(kMaxCountTokens) +
+                               " tokens");
+  if (call_chain_ > kMaxCallChain)
+    return skipped("from calls nested more than " +
+                   std::to_string(kMaxCallChain) + " deep");
+  const size_t named = m.params.size();
+  if (ends.size() < named || (ends.size() > named && !m.variadic))
+    return skipped("with " + std::to_string(ends.size()) + " arguments for " +
+                   std::to_string(named) + " parameters");
+  Lent<std::vector<Token>> lent_out(token_lists_);
+  std::vector<Token>& out = *lent_out;
+  for (const Token& b : m.body) {
+    if (is(b, "#") || is(b, "##"))
+      return skipped("needs '#' or '##', which are not expanded here");
+    size_t arg = named + 1;  // none: the token stands for itself
+    if (b.kind == TokenKind::kIdent) {
+      arg = size_t(std::find(m.params.begin(), m.params.end(), b.text) -
+                   m.params.begin());
+      if (arg == named && !(m.variadic && is(b, "__VA_ARGS__"))) arg = named + 1;
+    }
+    if (arg > named || arg >= ends.size()) {
+      if (arg <= named) continue;  // __VA_ARGS__ of no arguments
+      out.push_back(b);
+    } else {
+      const size_t first = arg == 0 ? 0 : ends[arg - 1];
+      out.insert(out.end(), args.begin() + long(first), args.begin() + long(ends[arg]));
+    }
+    if (out.size() > kMaxCountTokens)
+      return skipped("expands to more than " + std::to_string(kMaxCountTokens) +
+                     " tokens");
+  }
+  pp.hand_out_next(out, name);
 }
 
 // file-scope-declaration = declaration-specifiers

@@ -265,12 +265,18 @@ struct DeclParser {
   /// Warns when the record whose members `parse_members` read, laid out
   /// and finished, is larger than a 16-bit compiler allows.
   void check_record_size(const RecordLayout& layout);
-  /// Skips tokens, brackets balanced, up to where `stop` says.
-  void skip(unsigned stop);
+  /// Skips tokens, brackets balanced, up to where `stop` says; returns
+  /// the line of the last token skipped, 0 when none was.
+  long skip(unsigned stop);
   /// Skips to the end of a declaration (or to a ',' when asked).
   void skip_declaration(bool stop_at_comma);
-  /// Skips file-scope code up to its ';' or block, never past the head.
-  void skip_file_scope();
+  /// Skips file-scope code up to its ';' or block, never past the head;
+  /// returns the line where skipping stopped, 0 when nothing was skipped.
+  long skip_file_scope();
+  /// Expands the call of the function-like macro `m`, whose name is next,
+  /// at file scope: its replacement is read in its place. A call that
+  /// cannot be expanded is skipped with a warning.
+  void expand_macro_call(const Macro& m);
   /// Skips a balanced { ... } block.
   void skip_block();
   /// The type named by tokens [first, last); size -1 when none.
@@ -327,6 +333,7 @@ struct DeclParser {
   bool in_body_ = false;
   size_t body_warnings_ = 0;  // warnings given to body_warn so far
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
+  int call_chain_ = 0;     // macro calls expanded from a call's expansion
   bool quiet_ = false;     // file-scope code that is not ours to judge
   std::string record_name_ = "struct _cfg";  // the record being read
   // While a file-scope record's body is read quietly: its warnings, kept

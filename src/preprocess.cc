@@ -188,6 +188,34 @@ void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
   }
 }
 
+void Preprocessor::hand_out_next(const std::vector<Token>& tokens,
+                                 const Token& at) {
+  std::vector<Token> out;
+  size_t budget = kMaxExpansion;
+  for (const Token& t : tokens) {
+    const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
+    if (m && !m->function_like) {
+      active_macros_.clear();
+      expand(*m, active_macros_, at, next_instance++, m, out, 0, budget);
+    } else if (budget > 0) {
+      --budget;
+      out.push_back(t);
+      out.back().line = at.line;
+      out.back().file = at.file;
+    }
+  }
+  if (budget == 0)
+    warn_at(at, "expansion of macro '" + std::string(at.text) +
+                    "' is too large; cut", WarningKind::kLayoutLost);
+  if (out.empty()) return;
+  // Taken from the back, before what is pending already; the line waits.
+  if (pending.empty()) {
+    held_end_ = line_end_;
+    line_end_ = line_next_;
+  }
+  pending.insert(pending.end(), out.rbegin(), out.rend());
+}
+
 void Preprocessor::predefine(const std::vector<MacroOption>& options) {
   if (options.empty()) return;
   const uint32_t file = file_index("<command line>");
@@ -493,7 +521,11 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     size_t i = 3;
     if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
       m.function_like = true;
-      while (i < tokens.size() && !is(tokens[i], ")")) ++i;
+      for (++i; i < tokens.size() && !is(tokens[i], ")"); ++i) {
+        if (tokens[i].kind == TokenKind::kIdent)
+          m.params.emplace_back(tokens[i].text);
+        m.variadic = m.variadic || is(tokens[i], "...");
+      }
       ++i;
     }
     if (i < tokens.size()) {

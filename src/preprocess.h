@@ -30,7 +30,11 @@ struct Macro {
   std::string name;
   std::string text;            ///< the replacement as written
   std::vector<Token> body;     ///< the replacement tokens, views into `text`
-  bool function_like = false;  ///< recorded as defined, never expanded
+  /// Taking arguments: expanded only where the reader of declarations
+  /// asks for it, at file scope.
+  bool function_like = false;
+  std::vector<std::string> params;  ///< a function-like macro's parameters
+  bool variadic = false;            ///< its parameters end in "..."
   long order = 0;              ///< place among the header's #defines
 };
 
@@ -117,6 +121,11 @@ struct Preprocessor {
   /// Warns at a line of file `file`.
   void warn_at(uint32_t file, long line, std::string text,
                WarningKind kind = WarningKind::kNote);
+
+  /// Hands out `tokens` before anything not yet handed out, each at
+  /// `at`'s place, with the macros without arguments among them expanded
+  /// as the line's are: the replacement of a function-like macro's call.
+  void hand_out_next(const std::vector<Token>& tokens, const Token& at);
 
   /// Expands the replacement of `macro`, each macro in it tagged as an
   /// expansion of its own, for writing the macro as a constant.

@@ -157,6 +157,63 @@ TEST(RecordList, TypedefsDeclaredBeforeTheirRecord) {
   EXPECT_EQ(result.missing_record, "A");
 }
 
+// Function-like macros called at file scope expand as C expands them,
+// whatever they expand to: nothing, a record, a typedef, other calls. A
+// call that cannot be expanded is skipped alone, with a warning.
+TEST(RecordList, MacroCallsAtFileScope) {
+  const std::string a1 = "struct a1 { char x; int y; };\n";
+  struct {
+    std::string header;
+    std::string record;  // asked for with -r
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"#define EMPTY()\nEMPTY()\n" + a1, "a1", {}},
+      {"#ifdef __cplusplus\n#define cpp_begin() extern \"C\" {\n"
+       "#define cpp_end() }\n#else\n#define cpp_begin()\n#define cpp_end()\n"
+       "#endif\ncpp_begin()\n" + a1 + "cpp_end()\n", "a1", {}},
+      {"#define REC(name, t) struct name { char x; t y; };\nREC(a1, int)\n",
+       "a1", {}},
+      {"#define T int\n#define REC(name) struct name { char x; T y; }\n"
+       "typedef REC(_a) A;\nREC(a1);\n", "a1", {}},
+      {"#define DECL(t, n) typedef t n;\n#define TWICE(m) m() m()\n"
+       "#define NONE()\nTWICE(NONE)\nDECL(struct a2, a1)\n"
+       "struct a2 { char x; int y; };\n", "a1", {}},
+      {"#define VA(first, ...) struct first { __VA_ARGS__; };\n"
+       "VA(a1, char x; int y)\n#define EMPTY_VA(...) __VA_ARGS__\nEMPTY_VA()\n",
+       "a1", {}},
+      // Calls that cannot be expanded: skipped alone.
+      {"#define ONE(a) a\nONE(1, 2)\n" + a1, "a1",
+       {"2: call of macro 'ONE' with 2 arguments for 1 parameters; skipped"}},
+      {"#define STR(a) #a\nSTR(x)\n" + a1, "a1",
+       {"2: call of macro 'STR' needs '#' or '##', which are not expanded "
+        "here; skipped"}},
+      {"#define F() F()\nF()\n" + a1, "a1",
+       {"2: call of macro 'F' from calls nested more than 200 deep; skipped"}},
+      // What the grammar cannot read is skipped to a ';' or a '}' at file
+      // level, and says up to where.
+      {"#define F(x) x\nF\n" + a1, "a1",
+       {"2: 'F' at file scope does not start a declaration read here; "
+        "skipped up to line 3"}},
+      {"@ x;\n" + a1, "a1",
+       {"1: '@' at file scope does not start a declaration read here; "
+        "skipped"}},
+  };
+  const std::string expected =
+      with_crlf("unit m;\n\ninterface\n\ntype a1 = record\n"
+                "\tx                    : char;\n"
+                "\ty                    : integer;\nend;\n\n"
+                "implementation\n\nend.\n");
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    const std::string unit = convert(c.header, "m", {c.record}, &warnings);
+    if (c.warnings.empty() || c.header.rfind("#define F(x)", 0) != 0)
+      EXPECT_EQ(unit, expected) << c.header;
+    else
+      EXPECT_EQ(unit, "") << c.header;  // the record is in what was skipped
+    EXPECT_EQ(warnings, c.warnings) << c.header;
+  }
+}
+
 // A record defined twice is a fault C reports at the second definition,
 // going on with the first: the unit keeps the first too, by tag or by the
 // default head, and warns there when it reads the second.

@@ -153,6 +153,27 @@ TEST(RecordsLayout, TypedefsDeclaredBeforeTheirRecordsMatchC) {
                        Target::kMsp430, probes);
 }
 
+// A message-base header's records between calls of macros that C expands
+// to nothing, one record made by a macro of its own.
+TEST(RecordsLayout, RecordsAmongMacroCallsMatchC) {
+  const std::string records =
+      "#ifdef __cplusplus\n#define cpp_begin() extern \"C\" {\n"
+      "#define cpp_end() }\n#else\n#define cpp_begin()\n#define cpp_end()\n"
+      "#endif\n"
+      "#define RECORD(name, type) struct name { char tag; type value; };\n"
+      "cpp_begin()\n"
+      "struct a1 { char x; int y; };\n"
+      "RECORD(a2, long)\n"
+      "cpp_end()\n";
+  const std::vector<RecordProbe> probes = {
+      {"struct a1", "a1", {{"x", "x"}, {"y", "y"}}},
+      {"struct a2", "a2", {{"tag", "tag"}, {"value", "value"}}},
+  };
+  expect_records_match("byte-aligned", "msgcalls", records, Target::kAvr, probes);
+  expect_records_match("word-aligned", "msgcalls", "#pragma pack(2)\n" + records,
+                       Target::kMsp430, probes);
+}
+
 class RecordsLayoutTest : public testing::TestWithParam<int> {};
 
 // The generated headers with their record renamed _usr, written after the
