@@ -670,7 +670,11 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
         return false;
       }
     } else if (!at('(')) {
-      return true;
+      // At file scope a call is expanded here too: int f PROTO((int));
+      const Macro* call = file_scope_call();
+      if (!call) return true;
+      expand_macro_call(*call);
+      continue;
     }
     if (!parse_declarator_suffix(d, member)) return false;
   }
@@ -1093,7 +1097,7 @@ bool DeclParser::find_head() {
       continue;
     }
     const size_t before = taken_;
-    const Token first = *peek();  // its text lasts only until it is skipped
+    const Token first = *peek();
     DeclPrefix prefix;
     quiet_ = true;
     const bool ok = parse_declaration_specifiers(prefix, true);
@@ -1104,24 +1108,35 @@ bool DeclParser::find_head() {
       return true;
     }
     if (!ok || !prefix.type) {
-      // Whatever it is, what follows its end is read again: a
-      // declaration after it is lost only as far as the warning says.
-      std::string what = quoted(first.text);
-      const long end = skip_file_scope();
+      skip_unread(first);
       if (taken_ == before && peek()) take();
-      // Cut short by the end of the input, it hides nothing after it.
-      if (!peek()) return false;
-      warn(first,
-           std::move(what) + " at file scope does not start a declaration "
-           "read here; skipped" +
-               (end > first.line ? " up to line " + std::to_string(end) : ""),
-           {}, Heard::kAlways);
       continue;
     }
     quiet_ = !prefix.is_typedef;
     parse_file_scope_declarators(prefix);
     quiet_ = false;
   }
+}
+
+// Whatever it is, what follows its end is read again: a declaration
+// after it is lost only as far as the warning says.
+void DeclParser::skip_unread(const Token& from) {
+  std::string what = quoted(from.text);  // its text lasts until it is skipped
+  const long end = skip_file_scope();
+  // Cut short by the end of the input, it hides nothing after it.
+  if (!peek()) return;
+  warn(from,
+       std::move(what) + " at file scope is not read here; skipped" +
+           (end > from.line ? " up to line " + std::to_string(end) : ""),
+       {}, Heard::kAlways);
+}
+
+const Macro* DeclParser::file_scope_call() {
+  if (record_depth_ > 0 || in_body_ || list_) return nullptr;
+  const Token* t = peek();
+  if (!t || t->kind != TokenKind::kIdent) return nullptr;
+  const Macro* m = pp.find(t->text);
+  return m && m->function_like && at('(', 1) ? m : nullptr;
 }
 
 // macro-call = name "(" (argument ("," argument)*)? ")"
@@ -1219,7 +1234,7 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
     Lent<Declarator> lent(declarators_);
     Declarator& d = *lent;
     if (!parse_declarator(d, first && prefix.far, 0, "")) {
-      skip_file_scope();
+      skip_unread(peek() ? *peek() : start_token);
       return;
     }
     if (prefix.is_typedef && !d.name.empty() && !d.bad_count)
@@ -1237,7 +1252,7 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
       take();
       return;
     }
-    skip_file_scope();
+    if (const Token* t = peek()) skip_unread(*t);
     return;
   }
 }

@@ -273,6 +273,11 @@ struct DeclParser {
   /// Skips file-scope code up to its ';' or block, never past the head;
   /// returns the line where skipping stopped, 0 when nothing was skipped.
   long skip_file_scope();
+  /// Skips file-scope code that the grammar cannot read, from `from` on,
+  /// as skip_file_scope does, and warns up to where.
+  void skip_unread(const Token& from);
+  /// The function-like macro whose call is next at file scope, or null.
+  const Macro* file_scope_call();
   /// Expands the call of the function-like macro `m`, whose name is next,
   /// at file scope: its replacement is read in its place. A call that
   /// cannot be expanded is skipped with a warning.

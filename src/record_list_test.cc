@@ -192,11 +192,13 @@ TEST(RecordList, MacroCallsAtFileScope) {
       // What the grammar cannot read is skipped to a ';' or a '}' at file
       // level, and says up to where.
       {"#define F(x) x\nF\n" + a1, "a1",
-       {"2: 'F' at file scope does not start a declaration read here; "
-        "skipped up to line 3"}},
+       {"2: 'F' at file scope is not read here; skipped up to line 3"}},
       {"@ x;\n" + a1, "a1",
-       {"1: '@' at file scope does not start a declaration read here; "
-        "skipped"}},
+       {"1: '@' at file scope is not read here; skipped"}},
+      {"#define PROTO(args) args\nint f PROTO((int a, char *b));\n" + a1,
+       "a1", {}},
+      {"int f g; int h;\n" + a1, "a1",
+       {"1: 'g' at file scope is not read here; skipped"}},
   };
   const std::string expected =
       with_crlf("unit m;\n\ninterface\n\ntype a1 = record\n"
