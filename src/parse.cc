@@ -37,8 +37,11 @@ namespace {
 constexpr int kMaxRecordDepth = 100;
 constexpr int kMaxDeclaratorDepth = 64;
 constexpr int kMaxHeadGap = 16;
-// Macro calls whose replacements start with calls, each expanded in turn.
+// Macro calls made by the replacement of one call, each expanded in turn,
+// and the tokens they give: beyond these the rest of them is skipped, so
+// that calls that make calls end soon and in bounded memory.
 constexpr int kMaxCallChain = 200;
+constexpr size_t kMaxChainTokens = 1 << 16;
 // Beyond these a member is left out with a warning: no real header comes
 // near them, and memory stays bounded by them, not by the input.
 constexpr size_t kMaxCountTokens = 4096;
@@ -1143,53 +1146,87 @@ const Macro* DeclParser::file_scope_call() {
 // (a function-like macro called at file scope, where C expands it: the
 // arguments put in for the parameters, its replacement is read in its
 // place, the macros in it expanded)
-void DeclParser::expand_macro_call(const Macro& m) {
+void DeclParser::expand_macro_call(const Macro& macro) {
   TextHold hold(pp.kept_lines);  // the arguments keep their text
-  // A call that comes from another's replacement is a step of a chain.
-  call_chain_ = pp.pending.empty() ? 0 : call_chain_ + 1;
+  // A call that comes from another's replacement is a step of a chain,
+  // whose calls and tokens are counted.
+  if (pp.pending.empty()) {
+    call_chain_ = 0;
+    chain_tokens_ = 0;
+  } else {
+    ++call_chain_;
+  }
+  const std::string macro_name = macro.name;
   const Token name = take();
   take();  // '('
   Lent<std::vector<Token>> lent_args(token_lists_);
   std::vector<Token>& args = *lent_args;
   std::vector<size_t> ends;  // where each argument ends in `args`
-  bool too_long = false;
+  size_t arguments = 0;
+  bool too_long = false, spread = false;
   int depth = 0;
   for (;;) {
     const Token* t = peek();
     if (!t) {
-      warn(name, "end of input inside the call of macro " + quoted(m.name),
+      warn(name, "end of input inside the call of macro " + quoted(macro_name),
            {}, Heard::kAlways);
       return;
     }
     // The arguments past the named parameters of a variadic macro are one.
-    const bool splits = !m.variadic || ends.size() < m.params.size();
+    const bool splits = !macro.variadic || arguments < macro.params.size();
     if (depth == 0 && (is(*t, ")") || (is(*t, ",") && splits))) {
-      ends.push_back(args.size());
+      // Only as many ends are kept as there can be arguments.
+      if (++arguments <= macro.params.size() + 1) ends.push_back(args.size());
       if (is(take(), ")")) break;
       continue;
     }
     if (is(*t, "(")) ++depth;
     if (is(*t, ")")) --depth;
-    if (args.size() < kMaxCountTokens) {
+    // The arguments' text must outlast the call by the lines a token is
+    // kept for: they lie close to the call, in its file.
+    spread = spread || t->file != name.file ||
+             t->line - name.line >= long(LineStore::kKeptLines / 2);
+    if (args.size() < kMaxCountTokens && !spread) {
       args.push_back(take());
     } else {
       take();
       too_long = true;
+      hold.end();  // none of them is used now
     }
   }
-  if (ends.size() == 1 && ends[0] == 0 && m.params.empty()) ends.clear();
+  // A directive between the arguments may have changed the macro.
+  const Macro* found = pp.find(macro_name);
+  if (!found || found != &macro) {
+    warn(name, "macro " + quoted(macro_name) + " is redefined inside its call; "
+         "the call is skipped", {}, Heard::kAlways);
+    return;
+  }
+  const Macro& m = *found;
+  if (arguments == 1 && ends[0] == 0 && m.params.empty()) arguments = 0;
   const std::string call = "call of macro " + quoted(m.name);
   const auto skipped = [&](const std::string& why) {
     warn(name, call + " " + why + "; skipped", {}, Heard::kAlways);
   };
-  if (too_long) return skipped("longer than " + std::to_string(kMaxCountTokens) +
-                               " tokens");
-  if (call_chain_ > kMaxCallChain)
-    return skipped("from calls nested more than " +
-                   std::to_string(kMaxCallChain) + " deep");
+  if (too_long)
+    return skipped(spread ? "spread over " +
+                                std::to_string(LineStore::kKeptLines / 2) +
+                                " lines or more"
+                          : "longer than " + std::to_string(kMaxCountTokens) +
+                                " tokens");
+  if (call_chain_ > kMaxCallChain || chain_tokens_ > kMaxChainTokens) {
+    // Said once a chain: the calls after it in the replacement go too.
+    if (!chain_cut_)
+      skipped("after " + std::to_string(kMaxCallChain) + " calls or " +
+              std::to_string(kMaxChainTokens) +
+              " tokens from one call's replacement, as every call after it "
+              "there is");
+    chain_cut_ = true;
+    return;
+  }
+  chain_cut_ = false;
   const size_t named = m.params.size();
-  if (ends.size() < named || (ends.size() > named && !m.variadic))
-    return skipped("with " + std::to_string(ends.size()) + " arguments for " +
+  if (arguments < named || (arguments > named && !m.variadic))
+    return skipped("with " + std::to_string(arguments) + " arguments for " +
                    std::to_string(named) + " parameters");
   Lent<std::vector<Token>> lent_out(token_lists_);
   std::vector<Token>& out = *lent_out;
@@ -1202,7 +1239,7 @@ void DeclParser::expand_macro_call(const Macro& m) {
                    m.params.begin());
       if (arg == named && !(m.variadic && is(b, "__VA_ARGS__"))) arg = named + 1;
     }
-    if (arg > named || arg >= ends.size()) {
+    if (arg > named || arg >= arguments) {
       if (arg <= named) continue;  // __VA_ARGS__ of no arguments
       out.push_back(b);
     } else {
@@ -1213,6 +1250,7 @@ void DeclParser::expand_macro_call(const Macro& m) {
       return skipped("expands to more than " + std::to_string(kMaxCountTokens) +
                      " tokens");
   }
+  chain_tokens_ += out.size();
   pp.hand_out_next(out, name);
 }
 

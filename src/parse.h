@@ -278,10 +278,10 @@ struct DeclParser {
   void skip_unread(const Token& from);
   /// The function-like macro whose call is next at file scope, or null.
   const Macro* file_scope_call();
-  /// Expands the call of the function-like macro `m`, whose name is next,
-  /// at file scope: its replacement is read in its place. A call that
-  /// cannot be expanded is skipped with a warning.
-  void expand_macro_call(const Macro& m);
+  /// Expands the call of the function-like macro `macro`, whose name is
+  /// next, at file scope: its replacement is read in its place. A call
+  /// that cannot be expanded is skipped with a warning.
+  void expand_macro_call(const Macro& macro);
   /// Skips a balanced { ... } block.
   void skip_block();
   /// The type named by tokens [first, last); size -1 when none.
@@ -338,7 +338,11 @@ struct DeclParser {
   bool in_body_ = false;
   size_t body_warnings_ = 0;  // warnings given to body_warn so far
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
-  int call_chain_ = 0;     // macro calls expanded from a call's expansion
+  // The macro calls expanded from a call's replacement, the tokens they
+  // gave, and whether the rest of them is being skipped.
+  int call_chain_ = 0;
+  size_t chain_tokens_ = 0;
+  bool chain_cut_ = false;
   bool quiet_ = false;     // file-scope code that is not ours to judge
   std::string record_name_ = "struct _cfg";  // the record being read
   // While a file-scope record's body is read quietly: its warnings, kept

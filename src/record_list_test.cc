@@ -166,6 +166,7 @@ TEST(RecordList, MacroCallsAtFileScope) {
     std::string header;
     std::string record;  // asked for with -r
     std::vector<std::string> warnings;
+    bool found = true;  // false: a1 is in what was skipped
   } cases[] = {
       {"#define EMPTY()\nEMPTY()\n" + a1, "a1", {}},
       {"#ifdef __cplusplus\n#define cpp_begin() extern \"C\" {\n"
@@ -188,11 +189,30 @@ TEST(RecordList, MacroCallsAtFileScope) {
        {"2: call of macro 'STR' needs '#' or '##', which are not expanded "
         "here; skipped"}},
       {"#define F() F()\nF()\n" + a1, "a1",
-       {"2: call of macro 'F' from calls nested more than 200 deep; skipped"}},
+       {"2: call of macro 'F' after 200 calls or 65536 tokens from one "
+        "call's replacement, as every call after it there is; skipped"}},
+      // Calls that make calls, 4 to the 8th of them: bounded, said once.
+      {"#define T(m) m() m() m() m()\n#define A() T(B)\n#define B() T(C)\n"
+       "#define C() T(D)\n#define D() T(E)\n#define E() T(F)\n"
+       "#define F() T(G)\n#define G() T(H)\n#define H() T(I)\n#define I()\n"
+       "A()\n" + a1, "a1",
+       {"11: call of macro 'I' after 200 calls or 65536 tokens from one "
+        "call's replacement, as every call after it there is; skipped"}},
+      // Calls of hostile shapes end soon, each after its own ')'.
+      {"#define ONE(a) a\nONE(" + std::string(100000, ',') + ")\n" + a1, "a1",
+       {"2: call of macro 'ONE' with 100001 arguments for 1 parameters; "
+        "skipped"}},
+      {"#define ONE(a) a\nONE(" + std::string(70, '\n') + "x)\n" + a1, "a1",
+       {"2: call of macro 'ONE' spread over 64 lines or more; skipped"}},
+      {"#define ONE(a) a\nONE(\n#undef ONE\n#define ONE(b) b\n)\n" + a1, "a1",
+       {"2: macro 'ONE' is redefined inside its call; the call is skipped"}},
+      {"#define ONE(a) a\n" + a1 + "ONE(", "a1",
+       {"3: end of input inside the call of macro 'ONE'"}},
       // What the grammar cannot read is skipped to a ';' or a '}' at file
       // level, and says up to where.
       {"#define F(x) x\nF\n" + a1, "a1",
-       {"2: 'F' at file scope is not read here; skipped up to line 3"}},
+       {"2: 'F' at file scope is not read here; skipped up to line 3"},
+       false},
       {"@ x;\n" + a1, "a1",
        {"1: '@' at file scope is not read here; skipped"}},
       {"#define PROTO(args) args\nint f PROTO((int a, char *b));\n" + a1,
@@ -208,11 +228,8 @@ TEST(RecordList, MacroCallsAtFileScope) {
   for (const auto& c : cases) {
     std::vector<std::string> warnings;
     const std::string unit = convert(c.header, "m", {c.record}, &warnings);
-    if (c.warnings.empty() || c.header.rfind("#define F(x)", 0) != 0)
-      EXPECT_EQ(unit, expected) << c.header;
-    else
-      EXPECT_EQ(unit, "") << c.header;  // the record is in what was skipped
-    EXPECT_EQ(warnings, c.warnings) << c.header;
+    EXPECT_EQ(unit, c.found ? expected : "") << c.header.substr(0, 80);
+    EXPECT_EQ(warnings, c.warnings) << c.header.substr(0, 80);
   }
 }
 
