@@ -1156,45 +1156,19 @@ void DeclParser::expand_macro_call(const Macro& macro) {
   } else {
     ++call_chain_;
   }
+  // A directive between the arguments may change the macro: what is read
+  // of it is read first.
   const std::string macro_name = macro.name;
+  const size_t named = macro.params.size();
   const Token name = take();
   take();  // '('
   Lent<std::vector<Token>> lent_args(token_lists_);
-  std::vector<Token>& args = *lent_args;
-  std::vector<size_t> ends;  // where each argument ends in `args`
-  size_t arguments = 0;
-  bool too_long = false, spread = false;
-  int depth = 0;
-  for (;;) {
-    const Token* t = peek();
-    if (!t) {
-      warn(name, "end of input inside the call of macro " + quoted(macro_name),
-           {}, Heard::kAlways);
-      return;
-    }
-    // The arguments past the named parameters of a variadic macro are one.
-    const bool splits = !macro.variadic || arguments < macro.params.size();
-    if (depth == 0 && (is(*t, ")") || (is(*t, ",") && splits))) {
-      // Only as many ends are kept as there can be arguments.
-      if (++arguments <= macro.params.size() + 1) ends.push_back(args.size());
-      if (is(take(), ")")) break;
-      continue;
-    }
-    if (is(*t, "(")) ++depth;
-    if (is(*t, ")")) --depth;
-    // The arguments' text must outlast the call by the lines a token is
-    // kept for: they lie close to the call, in its file.
-    spread = spread || t->file != name.file ||
-             t->line - name.line >= long(LineStore::kKeptLines / 2);
-    if (args.size() < kMaxCountTokens && !spread) {
-      args.push_back(take());
-    } else {
-      take();
-      too_long = true;
-      hold.end();  // none of them is used now
-    }
+  CallArguments args;
+  if (!read_call_arguments(named, macro.variadic, name, hold, *lent_args, args)) {
+    warn(name, "end of input inside the call of macro " + quoted(macro_name),
+         {}, Heard::kAlways);
+    return;
   }
-  // A directive between the arguments may have changed the macro.
   const Macro* found = pp.find(macro_name);
   if (!found || found != &macro) {
     warn(name, "macro " + quoted(macro_name) + " is redefined inside its call; "
@@ -1202,17 +1176,11 @@ void DeclParser::expand_macro_call(const Macro& macro) {
     return;
   }
   const Macro& m = *found;
-  if (arguments == 1 && ends[0] == 0 && m.params.empty()) arguments = 0;
-  const std::string call = "call of macro " + quoted(m.name);
   const auto skipped = [&](const std::string& why) {
-    warn(name, call + " " + why + "; skipped", {}, Heard::kAlways);
+    warn(name, "call of macro " + quoted(m.name) + " " + why + "; skipped", {},
+         Heard::kAlways);
   };
-  if (too_long)
-    return skipped(spread ? "spread over " +
-                                std::to_string(LineStore::kKeptLines / 2) +
-                                " lines or more"
-                          : "longer than " + std::to_string(kMaxCountTokens) +
-                                " tokens");
+  if (!args.cut.empty()) return skipped(args.cut);
   if (call_chain_ > kMaxCallChain || chain_tokens_ > kMaxChainTokens) {
     // Said once a chain: the calls after it in the replacement go too.
     if (!chain_cut_)
@@ -1224,12 +1192,12 @@ void DeclParser::expand_macro_call(const Macro& macro) {
     return;
   }
   chain_cut_ = false;
-  const size_t named = m.params.size();
-  if (arguments < named || (arguments > named && !m.variadic))
-    return skipped("with " + std::to_string(arguments) + " arguments for " +
+  if (args.count < named || (args.count > named && !m.variadic))
+    return skipped("with " + std::to_string(args.count) + " arguments for " +
                    std::to_string(named) + " parameters");
   Lent<std::vector<Token>> lent_out(token_lists_);
   std::vector<Token>& out = *lent_out;
+  const std::vector<Token>& given = *lent_args;
   for (const Token& b : m.body) {
     if (is(b, "#") || is(b, "##"))
       return skipped("needs '#' or '##', which are not expanded here");
@@ -1239,12 +1207,12 @@ void DeclParser::expand_macro_call(const Macro& macro) {
                    m.params.begin());
       if (arg == named && !(m.variadic && is(b, "__VA_ARGS__"))) arg = named + 1;
     }
-    if (arg > named || arg >= arguments) {
-      if (arg <= named) continue;  // __VA_ARGS__ of no arguments
+    if (arg > named) {
       out.push_back(b);
-    } else {
-      const size_t first = arg == 0 ? 0 : ends[arg - 1];
-      out.insert(out.end(), args.begin() + long(first), args.begin() + long(ends[arg]));
+    } else if (arg < args.count) {  // else __VA_ARGS__ of no arguments
+      const size_t first = arg == 0 ? 0 : args.ends[arg - 1];
+      out.insert(out.end(), given.begin() + long(first),
+                 given.begin() + long(args.ends[arg]));
     }
     if (out.size() > kMaxCountTokens)
       return skipped("expands to more than " + std::to_string(kMaxCountTokens) +
@@ -1252,6 +1220,47 @@ void DeclParser::expand_macro_call(const Macro& macro) {
   }
   chain_tokens_ += out.size();
   pp.hand_out_next(out, name);
+}
+
+// call-arguments = (argument ("," argument)*)? ")"
+// (after the '(' of a call of the macro `name` with `named` parameters;
+// false at the end of the input)
+bool DeclParser::read_call_arguments(size_t named, bool variadic,
+                                     const Token& name, TextHold& hold,
+                                     std::vector<Token>& tokens,
+                                     CallArguments& args) {
+  int depth = 0;
+  for (;;) {
+    const Token* t = peek();
+    if (!t) return false;
+    // The arguments past the named parameters of a variadic macro are one.
+    const bool splits = !variadic || args.count < named;
+    if (depth == 0 && (is(*t, ")") || (is(*t, ",") && splits))) {
+      // Only as many ends are kept as there can be arguments.
+      if (++args.count <= named + 1) args.ends.push_back(tokens.size());
+      if (is(take(), ")")) break;
+      continue;
+    }
+    if (is(*t, "(")) ++depth;
+    if (is(*t, ")")) --depth;
+    // The arguments' text must outlast the call by the lines a token is
+    // kept for: they lie close to the call, in its file.
+    const bool spread = t->file != name.file ||
+                        t->line - name.line >= long(LineStore::kKeptLines / 2);
+    if (args.cut.empty() && spread)
+      args.cut = "spread over " + std::to_string(LineStore::kKeptLines / 2) +
+                 " lines or more";
+    if (args.cut.empty() && tokens.size() >= kMaxCountTokens)
+      args.cut = "longer than " + std::to_string(kMaxCountTokens) + " tokens";
+    if (args.cut.empty()) {
+      tokens.push_back(take());
+    } else {
+      take();
+      hold.end();  // none of them is used now
+    }
+  }
+  if (args.count == 1 && args.ends[0] == 0 && named == 0) args.count = 0;
+  return true;
 }
 
 // file-scope-declaration = declaration-specifiers

@@ -276,6 +276,19 @@ struct DeclParser {
   /// Skips file-scope code that the grammar cannot read, from `from` on,
   /// as skip_file_scope does, and warns up to where.
   void skip_unread(const Token& from);
+  /// A macro call's arguments as read.
+  struct CallArguments {
+    std::vector<size_t> ends;  ///< where each argument ends in its tokens
+    size_t count = 0;          ///< the arguments given
+    std::string cut;           ///< why they are not all kept, or ""
+  };
+  /// Reads the arguments of a call of the macro named at `name`, which has
+  /// `named` parameters, to its ')': their tokens into `tokens`, the rest
+  /// into `args`. Ends `hold` once they are not kept whole. False at the
+  /// end of the input.
+  bool read_call_arguments(size_t named, bool variadic, const Token& name,
+                           TextHold& hold, std::vector<Token>& tokens,
+                           CallArguments& args);
   /// The function-like macro whose call is next at file scope, or null.
   const Macro* file_scope_call();
   /// Expands the call of the function-like macro `macro`, whose name is
