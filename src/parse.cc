@@ -3,9 +3,18 @@
 // A recursive-descent reader of C declarations, one function per rule of
 // the grammar, the rule written above it. It reads only what a header of
 // records needs: declaration specifiers, declarators, record bodies and
-// constant expressions in counts and bit-field widths; anything else at
-// file scope (functions, initializers, stray code) is skipped with its
-// brackets balanced.
+// constant expressions in counts and bit-field widths. Function bodies and
+// initializers at file scope are skipped with their brackets balanced;
+// stray code is skipped the same way to its ';' or block, with a warning
+// that says up to where, so that no declaration is lost unsaid.
+//
+// A function-like macro called at file scope is expanded here, as C
+// expands it: the call is read to its ')', the arguments are put in for
+// the parameters, and the replacement goes back to the preprocessor to be
+// handed out before anything after the call. The call is always taken
+// whole first, so the lookahead ring is empty when the replacement goes
+// in. Calls that the replacement makes are expanded in turn, up to a bound
+// on their number and their tokens.
 //
 // Tokens are pulled from the preprocessor one at a time into a small ring
 // of lookahead whose slots keep their buffers, so that looking ahead a
@@ -16,7 +25,9 @@
 //
 // File-scope code is read quietly: it is not this program's to judge, so
 // its warnings are dropped, except those of a record's members, which are
-// held with the record and given where struct _cfg uses it.
+// held with the record and given where struct _cfg uses it, and those
+// about what file scope loses: code skipped, calls not expanded, a record
+// defined twice.
 //
 // As each member is read it is laid out and handed on; nothing of the
 // record is kept but the nested block being read.
