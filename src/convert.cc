@@ -216,8 +216,9 @@ UnitLayout named_layout(const std::string& name, const std::string& asked,
 // The Pascal side warns through the parser, which drops or holds what is
 // said of code it reads only to skip it.
 PascalNames::Warn warn_through(DeclParser& parser) {
-  return [&parser](uint32_t file, long line, std::string text, bool always) {
-    parser.report(file, line, std::move(text), always);
+  return [&parser](uint32_t file, long line, std::string text,
+                   WarningKind kind, bool always) {
+    parser.report(file, line, std::move(text), kind, always);
   };
 }
 
@@ -317,7 +318,8 @@ void warn_records_too_large(const std::vector<NamedRecord>& records,
                               std::to_string(r.type->size) +
                               " bytes, more than the 65535 a 16-bit compiler "
                               "and Turbo Pascal allow" +
-                              std::string(kLayoutLostTail));
+                              std::string(kLayoutLostTail.text),
+                          kLayoutLostTail.kind);
         break;
       }
   }
@@ -492,7 +494,7 @@ UnitLayout named_layout(const std::string& name, const std::string& asked,
     auto span = parser.record_warnings.find(record);
     if (span == parser.record_warnings.end()) continue;
     for (size_t i = span->second.first; i < span->second.second; ++i)
-      if (breaks_layout(body_warnings[i].second.text) &&
+      if (breaks_layout(body_warnings[i].second.kind) &&
           std::find(because.begin(), because.end(), i) == because.end())
         because.push_back(i);
   }

@@ -905,7 +905,6 @@ TEST(ConvertHeader, HeadIsTheFirstDefinitionInActiveCode) {
       {"#define WILD \"*/*\"\nstruct _cfg\n{\nint a;\n};\n", {"a : integer;"}},
       {"int f(int x) { struct _cfg *p; return x; }\nstruct _cfg { int a; };\n",
        {"a : integer;"}},
-      {"garbage without end\nstruct _cfg { int a; };\n", {"a : integer;"}},
       {"struct _cfg { int a; } cfg; struct _cfg2 { int b; };\n",
        {"a : integer;"}},
   };
@@ -914,6 +913,12 @@ TEST(ConvertHeader, HeadIsTheFirstDefinitionInActiveCode) {
     EXPECT_EQ(got.lines, c.lines) << c.header;
     EXPECT_EQ(got.warnings, Lines{}) << c.header;
   }
+  // What file scope holds that is no declaration is skipped, never past
+  // the head, and warned of.
+  const Converted garbage = convert("garbage without end\nstruct _cfg { int a; };\n");
+  EXPECT_EQ(garbage.lines, Lines{"a : integer;"});
+  EXPECT_EQ(garbage.warnings,
+            Lines{"1: 'end' at file scope is not read here; skipped"});
   EXPECT_EQ(convert("struct _cfg PACKED {\nint a;\n};\n").warnings,
             Lines{"1: unexpected 'PACKED' between 'struct _cfg' and '{'; "
                   "ignored"});

@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     warning_line.append(w.text.c_str());
     warning_line += '\n';
     fwrite(warning_line.data(), 1, warning_line.size(), stderr);
-    layout_broken = layout_broken || breaks_layout(w.text);
+    layout_broken = layout_broken || breaks_layout(w.kind);
   };
   const ConvertResult result = convert_header(
       in, out, put_warning,

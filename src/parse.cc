@@ -3,9 +3,18 @@
 // A recursive-descent reader of C declarations, one function per rule of
 // the grammar, the rule written above it. It reads only what a header of
 // records needs: declaration specifiers, declarators, record bodies and
-// constant expressions in counts and bit-field widths; anything else at
-// file scope (functions, initializers, stray code) is skipped with its
-// brackets balanced.
+// constant expressions in counts and bit-field widths. Function bodies and
+// initializers at file scope are skipped with their brackets balanced;
+// stray code is skipped the same way to its ';' or block, with a warning
+// that says up to where, so that no declaration is lost unsaid.
+//
+// A function-like macro called at file scope is expanded here, as C
+// expands it: the call is read to its ')', the arguments are put in for
+// the parameters, and the replacement goes back to the preprocessor to be
+// handed out before anything after the call. The call is always taken
+// whole first, so the lookahead ring is empty when the replacement goes
+// in. Calls that the replacement makes are expanded in turn, up to a bound
+// on their number and their tokens.
 //
 // Tokens are pulled from the preprocessor one at a time into a small ring
 // of lookahead whose slots keep their buffers, so that looking ahead a
@@ -16,7 +25,9 @@
 //
 // File-scope code is read quietly: it is not this program's to judge, so
 // its warnings are dropped, except those of a record's members, which are
-// held with the record and given where struct _cfg uses it.
+// held with the record and given where struct _cfg uses it, and those
+// about what file scope loses: code skipped, calls not expanded, a record
+// defined twice.
 //
 // As each member is read it is laid out and handed on; nothing of the
 // record is kept but the nested block being read.
@@ -39,6 +50,11 @@ namespace {
 constexpr int kMaxRecordDepth = 100;
 constexpr int kMaxDeclaratorDepth = 64;
 constexpr int kMaxHeadGap = 16;
+// Macro calls made by the replacement of one call, each expanded in turn,
+// and the tokens they give: beyond these the rest of them is skipped, so
+// that calls that make calls end soon and in bounded memory.
+constexpr int kMaxCallChain = 200;
+constexpr size_t kMaxChainTokens = 1 << 16;
 // Beyond these a member is left out with a warning: no real header comes
 // near them, and memory stays bounded by them, not by the input.
 constexpr size_t kMaxCountTokens = 4096;
@@ -123,14 +139,14 @@ const Token& DeclParser::take_slow() {
 }
 
 void DeclParser::warn(uint32_t file, long line, std::string text,
-                      std::string_view tail, Heard heard) {
-  text += tail;
+                      WarningTail tail, Heard heard) {
+  text += tail.text;
   // Inside a file-scope body, pp's warnings go to body_warn when it is set;
   // otherwise they are held with the record, for its users.
   if (!quiet_ || heard == Heard::kAlways || (body_warn && record_depth_ > 0))
-    pp.warn_at(file, line, std::move(text));
+    pp.warn_at(file, line, std::move(text), tail.kind);
   else if (held_)
-    held_->push_back(HeldWarning{file, line, std::move(text)});
+    held_->push_back(HeldWarning{file, line, std::move(text), tail.kind});
 }
 
 void DeclParser::pass_on_held(const Type& type, const Token& use,
@@ -153,35 +169,34 @@ void DeclParser::pass_on_held(const Type& type, const Token& use,
              (tagged ? quoted(type.c_name) : "the " + type.c_name) + " of " +
              (file.empty() ? "line " : file + ":") + std::to_string(w.line) +
              ", " + w.text,
-         {}, Heard::kAlways);
+         WarningTail{{}, w.kind}, Heard::kAlways);
   }
 }
 
-void DeclParser::skip(unsigned stop) {
+long DeclParser::skip(unsigned stop) {
   int depth = 0;
+  long line = 0;
   for (const Token* t; (t = peek());) {
     if (depth == 0) {
       if (is(*t, ";") && (stop & (kTakeSemicolon | kBeforeSemicolon))) {
-        if (stop & kTakeSemicolon) take();
-        return;
+        if (stop & kTakeSemicolon) line = take().line;
+        return line;
       }
-      if ((stop & kBeforeBrace) && is(*t, "}")) return;
-      if ((stop & kBeforeComma) && is(*t, ",")) return;
+      if ((stop & kBeforeBrace) && is(*t, "}")) return line;
+      if ((stop & kBeforeComma) && is(*t, ",")) return line;
       if ((stop & kBeforeHead) && is(*t, "struct") && !head_tag.empty() &&
           at(head_tag, 1))
-        return;
+        return line;
     }
     if (is(*t, "(") || is(*t, "[") || is(*t, "{")) {
       ++depth;
     } else if (is(*t, ")") || is(*t, "]") || is(*t, "}")) {
       if (depth > 0) --depth;
-      if (depth == 0 && (stop & kAfterBlock) && is(*t, "}")) {
-        take();
-        return;
-      }
+      if (depth == 0 && (stop & kAfterBlock) && is(*t, "}")) return take().line;
     }
-    take();
+    line = take().line;
   }
+  return line;
 }
 
 void DeclParser::skip_declaration(bool stop_at_comma) {
@@ -189,9 +204,9 @@ void DeclParser::skip_declaration(bool stop_at_comma) {
   skip(kTakeSemicolon | kBeforeBrace | comma);
 }
 
-void DeclParser::skip_file_scope() {
+long DeclParser::skip_file_scope() {
   // Whatever came before, the head of struct _cfg is not skipped.
-  skip(kTakeSemicolon | kBeforeHead | kAfterBlock);
+  return skip(kTakeSemicolon | kBeforeHead | kAfterBlock);
 }
 
 void DeclParser::skip_block() {
@@ -327,10 +342,6 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
       c_name);
   // Just made, so not yet shared: it may still be given its warnings.
   std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
-  if (!tag.empty()) {
-    tags[tag] = record;
-    record_names.push_back({tag, record, true, keyword.file, keyword.line});
-  }
   if (own_warnings) {
     record_warnings[record.get()] = {first_warning, body_warnings_};
     if (record_depth_ == 0) {
@@ -338,7 +349,28 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
       in_body_ = false;
     }
   }
-  return record;
+  if (tag.empty()) return record;
+  return kept_definition(keyword, tag, c_name, std::move(record));
+}
+
+TypeRef DeclParser::kept_definition(const Token& keyword, const std::string& tag,
+                                    const std::string& c_name, TypeRef record) {
+  const auto [first, added] = tags.emplace(tag, record);
+  if (added) {
+    tag_places_[tag] = {keyword.file, keyword.line};
+    record_names.push_back({tag, record, true, keyword.file, keyword.line});
+    return record;
+  }
+  // C refuses a second definition of a tag and goes on with the first:
+  // so does the unit, whichever record it is asked for.
+  const auto [file, line] = tag_places_[tag];
+  const std::string& name = pp.file_names[file];
+  warn(keyword,
+       "redefinition of " + quoted(c_name) + ", first defined at " +
+           (name.empty() ? "line " : name + ":") + std::to_string(line),
+       {"; the first definition is kept", WarningKind::kAssumed},
+       Heard::kAlways);
+  return first->second;
 }
 
 // enum-specifier = "enum" ident? ("{" enumerator-list "}")?
@@ -526,6 +558,11 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
       continue;
     }
     if (const Macro* m = pp.find(name_key(w)); m && m->function_like) {
+      // At file scope a call is expanded, as C expands it, and read on.
+      if (file_scope && at('(', 1)) {
+        expand_macro_call(*m);
+        continue;
+      }
       prefix.error = "function-like macro '" + std::string(w) + "' is not expanded";
       return false;
     }
@@ -745,7 +782,11 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
         return false;
       }
     } else if (!at('(')) {
-      return true;
+      // At file scope a call is expanded here too: int f PROTO((int));
+      const Macro* call = file_scope_call();
+      if (!call) return true;
+      expand_macro_call(*call);
+      continue;
     }
     if (!parse_declarator_suffix(d, member)) return false;
   }
@@ -903,6 +944,11 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
       warn(first, who() + " has type void", kNothingWrittenTail);
       return;
     case TypeKind::kUnknown:
+      if (e->tag.empty() && !e->bare_name) {
+        // A body nested too deep to be read, and warned of as such.
+        layout.offsets_known = false;
+        return;
+      }
       if (!e->bare_name) {
         warn(first, who() + ": " + quoted(e->c_name) +
                         " is not defined before it, so its size is not known",
@@ -925,6 +971,11 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
                                const Token& first, const TypeRef& type) {
+  if (type->kind != TypeKind::kRecord) {
+    // A body nested too deep to be read, and warned of as such.
+    layout.offsets_known = false;
+    return;
+  }
   const std::string name = anonymous_name(layout, type->is_union);
   pass_on_held(*type, first, name);
   if (listener) listener->anonymous_member(first, name, *type);
@@ -973,7 +1024,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     } else if (prefix.defines_record) {
       warn(first, quoted(prefix.type->c_name) +
                       " defined inside the structure declares no member",
-           kNothingWrittenTail);
+           kNothingWrittenNoRoomTail);
     } else {
       warn(first, "declaration of one word is not translated",
            kNothingWrittenTail);
@@ -1056,8 +1107,9 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     if (peek()) warn(first, "missing ';' after member declaration");
     return DeclaratorEnd::kOther;
   }
-  warn(first, "unexpected " + quoted(peek()->text) + " after member " +
-                  quoted(d.name) + "; the rest of the declaration is skipped");
+  warn(first,
+       "unexpected " + quoted(peek()->text) + " after member " + quoted(d.name),
+       {"; the rest of the declaration is skipped", WarningKind::kLayoutLost});
   skip_declaration(false);
   return DeclaratorEnd::kOther;
 }
@@ -1158,6 +1210,7 @@ bool DeclParser::find_head() {
       continue;
     }
     const size_t before = taken_;
+    const Token first = *peek();
     DeclPrefix prefix;
     quiet_ = true;
     const bool ok = parse_declaration_specifiers(prefix, true);
@@ -1168,7 +1221,7 @@ bool DeclParser::find_head() {
       return true;
     }
     if (!ok || !prefix.type) {
-      skip_file_scope();
+      skip_unread(first);
       if (taken_ == before && peek()) take();
       continue;
     }
@@ -1176,6 +1229,148 @@ bool DeclParser::find_head() {
     parse_file_scope_declarators(prefix);
     quiet_ = false;
   }
+}
+
+// Whatever it is, what follows its end is read again: a declaration
+// after it is lost only as far as the warning says.
+void DeclParser::skip_unread(const Token& from) {
+  std::string what = quoted(from.text);  // its text lasts until it is skipped
+  const long end = skip_file_scope();
+  // Cut short by the end of the input, it hides nothing after it.
+  if (!peek()) return;
+  warn(from,
+       std::move(what) + " at file scope is not read here; skipped" +
+           (end > from.line ? " up to line " + std::to_string(end) : ""),
+       {}, Heard::kAlways);
+}
+
+const Macro* DeclParser::file_scope_call() {
+  if (record_depth_ > 0 || in_body_ || list_) return nullptr;
+  const Token* t = peek();
+  if (!t || t->kind != TokenKind::kIdent) return nullptr;
+  const Macro* m = pp.find(t->text);
+  return m && m->function_like && at('(', 1) ? m : nullptr;
+}
+
+// macro-call = name "(" (argument ("," argument)*)? ")"
+// (a function-like macro called at file scope, where C expands it: the
+// arguments put in for the parameters, its replacement is read in its
+// place, the macros in it expanded)
+void DeclParser::expand_macro_call(const Macro& macro) {
+  TextHold hold(pp.kept_lines);  // the arguments keep their text
+  // A call that comes from another's replacement is a step of a chain,
+  // whose calls and tokens are counted.
+  if (pp.pending.empty()) {
+    call_chain_ = 0;
+    chain_tokens_ = 0;
+  } else {
+    ++call_chain_;
+  }
+  // A directive between the arguments may change the macro: what is read
+  // of it is read first.
+  const std::string macro_name = macro.name;
+  const size_t named = macro.params.size();
+  const Token name = take();
+  take();  // '('
+  Lent<std::vector<Token>> lent_args(token_lists_);
+  CallArguments args;
+  if (!read_call_arguments(named, macro.variadic, name, hold, *lent_args, args)) {
+    warn(name, "end of input inside the call of macro " + quoted(macro_name),
+         {}, Heard::kAlways);
+    return;
+  }
+  const Macro* found = pp.find(macro_name);
+  if (!found || found != &macro) {
+    warn(name, "macro " + quoted(macro_name) + " is redefined inside its call; "
+         "the call is skipped", {}, Heard::kAlways);
+    return;
+  }
+  const Macro& m = *found;
+  const auto skipped = [&](const std::string& why) {
+    warn(name, "call of macro " + quoted(m.name) + " " + why + "; skipped", {},
+         Heard::kAlways);
+  };
+  if (!args.cut.empty()) return skipped(args.cut);
+  if (call_chain_ > kMaxCallChain || chain_tokens_ > kMaxChainTokens) {
+    // Said once a chain: the calls after it in the replacement go too.
+    if (!chain_cut_)
+      skipped("after " + std::to_string(kMaxCallChain) + " calls or " +
+              std::to_string(kMaxChainTokens) +
+              " tokens from one call's replacement, as every call after it "
+              "there is");
+    chain_cut_ = true;
+    return;
+  }
+  chain_cut_ = false;
+  if (args.count < named || (args.count > named && !m.variadic))
+    return skipped("with " + std::to_string(args.count) + " arguments for " +
+                   std::to_string(named) + " parameters");
+  Lent<std::vector<Token>> lent_out(token_lists_);
+  std::vector<Token>& out = *lent_out;
+  const std::vector<Token>& given = *lent_args;
+  for (const Token& b : m.body) {
+    if (is(b, "#") || is(b, "##"))
+      return skipped("needs '#' or '##', which are not expanded here");
+    size_t arg = named + 1;  // none: the token stands for itself
+    if (b.kind == TokenKind::kIdent) {
+      arg = size_t(std::find(m.params.begin(), m.params.end(), b.text) -
+                   m.params.begin());
+      if (arg == named && !(m.variadic && is(b, "__VA_ARGS__"))) arg = named + 1;
+    }
+    if (arg > named) {
+      out.push_back(b);
+    } else if (arg < args.count) {  // else __VA_ARGS__ of no arguments
+      const size_t first = arg == 0 ? 0 : args.ends[arg - 1];
+      out.insert(out.end(), given.begin() + long(first),
+                 given.begin() + long(args.ends[arg]));
+    }
+    if (out.size() > kMaxCountTokens)
+      return skipped("expands to more than " + std::to_string(kMaxCountTokens) +
+                     " tokens");
+  }
+  chain_tokens_ += out.size();
+  pp.hand_out_next(out, name);
+}
+
+// call-arguments = (argument ("," argument)*)? ")"
+// (after the '(' of a call of the macro `name` with `named` parameters;
+// false at the end of the input)
+bool DeclParser::read_call_arguments(size_t named, bool variadic,
+                                     const Token& name, TextHold& hold,
+                                     std::vector<Token>& tokens,
+                                     CallArguments& args) {
+  int depth = 0;
+  for (;;) {
+    const Token* t = peek();
+    if (!t) return false;
+    // The arguments past the named parameters of a variadic macro are one.
+    const bool splits = !variadic || args.count < named;
+    if (depth == 0 && (is(*t, ")") || (is(*t, ",") && splits))) {
+      // Only as many ends are kept as there can be arguments.
+      if (++args.count <= named + 1) args.ends.push_back(tokens.size());
+      if (is(take(), ")")) break;
+      continue;
+    }
+    if (is(*t, "(")) ++depth;
+    if (is(*t, ")")) --depth;
+    // The arguments' text must outlast the call by the lines a token is
+    // kept for: they lie close to the call, in its file.
+    const bool spread = t->file != name.file ||
+                        t->line - name.line >= long(LineStore::kKeptLines / 2);
+    if (args.cut.empty() && spread)
+      args.cut = "spread over " + std::to_string(LineStore::kKeptLines / 2) +
+                 " lines or more";
+    if (args.cut.empty() && tokens.size() >= kMaxCountTokens)
+      args.cut = "longer than " + std::to_string(kMaxCountTokens) + " tokens";
+    if (args.cut.empty()) {
+      tokens.push_back(take());
+    } else {
+      take();
+      hold.end();  // none of them is used now
+    }
+  }
+  if (args.count == 1 && args.ends[0] == 0 && named == 0) args.count = 0;
+  return true;
 }
 
 // file-scope-declaration = declaration-specifiers
@@ -1197,7 +1392,7 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
     Declarator& d = *lent;
     if (!parse_declarator(d, first ? prefix.distance : Distance::kDefault, 0,
                           "")) {
-      skip_file_scope();
+      skip_unread(peek() ? *peek() : start_token);
       return;
     }
     if (prefix.is_typedef && !d.name.empty() && !d.bad_count)
@@ -1215,7 +1410,7 @@ void DeclParser::parse_file_scope_declarators(const DeclPrefix& prefix) {
       take();
       return;
     }
-    skip_file_scope();
+    if (const Token* t = peek()) skip_unread(*t);
     return;
   }
 }

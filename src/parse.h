@@ -115,8 +115,9 @@ struct DeclParser {
   /// parser's own: `always` when it concerns the unit wherever it is found;
   /// else it is dropped or held, as the parser's are, in code read only to
   /// be skipped.
-  void report(uint32_t file, long line, std::string text, bool always) {
-    warn(file, line, std::move(text), {},
+  void report(uint32_t file, long line, std::string text, WarningKind kind,
+              bool always) {
+    warn(file, line, std::move(text), WarningTail{{}, kind},
          always ? Heard::kAlways : Heard::kJudged);
   }
 
@@ -195,12 +196,13 @@ struct DeclParser {
     /// The unit, wherever it is found: always given.
     kAlways,
   };
-  /// The one way the parser warns: `text`, then one of the recurring
-  /// tails of warning.h, at line `line` of file `file`.
-  void warn(uint32_t file, long line, std::string text,
-            std::string_view tail = {}, Heard heard = Heard::kJudged);
+  /// The one way the parser warns: `text`, then `tail`, one of the
+  /// recurring tails of warning.h or an end of its own, at line `line` of
+  /// file `file`; the tail gives the warning its kind.
+  void warn(uint32_t file, long line, std::string text, WarningTail tail = {},
+            Heard heard = Heard::kJudged);
   /// Warns at `at`'s place.
-  void warn(const Token& at, std::string text, std::string_view tail = {},
+  void warn(const Token& at, std::string text, WarningTail tail = {},
             Heard heard = Heard::kJudged) {
     warn(at.file, at.line, std::move(text), tail, heard);
   }
@@ -218,6 +220,11 @@ struct DeclParser {
   /// Reads a record's body from its '{', laid out; keeps it under `tag`.
   TypeRef parse_record_body(const Token& keyword, bool is_union,
                             const std::string& tag, const std::string& c_name);
+  /// Keeps `record`, defined at `keyword` as `c_name`, under `tag`, and
+  /// returns it; when the tag is defined already, warns and returns the
+  /// first definition, which stays.
+  TypeRef kept_definition(const Token& keyword, const std::string& tag,
+                          const std::string& c_name, TypeRef record);
   /// Reads "enum" [tag] [{ enumerators }]: the two-byte enum type.
   TypeRef parse_enum_specifier();
   /// Reads "{ enumerators }" into `enumerators`.
@@ -289,12 +296,36 @@ struct DeclParser {
   /// Warns when the record whose members `parse_members` read, laid out
   /// and finished, is larger than a 16-bit compiler allows.
   void check_record_size(const RecordLayout& layout);
-  /// Skips tokens, brackets balanced, up to where `stop` says.
-  void skip(unsigned stop);
+  /// Skips tokens, brackets balanced, up to where `stop` says; returns
+  /// the line of the last token skipped, 0 when none was.
+  long skip(unsigned stop);
   /// Skips to the end of a declaration (or to a ',' when asked).
   void skip_declaration(bool stop_at_comma);
-  /// Skips file-scope code up to its ';' or block, never past the head.
-  void skip_file_scope();
+  /// Skips file-scope code up to its ';' or block, never past the head;
+  /// returns the line where skipping stopped, 0 when nothing was skipped.
+  long skip_file_scope();
+  /// Skips file-scope code that the grammar cannot read, from `from` on,
+  /// as skip_file_scope does, and warns up to where.
+  void skip_unread(const Token& from);
+  /// A macro call's arguments as read.
+  struct CallArguments {
+    std::vector<size_t> ends;  ///< where each argument ends in its tokens
+    size_t count = 0;          ///< the arguments given
+    std::string cut;           ///< why they are not all kept, or ""
+  };
+  /// Reads the arguments of a call of the macro named at `name`, which has
+  /// `named` parameters, to its ')': their tokens into `tokens`, the rest
+  /// into `args`. Ends `hold` once they are not kept whole. False at the
+  /// end of the input.
+  bool read_call_arguments(size_t named, bool variadic, const Token& name,
+                           TextHold& hold, std::vector<Token>& tokens,
+                           CallArguments& args);
+  /// The function-like macro whose call is next at file scope, or null.
+  const Macro* file_scope_call();
+  /// Expands the call of the function-like macro `macro`, whose name is
+  /// next, at file scope: its replacement is read in its place. A call
+  /// that cannot be expanded is skipped with a warning.
+  void expand_macro_call(const Macro& macro);
   /// Skips a balanced { ... } block.
   void skip_block();
   /// The type named by tokens [first, last); size -1 when none.
@@ -353,12 +384,19 @@ struct DeclParser {
   bool in_body_ = false;
   size_t body_warnings_ = 0;  // warnings given to body_warn so far
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
+  // The macro calls expanded from a call's replacement, the tokens they
+  // gave, and whether the rest of them is being skipped.
+  int call_chain_ = 0;
+  size_t chain_tokens_ = 0;
+  bool chain_cut_ = false;
   bool quiet_ = false;     // file-scope code that is not ours to judge
   std::string record_name_ = "struct _cfg";  // the record being read
   // While a file-scope record's body is read quietly: its warnings, kept
   // with its type and given where struct _cfg uses it.
   std::vector<HeldWarning>* held_ = nullptr;
   std::unordered_set<const Type*> warned_types_;  // held warnings given
+  // Where each tag of `tags` is defined: file and line.
+  std::unordered_map<std::string, std::pair<uint32_t, long>> tag_places_;
   uint32_t close_file_ = 0;  // where the last record read was closed
   long close_line_ = 0;
 };

@@ -94,8 +94,8 @@ Parsed parse(const std::string& header,
   // The Pascal side, told of names and counts, warns through the parser.
   PascalNames pascal(pp, &parser.sizeof_type(),
                      [&parser](uint32_t file, long line, std::string text,
-                               bool always) {
-                       parser.report(file, line, std::move(text), always);
+                               WarningKind kind, bool always) {
+                       parser.report(file, line, std::move(text), kind, always);
                      });
   if (with_pascal) parser.listener = &pascal;
   parsed.head_found = parser.find_head();

@@ -94,7 +94,8 @@ Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
   pack_settings.emplace_back();
 }
 
-void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
+void Preprocessor::warn_at(uint32_t file, long line, std::string text,
+                           WarningKind kind) {
   if (!warn) return;
   // Text quoted from the header never carries control bytes out.
   bool plain = true;
@@ -103,16 +104,17 @@ void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
     plain = plain && u >= 0x20 && u != 0x7f;
   }
   if (plain) {
-    warn(Warning{line, std::move(text), file_names[file]});
+    warn(Warning{line, std::move(text), file_names[file], kind});
     return;
   }
   std::string shown;
   append_escaped(shown, text, true);
-  warn(Warning{line, std::move(shown), file_names[file]});
+  warn(Warning{line, std::move(shown), file_names[file], kind});
 }
 
-void Preprocessor::warn_at(const Token& token, std::string text) {
-  warn_at(token.file, token.line, std::move(text));
+void Preprocessor::warn_at(const Token& token, std::string text,
+                           WarningKind kind) {
+  warn_at(token.file, token.line, std::move(text), kind);
 }
 
 const Macro* Preprocessor::find(std::string_view name) const {
@@ -135,7 +137,8 @@ void Preprocessor::expand(const Macro& m, std::vector<const Macro*>& active,
                           std::vector<Token>& out, int depth, size_t& budget) {
   if (depth > kMaxMacroDepth) {
     warn_at(at, "macro '" + m.name + "' nests more than " +
-                    std::to_string(kMaxMacroDepth) + " deep; expansion cut");
+                    std::to_string(kMaxMacroDepth) + " deep; expansion cut",
+            WarningKind::kLayoutLost);
     budget = 0;
     return;
   }
@@ -200,6 +203,34 @@ void Preprocessor::begin(const CompilerSettings& settings) {
     include_file(at, *it);
 }
 
+void Preprocessor::hand_out_next(const std::vector<Token>& tokens,
+                                 const Token& at) {
+  std::vector<Token> out;
+  size_t budget = kMaxExpansion;
+  for (const Token& t : tokens) {
+    const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
+    if (m && !m->function_like) {
+      active_macros_.clear();
+      expand(*m, active_macros_, at, next_instance++, m, out, 0, budget);
+    } else if (budget > 0) {
+      --budget;
+      out.push_back(t);
+      out.back().line = at.line;
+      out.back().file = at.file;
+    }
+  }
+  if (budget == 0)
+    warn_at(at, "expansion of macro '" + std::string(at.text) +
+                    "' is too large; cut", WarningKind::kLayoutLost);
+  if (out.empty()) return;
+  // Taken from the back, before what is pending already; the line waits.
+  if (pending.empty()) {
+    held_end_ = line_end_;
+    line_end_ = line_next_;
+  }
+  pending.insert(pending.end(), out.rbegin(), out.rend());
+}
+
 void Preprocessor::predefine(const std::vector<MacroOption>& options) {
   if (options.empty()) return;
   const uint32_t file = file_index("<command line>");
@@ -255,7 +286,8 @@ bool Preprocessor::next_slow(Token& t) {
           size_t budget = kMaxExpansion;
           expand(*m, active_macros_, s, next_instance++, m, pending, 0, budget);
           if (budget == 0)
-            warn_at(s, "expansion of macro '" + m->name + "' is too large; cut");
+            warn_at(s, "expansion of macro '" + m->name + "' is too large; cut",
+                    WarningKind::kLayoutLost);
           std::reverse(pending.begin(), pending.end());
           // While the expansion is handed out, the line waits.
           if (!pending.empty()) {
@@ -536,7 +568,11 @@ void Preprocessor::do_define(std::vector<Token>& tokens) {
   size_t i = 3;
   if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
     m.function_like = true;
-    while (i < tokens.size() && !is(tokens[i], ")")) ++i;
+    for (++i; i < tokens.size() && !is(tokens[i], ")"); ++i) {
+      if (tokens[i].kind == TokenKind::kIdent)
+        m.params.emplace_back(tokens[i].text);
+      m.variadic = m.variadic || is(tokens[i], "...");
+    }
     ++i;
   }
   if (i < tokens.size()) {

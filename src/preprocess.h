@@ -31,7 +31,11 @@ struct Macro {
   std::string name;
   std::string text;            ///< the replacement as written
   std::vector<Token> body;     ///< the replacement tokens, views into `text`
-  bool function_like = false;  ///< recorded as defined, never expanded
+  /// Taking arguments: expanded only where the reader of declarations
+  /// asks for it, at file scope.
+  bool function_like = false;
+  std::vector<std::string> params;  ///< a function-like macro's parameters
+  bool variadic = false;            ///< its parameters end in "..."
   long order = 0;              ///< place among the header's #defines
 };
 
@@ -110,11 +114,18 @@ struct Preprocessor {
   /// the header never defines is warned about.
   bool next(Token& token, bool in_body = false);
 
-  /// Warns at `token`'s place.
-  void warn_at(const Token& token, std::string text);
+  /// Warns at `token`'s place; `kind` says what it means for the unit.
+  void warn_at(const Token& token, std::string text,
+               WarningKind kind = WarningKind::kNote);
 
   /// Warns at a line of file `file`.
-  void warn_at(uint32_t file, long line, std::string text);
+  void warn_at(uint32_t file, long line, std::string text,
+               WarningKind kind = WarningKind::kNote);
+
+  /// Hands out `tokens` before anything not yet handed out, each at
+  /// `at`'s place, with the macros without arguments among them expanded
+  /// as the line's are: the replacement of a function-like macro's call.
+  void hand_out_next(const std::vector<Token>& tokens, const Token& at);
 
   /// Expands the replacement of `macro`, each macro in it tagged as an
   /// expansion of its own, for writing the macro as a constant.

@@ -33,6 +33,14 @@ TypeRef find_record(const std::string& name, const TypesByName& tags,
     if (auto it = names->find(name);
         it != names->end() && it->second->kind == TypeKind::kRecord)
       return it->second;
+  // A typedef of a tag declared before its definition, or a typedef of
+  // such a typedef, stands for the definition read since.
+  if (auto it = typedefs.find(name); it != typedefs.end() &&
+                                     it->second->kind == TypeKind::kUnknown &&
+                                     !it->second->tag.empty())
+    if (auto tag = tags.find(it->second->tag);
+        tag != tags.end() && tag->second->kind == TypeKind::kRecord)
+      return tag->second;
   return nullptr;
 }
 

@@ -122,6 +122,151 @@ TEST(RecordList, WarningsOfTheRecordsWritten) {
   EXPECT_EQ(warnings.size(), 1u);
 }
 
+// A typedef name stands for its record however it came before the
+// definition: a typedef of a tag not yet defined, after a forward
+// declaration, of such a typedef, of a union. It is written as the record
+// its tag gives, under the typedef's name.
+TEST(RecordList, TypedefsDeclaredBeforeTheirRecord) {
+  const std::string record = "{ char x; int y; };\n";
+  struct {
+    std::string header;
+    const char* keyword;  // of the record, as -r by its tag finds it
+  } cases[] = {
+      {"typedef struct _a A;\nstruct _a " + record, "struct"},
+      {"struct _a;\ntypedef struct _a A;\nstruct _a " + record, "struct"},
+      {"typedef struct _a B;\ntypedef B A;\nstruct _a " + record, "struct"},
+      {"struct _a;\ntypedef struct _a B;\ntypedef B C;\ntypedef C A;\n"
+       "struct _a " + record, "struct"},
+      {"typedef union _a A;\nunion _a " + record, "union"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    const std::string by_tag = convert(c.header, "fwd", {"_a"});
+    std::string expected = by_tag;
+    const size_t name = expected.find("type _a = ");
+    ASSERT_NE(name, std::string::npos) << c.header;
+    expected.replace(name, 10, "type A = ");
+    EXPECT_EQ(convert(c.header, "fwd", {"A"}, &warnings), expected) << c.header;
+    EXPECT_TRUE(warnings.empty()) << c.header;
+  }
+  // Still not defined where the header ends: nothing to write.
+  ConvertResult result;
+  EXPECT_EQ(convert("typedef struct _a A;\nstruct _a;\n", "fwd", {"A"},
+                    nullptr, &result),
+            "");
+  EXPECT_EQ(result.missing_record, "A");
+}
+
+// Function-like macros called at file scope expand as C expands them,
+// whatever they expand to: nothing, a record, a typedef, other calls. A
+// call that cannot be expanded is skipped alone, with a warning.
+TEST(RecordList, MacroCallsAtFileScope) {
+  const std::string a1 = "struct a1 { char x; int y; };\n";
+  struct {
+    std::string header;
+    std::string record;  // asked for with -r
+    std::vector<std::string> warnings;
+    bool found = true;  // false: a1 is in what was skipped
+  } cases[] = {
+      {"#define EMPTY()\nEMPTY()\n" + a1, "a1", {}},
+      {"#ifdef __cplusplus\n#define cpp_begin() extern \"C\" {\n"
+       "#define cpp_end() }\n#else\n#define cpp_begin()\n#define cpp_end()\n"
+       "#endif\ncpp_begin()\n" + a1 + "cpp_end()\n", "a1", {}},
+      {"#define REC(name, t) struct name { char x; t y; };\nREC(a1, int)\n",
+       "a1", {}},
+      {"#define T int\n#define REC(name) struct name { char x; T y; }\n"
+       "typedef REC(_a) A;\nREC(a1);\n", "a1", {}},
+      {"#define DECL(t, n) typedef t n;\n#define TWICE(m) m() m()\n"
+       "#define NONE()\nTWICE(NONE)\nDECL(struct a2, a1)\n"
+       "struct a2 { char x; int y; };\n", "a1", {}},
+      {"#define VA(first, ...) struct first { __VA_ARGS__; };\n"
+       "VA(a1, char x; int y)\n#define EMPTY_VA(...) __VA_ARGS__\nEMPTY_VA()\n",
+       "a1", {}},
+      // Calls that cannot be expanded: skipped alone.
+      {"#define ONE(a) a\nONE(1, 2)\n" + a1, "a1",
+       {"2: call of macro 'ONE' with 2 arguments for 1 parameters; skipped"}},
+      {"#define STR(a) #a\nSTR(x)\n" + a1, "a1",
+       {"2: call of macro 'STR' needs '#' or '##', which are not expanded "
+        "here; skipped"}},
+      {"#define F() F()\nF()\n" + a1, "a1",
+       {"2: call of macro 'F' after 200 calls or 65536 tokens from one "
+        "call's replacement, as every call after it there is; skipped"}},
+      // Calls that make calls, 4 to the 8th of them: bounded, said once.
+      {"#define T(m) m() m() m() m()\n#define A() T(B)\n#define B() T(C)\n"
+       "#define C() T(D)\n#define D() T(E)\n#define E() T(F)\n"
+       "#define F() T(G)\n#define G() T(H)\n#define H() T(I)\n#define I()\n"
+       "A()\n" + a1, "a1",
+       {"11: call of macro 'I' after 200 calls or 65536 tokens from one "
+        "call's replacement, as every call after it there is; skipped"}},
+      // Calls of hostile shapes end soon, each after its own ')'.
+      {"#define ONE(a) a\nONE(" + std::string(100000, ',') + ")\n" + a1, "a1",
+       {"2: call of macro 'ONE' with 100001 arguments for 1 parameters; "
+        "skipped"}},
+      {"#define ONE(a) a\nONE(" + std::string(70, '\n') + "x)\n" + a1, "a1",
+       {"2: call of macro 'ONE' spread over 64 lines or more; skipped"}},
+      {"#define ONE(a) a\nONE(\n#undef ONE\n#define ONE(b) b\n)\n" + a1, "a1",
+       {"2: macro 'ONE' is redefined inside its call; the call is skipped"}},
+      {"#define ONE(a) a\n" + a1 + "ONE(", "a1",
+       {"3: end of input inside the call of macro 'ONE'"}},
+      // What the grammar cannot read is skipped to a ';' or a '}' at file
+      // level, and says up to where.
+      {"#define F(x) x\nF\n" + a1, "a1",
+       {"2: 'F' at file scope is not read here; skipped up to line 3"},
+       false},
+      {"@ x;\n" + a1, "a1",
+       {"1: '@' at file scope is not read here; skipped"}},
+      {"#define PROTO(args) args\nint f PROTO((int a, char *b));\n" + a1,
+       "a1", {}},
+      {"int f g; int h;\n" + a1, "a1",
+       {"1: 'g' at file scope is not read here; skipped"}},
+  };
+  const std::string expected =
+      with_crlf("unit m;\n\ninterface\n\ntype a1 = record\n"
+                "\tx                    : char;\n"
+                "\ty                    : integer;\nend;\n\n"
+                "implementation\n\nend.\n");
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    const std::string unit = convert(c.header, "m", {c.record}, &warnings);
+    EXPECT_EQ(unit, c.found ? expected : "") << c.header.substr(0, 80);
+    EXPECT_EQ(warnings, c.warnings) << c.header.substr(0, 80);
+  }
+}
+
+// A record defined twice is a fault C reports at the second definition,
+// going on with the first: the unit keeps the first too, by tag or by the
+// default head, and warns there when it reads the second.
+TEST(RecordList, RecordDefinedTwiceKeepsTheFirst) {
+  const char header[] =
+      "struct _cfg { int first; };\n"
+      "struct _cfg { char second; };\n"
+      "typedef struct _cfg CFG;\n"
+      "struct _in { struct _a { int a; } a; };\n"
+      "union _a { char b; };\n"
+      "struct _out { union _a u; };\n";
+  std::vector<std::string> warnings;
+  const std::string by_name =
+      convert(header, "cfgdef", {"_cfg", "CFG", "_out"}, &warnings);
+  EXPECT_NE(by_name.find("type _cfg = record\r\n\tfirst"), std::string::npos)
+      << by_name;
+  EXPECT_NE(by_name.find("type CFG = _cfg;"), std::string::npos) << by_name;
+  EXPECT_NE(by_name.find("type _out = record\r\n\tu                    : record"
+                         "\r\n\t\ta                    : integer;"),
+            std::string::npos)
+      << by_name;
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "2: redefinition of 'struct _cfg', first defined at line 1; "
+                "the first definition is kept",
+                "5: redefinition of 'union _a', first defined at line 4; the "
+                "first definition is kept"}));
+  // The default run stops at the end of the first struct _cfg.
+  std::vector<Warning> plain;
+  EXPECT_EQ(convert_string(header, &plain),
+            convert("struct _cfg { int first; };\n", "cfgdef", {"_cfg"}));
+  EXPECT_TRUE(plain.empty());
+}
+
 // A record the header does not define, or only as something else, names
 // itself and writes nothing.
 TEST(RecordList, MissingRecordWritesNothing) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiler_settings.h"
+#include "warning.h"
 
 /// What a type is.
 enum class TypeKind : unsigned char {
@@ -84,6 +85,7 @@ struct HeldWarning {
   uint32_t file = 0;  ///< the file's index among those read
   long line = 0;
   std::string text;
+  WarningKind kind = WarningKind::kNote;
 };
 
 /// A C type with its size and alignment.

@@ -30,20 +30,32 @@ struct Warning {
 /// Receives each warning as soon as it is found, in input order.
 using WarningSink = std::function<void(const Warning&)>;
 
-/// The ends of warnings that recur, each spelled once.
-/// "; nothing written": the declaration or member is left out of the unit.
-extern const std::string_view kNothingWrittenTail;
+/// True when a warning of kind `kind` means that the unit's record no
+/// longer has the C layout from some field on: a member left out that had
+/// room in C, or one whose size or place is not known. The unit is then
+/// still written, but a build must not go on with it.
+constexpr bool breaks_layout(WarningKind kind) {
+  return kind == WarningKind::kNothingWritten ||
+         kind == WarningKind::kLayoutLost;
+}
+
+/// The end of a warning that recurs, spelled once, with the kind it gives.
+struct WarningTail {
+  std::string_view text;
+  WarningKind kind = WarningKind::kNote;
+};
+
+/// "; nothing written": the member is left out of the unit, and it had
+/// room in C.
+extern const WarningTail kNothingWrittenTail;
+/// "; nothing written" of a declaration that takes no room in C either,
+/// so the record keeps the C layout.
+extern const WarningTail kNothingWrittenNoRoomTail;
 /// "; the record no longer matches the C layout from here on".
-extern const std::string_view kLayoutLostTail;
+extern const WarningTail kLayoutLostTail;
 /// "; nothing written, and the record no longer matches the C layout from
 /// here on": a member left out that had room in C.
-extern const std::string_view kNothingWrittenLayoutLostTail;
-
-/// True when `text`, a warning's text, says that the unit's record no
-/// longer has the C layout from some field on: a member left out, or one
-/// whose size or place is not known. The unit is then still written, but
-/// a build must not go on with it.
-bool breaks_layout(std::string_view text);
+extern const WarningTail kNothingWrittenLayoutLostTail;
 
 /// Appends `text` to `out`, each control byte (and, unless `keep_high`,
 /// each byte from 0x7f up) written as a \xNN escape.

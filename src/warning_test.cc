@@ -31,8 +31,8 @@ std::string macro_ladder(int n, bool chain) {
 }
 
 // Every warning that says the record lost the C layout from some field on
-// is recognised, and no other. The headers give the warnings themselves,
-// so a changed text shows here.
+// has a kind that says so, and no other, whatever the header spells. The
+// headers give the warnings themselves, so a changed kind shows here.
 TEST(Warning, BreaksLayoutOnlyWhenAFieldIsMisplaced) {
   struct {
     std::string before;  // file scope, before struct _cfg
@@ -64,12 +64,14 @@ TEST(Warning, BreaksLayoutOnlyWhenAFieldIsMisplaced) {
       {"", nested("struct { ", 101, "int a;", " } s;"), true},
       {"", "int " + nested("(", 70, "a", ")") + ";", true},
       {"typedef long word;\n", "word w;", true},
+      // A type the unit does not declare: its size is not known.
+      {"", "Int n;", true},
+      {"", "sword s; int b;", true},
       {macro_ladder(21, false), "char c[M21];", true},
       {macro_ladder(202, true), "int M202;", true},
       // The unit is right, or right under an assumption it names.
       {"", "char *p;", false},
       {"", "char far *p;", false},
-      {"", "Int n;", false},
       {"", "long long t;", false},
       {"", "struct { int a; };", false},  // written as a named field
       {"", "int type;", false},
@@ -81,6 +83,12 @@ TEST(Warning, BreaksLayoutOnlyWhenAFieldIsMisplaced) {
       {"", "#warning nothing written", false},
       {"#pragma pack(4)\n", "int a;", false},
       {"#include \"gone.h\"\n", "int a;", false},
+      // Names that spell the ends of warnings that do break it.
+      {"#include \"the record no longer matches the C layout\"\n", "int a;",
+       false},
+      {"#include \"x; nothing written\"\n", "int a;", false},
+      {"#include \"x expansion cut\"\n", "int a;", false},
+      {"", "struct nothing_written { int a; };", false},
       {"#define Type 3\n", "char a[Type];", false},
       {"", "int a; // C:\\\nint b;", false},
       {"", "int a;", false},  // end of input before the closing '}'
@@ -96,12 +104,12 @@ TEST(Warning, BreaksLayoutOnlyWhenAFieldIsMisplaced) {
     bool any_breaks = false;
     for (const Warning& w : warnings) {
       all += w.text + "\n";
-      any_breaks = any_breaks || breaks_layout(w.text);
+      any_breaks = any_breaks || breaks_layout(w.kind);
     }
     ASSERT_FALSE(warnings.empty()) << shown;
     // The first warning is the one the case is about; what follows from it
     // may add others.
-    EXPECT_EQ(breaks_layout(warnings[0].text), c.breaks) << shown << "\n" << all;
+    EXPECT_EQ(breaks_layout(warnings[0].kind), c.breaks) << shown << "\n" << all;
     EXPECT_EQ(any_breaks, c.breaks) << shown << "\n" << all;
   }
 }

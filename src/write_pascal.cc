@@ -470,13 +470,13 @@ void PascalNames::member_declared(const Token& at, const std::string& name) {
     warn_(at.file, at.line,
           "field " + quoted(name) + " is a Pascal reserved word; written as " +
               quoted("_" + name),
-          false);
+          WarningKind::kNote, false);
   else if (why == "filler")
     warn_(at.file, at.line,
           "field " + quoted(name) + " is written as " + quoted("_" + name) +
               ": names of that form are kept for the unit's padding, "
               "bit-field units and anonymous members",
-          false);
+          WarningKind::kNote, false);
 }
 
 namespace {
@@ -518,16 +518,17 @@ void PascalNames::member_type(const Token& at, const std::string& name,
                 " is not known here, nor is its size; written as " +
                 quoted(type.c_name) + ", which is right only if Pascal's " +
                 type.c_name + " has the C size",
-            false);
+            WarningKind::kLayoutLost, false);
       return;
     case TypeKind::kPointer:
-      warn_(at.file, at.line, who() + pointer_said(type), false);
+      warn_(at.file, at.line, who() + pointer_said(type),
+            WarningKind::kAssumed, false);
       return;
     case TypeKind::kOpaque:
       warn_(at.file, at.line,
             who() + ": " + type.c_name + " (" + std::to_string(type.size) +
                 " bytes) has no Pascal type; written as bytes",
-            false);
+            WarningKind::kNote, false);
       return;
     default:
       return;
@@ -546,7 +547,7 @@ void PascalNames::anonymous_member(const Token& at, const std::string& name,
         "anonymous " + type.c_name + " written as field " + quoted(name) +
             ", since Pascal has no anonymous fields: " +
             (paths.empty() ? "it has no members" : "its members are " + paths),
-        false);
+        WarningKind::kNote, false);
 }
 
 void PascalNames::table_name_resized(const Token& at, const std::string& name,
@@ -556,7 +557,7 @@ void PascalNames::table_name_resized(const Token& at, const std::string& name,
             " bytes in C, but the unit writes Pascal's " +
             std::string(pascal_type_name(table)) + " of " +
             std::to_string(table.size) + " for it; the record does not match",
-        true);
+        WarningKind::kLayoutLost, true);
 }
 
 bool PascalNames::array_count(const Expr& expr,
@@ -595,7 +596,7 @@ bool PascalNames::array_count(const Expr& expr,
                 " has no #define: the unit needs a Pascal constant " +
                 std::string(n.op) +
                 " of the value C gives it",
-            false);
+            WarningKind::kAssumed, false);
   return true;
 }
 
@@ -637,14 +638,14 @@ std::string PascalNames::macro_name(const Macro& m) {
           "macro " + quoted(m.name) +
               " is a Pascal reserved word: the unit's constant of that name "
               "does not compile",
-          true);
+          WarningKind::kNote, true);
   for (const auto& [name, other] : consts_)
     if (lower_case(name) == low)
       warn_(use_file_, use_line_,
             "macros " + quoted(name) + " and " + quoted(m.name) +
                 " differ only in case: Pascal takes them for one constant "
                 "and the unit does not compile",
-            true);
+            WarningKind::kNote, true);
   consts_[m.name] = std::move(c);
   return m.name;
 }

@@ -84,11 +84,12 @@ using RecordNames = std::unordered_map<const Type*, std::string>;
 /// of its array counts, over the run; and the field lines.
 class PascalNames : public DeclarationListener {
  public:
-  /// Gives a warning at line `line` of file `file`; `always` when it
-  /// concerns the unit wherever it is found, false when it is about the
-  /// code being read, which the parser may be reading only to skip it.
+  /// Gives a warning of kind `kind` at line `line` of file `file`;
+  /// `always` when it concerns the unit wherever it is found, false when it
+  /// is about the code being read, which the parser may be reading only to
+  /// skip it.
   using Warn = std::function<void(uint32_t file, long line, std::string text,
-                                  bool always)>;
+                                  WarningKind kind, bool always)>;
 
   /// Macros come from `pp`; their bodies are read with `sizeof_type`,
   /// which knows the header's types.

@@ -275,29 +275,38 @@ TEST(Tovimar, MacrosFromTheCommandLine) {
 }
 
 // The exit status tells a makefile whether the unit can be used: 2 when a
-// warning says the record no longer matches the C layout, the unit still
-// written for inspection; 0 for every other warning.
+// warning says the record no longer matches the C layout (a member left
+// out, or one of a type the unit does not declare), the unit still written
+// for inspection; 0 for every other warning.
 TEST(Tovimar, ExitStatusSaysWhetherTheRecordMatches) {
   struct {
     const char* body;
     int exit_code;
+    const char* before = "";  // file scope, before struct _cfg
   } cases[] = {
       {"int a;", 0},
       {"char *p; int type;", 0},
-      {"Int n;", 0},
+      {"Int n;", 2},
       {"struct nodef s; int after;", 2},
       {"int a[0]; int after;", 2},
       {"struct { int a; }; int after;", 0},
       {"float b : 3; int after;", 2},
+      // What the header spells says nothing: an include not found is
+      // warned of by its name, whatever the name reads like.
+      {"int a;", 0, "#include \"the record no longer matches the C layout\"\n"},
+      {"int a;", 0, "#include \"a; nothing written\"\n"},
+      {"int a;", 0, "#include \"expansion too large; cut\"\n"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
-                           std::string("struct _cfg {\n") + c.body + "\n};\n"));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), std::string(c.before) +
+                                                     "struct _cfg {\n" +
+                                                     c.body + "\n};\n"));
     ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
     RunResult r = run_tovimar(dir);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.body << "\n" << r.err;
-    EXPECT_EQ(r.err.empty(), std::string(c.body) == "int a;") << c.body;
+    EXPECT_EQ(r.err.empty(), std::string(c.body) == "int a;" && !*c.before)
+        << c.body;
     std::string unit;
     ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
     EXPECT_EQ(unit.rfind("unit cfgdef;\r\n", 0), 0u) << c.body;

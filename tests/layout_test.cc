@@ -604,6 +604,56 @@ TEST(LayoutTestFiles, RecordNotCheckedInFullFailsSayingWhy) {
   remove_tree(dir);
 }
 
+// A member of a type the unit does not declare leaves the fields after it
+// unchecked: both files say why with the warning, the record written for
+// struct _cfg or asked for by name.
+TEST(LayoutTestFiles, UnknownTypeNamesItsWarning) {
+  const char header[] = "struct one { int a; sword s; int b; };\n"
+                        "struct _cfg { int a; sword s; int b; };\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string test, warning;
+  } cases[] = {
+      {{}, "cfgtest", "cfgdef.h:2: warning: member 's': type 'sword'"},
+      {{"-r", "one", "-o", "u.pas"}, "utest",
+       "cfgdef.h:1: warning: member 's': type 'sword'"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), header));
+    std::vector<std::string> cmd = {TOVIMAR_PATH, "--layout-test"};
+    cmd.insert(cmd.end(), c.args.begin(), c.args.end());
+    const RunResult conv = run_program(cmd, dir.path());
+    EXPECT_EQ(conv.exit_code, 2) << c.test << ": " << conv.err;
+    for (const char* ext : {".c", ".pas"}) {
+      std::string text;
+      ASSERT_TRUE(read_file(dir.file(c.test + ext), text)) << c.test << ext;
+      const std::string flat = std::regex_replace(text, std::regex("\r\n *"), " ");
+      EXPECT_NE(flat.find("tovimar's warning: " + c.warning), std::string::npos)
+          << c.test << ext << "\n" << text;
+    }
+  }
+}
+
+// Structures nested past the depth the unit reads still give a unit and a
+// layout test that Free Pascal compiles; the test says what it left out.
+TEST(LayoutTestFiles, RecordsNestedTooDeepStillCompile) {
+  std::string header = "struct _cfg { int a; ";
+  for (int i = 0; i < 101; ++i) header += "struct {";
+  header += "int q;";
+  for (int i = 0; i < 101; ++i) header += "};";
+  header += " int z; };\n";
+  RunResult conv;
+  const std::string dir = with_layout_test("101 deep", header, {}, conv, 2);
+  EXPECT_EQ(lines_of(conv.err).front(),
+            "cfgdef.h:1: warning: structures nested more than 100 deep are not "
+            "read; the record no longer matches the C layout from here on");
+  const RunResult run = run_pascal_test(dir, {"-CPPACKRECORD=1"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out.rfind("cfgdef: not checked in full", 0), 0u) << run.out;
+  remove_tree(dir);
+}
+
 // A layout test for a unit of other names and two records, one holding
 // the other, written beside the unit in another directory than the header.
 class NamedRecordsLayoutTest : public testing::Test {

@@ -99,8 +99,9 @@ TEST(OtherHeaders, OutputFileAndExitStatus) {
   std::string unit;
   ASSERT_TRUE(read_file(dir.file("messagebase.pas"), unit));
   EXPECT_EQ(unit.substr(0, 19), "unit messagebase;\r\n");
+  // Foo is declared nowhere: the unit cannot be compiled as it is.
   r = run_tovimar(dir, {"msgapi.h", "-o", "log.pas", "-r", "_log"});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 2);
   r = run_tovimar(dir, {"msgapi.h", "-o", "x.pas", "-r", "_xmsg"});
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_TRUE(write_file(dir.file("bad.h"),

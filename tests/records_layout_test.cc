@@ -127,6 +127,53 @@ TEST(RecordsLayout, RecordsHoldingEachOtherMatchC) {
                        Target::kMsp430, probes);
 }
 
+// The message-base idiom: typedefs of records declared before their
+// definitions, forward declarations and typedefs of typedefs, each record
+// asked for by its typedef name.
+TEST(RecordsLayout, TypedefsDeclaredBeforeTheirRecordsMatchC) {
+  const std::string records =
+      "typedef struct _netaddr NETADDR;\n"
+      "typedef NETADDR ADDR;\n"
+      "struct _msg;\n"
+      "typedef struct _msg MSG;\n"
+      "typedef union _when WHEN;\n"
+      "struct _netaddr { char zone; int net; char node; };\n"
+      "union _when { char c; long l; };\n"
+      "struct _msg { char a; NETADDR from; ADDR to[2]; WHEN w; char b; };\n";
+  const std::vector<RecordProbe> probes = {
+      {"NETADDR", "NETADDR", {{"zone", "zone"}, {"net", "net"}, {"node", "node"}}},
+      {"WHEN", "WHEN", {{"c", "c"}, {"l", "l"}}},
+      {"MSG", "MSG",
+       {{"a", "a"}, {"from.node", "from.node"}, {"to[1].net", "_to[1].net"},
+        {"w.l", "w.l"}, {"b", "b"}}},
+      {"ADDR", "ADDR", {{"node", "node"}}},
+  };
+  expect_records_match("byte-aligned", "msgbase", records, Target::kAvr, probes);
+  expect_records_match("word-aligned", "msgbase", "#pragma pack(2)\n" + records,
+                       Target::kMsp430, probes);
+}
+
+// A message-base header's records between calls of macros that C expands
+// to nothing, one record made by a macro of its own.
+TEST(RecordsLayout, RecordsAmongMacroCallsMatchC) {
+  const std::string records =
+      "#ifdef __cplusplus\n#define cpp_begin() extern \"C\" {\n"
+      "#define cpp_end() }\n#else\n#define cpp_begin()\n#define cpp_end()\n"
+      "#endif\n"
+      "#define RECORD(name, type) struct name { char tag; type value; };\n"
+      "cpp_begin()\n"
+      "struct a1 { char x; int y; };\n"
+      "RECORD(a2, long)\n"
+      "cpp_end()\n";
+  const std::vector<RecordProbe> probes = {
+      {"struct a1", "a1", {{"x", "x"}, {"y", "y"}}},
+      {"struct a2", "a2", {{"tag", "tag"}, {"value", "value"}}},
+  };
+  expect_records_match("byte-aligned", "msgcalls", records, Target::kAvr, probes);
+  expect_records_match("word-aligned", "msgcalls", "#pragma pack(2)\n" + records,
+                       Target::kMsp430, probes);
+}
+
 class RecordsLayoutTest : public testing::TestWithParam<int> {};
 
 // The generated headers with their record renamed _usr, written after the
