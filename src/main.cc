@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "convert.h"
 #include "fd_stream.h"
 #include "platform.h"
+#include "platform_paths.h"
 #include "replace_file.h"
 #include "unit_names.h"
 #include "warning.h"
@@ -65,21 +67,27 @@ int print_and_exit(const char* text) {
   return fflush(stdout) == 0 ? kSuccess : kNothingWritten;
 }
 
+// Ends a run that memory ran out for: the message goes out at once,
+// after the warnings before it, no temporary file stays and the old
+// files are as they were.
+[[noreturn]] void out_of_memory() {
+  fflush(stderr);
+  fprintf(stderr, "%s: out of memory\n", kProgram);
+  fflush(stderr);
+  remove_temporary_files();
+  _exit(kNothingWritten);
+}
+
 // Reports a unit that cannot be begun: the directory is named when it is
 // the one that refuses a new file.
 int fail_to_begin(const Replacement& unit, const std::string& unit_file,
                   int err) {
-  if (unit.refused_dir.empty()) return fail(unit_file, strerror(err));
+  if (unit.refused_dir.empty())
+    return fail(unit_file, replacement_error_text(err));
   fprintf(stderr, "%s: %s: cannot create a new %s there: %s\n", kProgram,
           shown(unit.refused_dir).c_str(), shown(unit_file).c_str(),
           strerror(err));
   return kNothingWritten;
-}
-
-// The directory part of `path`, with its '/', or "".
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The current directory, or "" when it cannot be had.
@@ -88,6 +96,27 @@ std::string current_dir() {
   if (!getcwd(&dir[0], dir.size())) return std::string();
   dir.resize(strlen(dir.c_str()));
   return dir;
+}
+
+// The directory part of `path`, with its separator, or "".
+std::string directory_of(const std::string& path) {
+  return path.substr(0, base_name_start(path));
+}
+
+// The name by which the layout test in `test_dir` includes `header`
+// (whose directory is `header_dir`): worked out from the real places of
+// both directories, so that a link on the way, or "link/..", leads the C
+// compiler where it leads the system; by the names as given when a real
+// place cannot be had.
+std::string layout_test_include(const std::string& header,
+                                const std::string& header_dir,
+                                const std::string& test_dir) {
+  const std::string real_header_dir = real_directory(header_dir);
+  const std::string real_test_dir = real_directory(test_dir);
+  if (real_header_dir.empty() || real_test_dir.empty())
+    return include_name(header, test_dir, current_dir());
+  return include_name(real_header_dir + "/" + header.substr(base_name_start(header)),
+                      real_test_dir + "/", std::string());
 }
 
 // Why the layout test `test` cannot be written, or "".
@@ -103,9 +132,85 @@ std::string layout_test_refused(const LayoutTest& test) {
   return std::string();
 }
 
+// A file the run reads: the header or an include, by its identity and
+// by the name messages give it.
+struct ReadFile {
+  std::string identity, name;
+};
+
+// A file the run replaces, with the name messages give it and what it is
+// ("the unit").
+struct Output {
+  Replacement* replacement;
+  std::string file, what;
+};
+
+// The identity of the file that `r` replaces: its own when it exists,
+// else its directory's and its name, so that two outputs of one name, by
+// whatever path, are found to be one; "" when it cannot be had.
+std::string output_identity(const Replacement& r) {
+  const std::string own = identity_of(r.target);
+  if (!own.empty()) return own;
+  const size_t base = base_name_start(r.target);
+  const std::string dir = identity_of(base == 0 ? std::string(".")
+                                                : r.target.substr(0, base));
+  if (dir.empty()) return dir;
+  const std::string name = r.target.substr(base);
+  return dir + "/" + (kWindowsPaths ? lower_case(name) : name);
+}
+
+// Why `outputs` may not replace their files, with the file it concerns in
+// `file`, or "": an output may not take the place of a file the run
+// reads, of the file that standard output or error goes to, or of
+// another output. The unit comes last.
+std::string outputs_refused(const std::vector<Output>& outputs,
+                            const std::vector<ReadFile>& read,
+                            std::string& file) {
+  const std::string standard[2] = {identity_of(1), identity_of(2)};
+  std::vector<std::string> seen;
+  for (const Output& o : outputs) {
+    const std::string id = output_identity(*o.replacement);
+    seen.push_back(id);
+    if (id.empty()) continue;
+    file = o.file;
+    for (const ReadFile& r : read)
+      if (r.identity == id) {
+        file = r.name;
+        return o.what + " would be written over this file, which the run "
+                        "reads" +
+               (&o == &outputs.back() ? "; give another file name with -o"
+                                      : "");
+      }
+    if (id == standard[0] || id == standard[1])
+      return o.what + " would be written over the file that standard " +
+             (id == standard[0] ? "output" : "error") + " goes to";
+    for (size_t i = 0; i + 1 < seen.size(); ++i)
+      if (seen[i] == id)
+        return o.what + " and " + outputs[i].what + " would be one file";
+  }
+  return std::string();
+}
+
+// Reports the commit of `outputs` that failed: the file and the error,
+// and when some were replaced before it, which were and which were not.
+int fail_to_commit(const CommitResult& result,
+                   const std::vector<Output>& outputs) {
+  std::string why = replacement_error_text(result.error);
+  if (result.replaced > 0) {
+    why += "; replaced all the same:";
+    for (size_t i = 0; i < result.replaced; ++i)
+      why += " " + shown(outputs[i].file);
+    why += "; kept as they were:";
+    for (size_t i = result.replaced; i < outputs.size(); ++i)
+      why += " " + shown(outputs[i].file);
+  }
+  return fail(outputs[result.failed].file, why.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(out_of_memory);
   if (!open_closed_standard_streams()) return kNothingWritten;
   const CommandLine command_line = parse_command_line(argc, argv);
   if (!command_line.error.empty()) return refuse(command_line.error);
@@ -127,7 +232,8 @@ int main(int argc, char** argv) {
   if (command_line.layout_test) {
     layout_test.unit = run.names.unit;
     layout_test.program = layout_test_name(run.names.unit);
-    layout_test.include = include_name(header, layout_test_dir, current_dir());
+    layout_test.include =
+        layout_test_include(header, run.include_dir, layout_test_dir);
     if (const std::string why = layout_test_refused(layout_test); !why.empty()) {
       fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
       return kNothingWritten;
@@ -149,17 +255,24 @@ int main(int argc, char** argv) {
 
   int in_fd = open_header(header.c_str());
   if (in_fd < 0) return fail(header, strerror(errno));
-  // The unit may not take the header's place, by whatever name.
-  if (is_same_file(in_fd, unit_file)) {
+  if (const char* why = header_refused(in_fd)) {
+    close(in_fd);
+    return fail(header, why);
+  }
+  // The unit may not take the header's place, by whatever name: found
+  // before anything is converted.
+  std::vector<ReadFile> read_files = {{identity_of(in_fd), header}};
+  const std::string header_id = read_files.front().identity;
+  if (!header_id.empty() && identity_of(unit_file) == header_id) {
     close(in_fd);
     return fail(header, "the unit would be written over the header; give "
                         "another file name with -o");
   }
   // Nor may the layout test.
-  if (command_line.layout_test &&
-      (is_same_file(in_fd, layout_test_c_file(layout_test_dir, layout_test)) ||
-       is_same_file(in_fd,
-                    layout_test_pascal_file(layout_test_dir, layout_test)))) {
+  if (command_line.layout_test && !header_id.empty() &&
+      (identity_of(layout_test_c_file(layout_test_dir, layout_test)) == header_id ||
+       identity_of(layout_test_pascal_file(layout_test_dir, layout_test)) ==
+           header_id)) {
     close(in_fd);
     return fail(header, "the layout test would be written over the header");
   }
@@ -174,8 +287,12 @@ int main(int argc, char** argv) {
   std::ostream out(&out_buf);
   bool layout_broken = false;
   std::vector<UnitLayout> layouts;
-  const IncludeOpener open_beside = [&run](const std::string& name) {
-    return open_include(beside_header(run.include_dir, name));
+  // Every include read is noted: no output may take its place.
+  const IncludeOpener open_beside = [&run, &read_files](const std::string& name) {
+    const std::string path = beside_header(run.include_dir, name);
+    IncludeFile f = open_include(path);
+    if (f.stream) read_files.push_back({f.identity, path});
+    return f;
   };
   const std::string header_shown = shown(header);
   const std::string dir_shown = shown(run.include_dir);
@@ -246,8 +363,8 @@ int main(int argc, char** argv) {
       return fail(unit_file, strerror(err));
     }
   }
-  std::string file = unit_file;
-  int err = 0;
+  std::vector<Output> outputs;
+  LayoutTestFiles test_files;
   if (command_line.layout_test) {
     LayoutTest test = layout_test;
     test.cited = header_shown;
@@ -255,10 +372,34 @@ int main(int argc, char** argv) {
       for (Warning& w : record.lost_because)
         if (!w.file.empty()) w.file = cited(w);
     test.records = std::move(layouts);
-    err = commit_with_layout_test(unit, test, layout_test_dir, file);
-  } else {
-    err = commit_replacement(unit);
+    std::string file;
+    if (int err = write_layout_test(test, layout_test_dir, test_files, file)) {
+      abort_replacement(unit);
+      return fail(file, replacement_error_text(err));
+    }
+    outputs.push_back({&test_files.c_file,
+                       layout_test_c_file(layout_test_dir, test),
+                       "the layout test " + quoted(test.program + ".c")});
+    outputs.push_back({&test_files.pascal_file,
+                       layout_test_pascal_file(layout_test_dir, test),
+                       "the layout test " + quoted(test.program + ".pas")});
   }
-  if (err != 0) return fail(file, strerror(err));
+  // The unit is renamed last: until then the old one stands.
+  outputs.push_back({&unit, unit_file, "the unit"});
+  std::string refused_file;
+  if (const std::string why = outputs_refused(outputs, read_files, refused_file);
+      !why.empty()) {
+    for (Output& o : outputs) abort_replacement(*o.replacement);
+    return fail(refused_file, why.c_str());
+  }
+  if (outputs.size() == 1) {
+    if (int err = commit_replacement(unit))
+      return fail(unit_file, replacement_error_text(err));
+  } else {
+    std::vector<Replacement*> list;
+    for (Output& o : outputs) list.push_back(o.replacement);
+    const CommitResult committed = commit_together(list);
+    if (committed.error != 0) return fail_to_commit(committed, outputs);
+  }
   return layout_broken ? kUnitDoesNotMatch : kSuccess;
 }
