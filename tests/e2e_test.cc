@@ -822,4 +822,30 @@ TEST(Tovimar, LayoutTestFileThatCannotBeReplacedKeepsAllThree) {
   chmod(dir.path().c_str(), 0755);
 }
 
+// Records given by the ten thousand cost time in their number, not its
+// square: 50,000 -r options, each a record of the header, are written well
+// within the time limit (checking each name against every earlier one
+// took 16 s).
+TEST(Tovimar, FiftyThousandRecordsTakeTimeInTheirNumber) {
+  constexpr int kRecords = 50000;
+  std::string header;
+  std::vector<std::string> argv = {TOVIMAR_PATH};
+  for (int i = 0; i < kRecords; ++i) {
+    header += "struct R" + std::to_string(i) + " { int a; };\n";
+    argv.push_back("-rR" + std::to_string(i));
+  }
+  argv.push_back("h.h");
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("h.h"), header));
+  RunOptions options;
+  options.timeout = 10;
+  const RunResult r = run_program(argv, dir.path(), options);
+  EXPECT_EQ(r.signal, 0) << "killed after " << options.timeout << " s";
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("h.pas"), unit));
+  EXPECT_NE(unit.find("type R" + std::to_string(kRecords - 1) + " = record\r\n"),
+            std::string::npos);
+}
+
 }  // namespace
