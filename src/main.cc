@@ -207,6 +207,79 @@ int fail_to_commit(const CommitResult& result,
   return fail(outputs[result.failed].file, why.c_str());
 }
 
+// Prints the banner and sets standard error up for the warnings, the
+// first of them `warnings` about the names.
+void start_output(const std::vector<std::string>& warnings) {
+  // The banner is all a run writes on standard output: a buffer of its
+  // size spares stdio the look at the stream that choosing one takes.
+  static char banner_buffer[sizeof kBanner];
+  setvbuf(stdout, banner_buffer, _IOFBF, sizeof banner_buffer);
+  fputs(kBanner, stdout);
+  fflush(stdout);
+  // A header may give a warning for every member: they are written in
+  // blocks, not one system call each; exit flushes them.
+  static char error_buffer[1 << 16];
+  setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
+  for (const std::string& w : warnings)
+    fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
+}
+
+// Why the unit, or the layout test `test` (null: none) in `test_dir`,
+// would take the place of the header of identity `header_id`, or
+// nullptr: found before anything is converted.
+const char* header_taken(const std::string& header_id,
+                         const std::string& unit_file, const LayoutTest* test,
+                         const std::string& test_dir) {
+  if (header_id.empty()) return nullptr;
+  if (identity_of(unit_file) == header_id)
+    return "the unit would be written over the header; give another file "
+           "name with -o";
+  if (test && (identity_of(layout_test_c_file(test_dir, *test)) == header_id ||
+               identity_of(layout_test_pascal_file(test_dir, *test)) == header_id))
+    return "the layout test would be written over the header";
+  return nullptr;
+}
+
+// Writes the layout test `test` (null: none) in `test_dir` and replaces
+// its files and the unit `unit` together, once none is found to take the
+// place of a file of `read`, of standard output or error, or of another.
+// Returns 0, or the exit status of the failure it reports.
+int commit_outputs(Replacement& unit, const std::string& unit_file,
+                   const LayoutTest* test, const std::string& test_dir,
+                   const std::vector<ReadFile>& read) {
+  std::vector<Output> outputs;
+  LayoutTestFiles test_files;
+  if (test) {
+    std::string file;
+    if (int err = write_layout_test(*test, test_dir, test_files, file)) {
+      abort_replacement(unit);
+      return fail(file, replacement_error_text(err));
+    }
+    outputs.push_back({&test_files.c_file, layout_test_c_file(test_dir, *test),
+                       "the layout test " + quoted(test->program + ".c")});
+    outputs.push_back({&test_files.pascal_file,
+                       layout_test_pascal_file(test_dir, *test),
+                       "the layout test " + quoted(test->program + ".pas")});
+  }
+  // The unit is renamed last: until then the old one stands.
+  outputs.push_back({&unit, unit_file, "the unit"});
+  std::string refused_file;
+  if (const std::string why = outputs_refused(outputs, read, refused_file);
+      !why.empty()) {
+    for (Output& o : outputs) abort_replacement(*o.replacement);
+    return fail(refused_file, why.c_str());
+  }
+  if (outputs.size() == 1) {
+    if (int err = commit_replacement(unit))
+      return fail(unit_file, replacement_error_text(err));
+    return 0;
+  }
+  std::vector<Replacement*> list;
+  for (Output& o : outputs) list.push_back(o.replacement);
+  const CommitResult committed = commit_together(list);
+  return committed.error != 0 ? fail_to_commit(committed, outputs) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,18 +313,7 @@ int main(int argc, char** argv) {
     }
   }
   prepare_process();
-  // The banner is all a run writes on standard output: a buffer of its
-  // size spares stdio the look at the stream that choosing one takes.
-  static char banner_buffer[sizeof kBanner];
-  setvbuf(stdout, banner_buffer, _IOFBF, sizeof banner_buffer);
-  fputs(kBanner, stdout);
-  fflush(stdout);
-  // A header may give a warning for every member: they are written in
-  // blocks, not one system call each; exit flushes them.
-  static char error_buffer[1 << 16];
-  setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
-  for (const std::string& w : run.warnings)
-    fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
+  start_output(run.warnings);
 
   int in_fd = open_header(header.c_str());
   if (in_fd < 0) return fail(header, strerror(errno));
@@ -259,22 +321,13 @@ int main(int argc, char** argv) {
     close(in_fd);
     return fail(header, why);
   }
-  // The unit may not take the header's place, by whatever name: found
-  // before anything is converted.
   std::vector<ReadFile> read_files = {{identity_of(in_fd), header}};
-  const std::string header_id = read_files.front().identity;
-  if (!header_id.empty() && identity_of(unit_file) == header_id) {
+  if (const char* why = header_taken(read_files.front().identity, unit_file,
+                                     command_line.layout_test ? &layout_test
+                                                              : nullptr,
+                                     layout_test_dir)) {
     close(in_fd);
-    return fail(header, "the unit would be written over the header; give "
-                        "another file name with -o");
-  }
-  // Nor may the layout test.
-  if (command_line.layout_test && !header_id.empty() &&
-      (identity_of(layout_test_c_file(layout_test_dir, layout_test)) == header_id ||
-       identity_of(layout_test_pascal_file(layout_test_dir, layout_test)) ==
-           header_id)) {
-    close(in_fd);
-    return fail(header, "the layout test would be written over the header");
+    return fail(header, why);
   }
 
   Replacement unit;
@@ -363,43 +416,17 @@ int main(int argc, char** argv) {
       return fail(unit_file, strerror(err));
     }
   }
-  std::vector<Output> outputs;
-  LayoutTestFiles test_files;
   if (command_line.layout_test) {
-    LayoutTest test = layout_test;
-    test.cited = header_shown;
+    layout_test.cited = header_shown;
     for (UnitLayout& record : layouts)
       for (Warning& w : record.lost_because)
         if (!w.file.empty()) w.file = cited(w);
-    test.records = std::move(layouts);
-    std::string file;
-    if (int err = write_layout_test(test, layout_test_dir, test_files, file)) {
-      abort_replacement(unit);
-      return fail(file, replacement_error_text(err));
-    }
-    outputs.push_back({&test_files.c_file,
-                       layout_test_c_file(layout_test_dir, test),
-                       "the layout test " + quoted(test.program + ".c")});
-    outputs.push_back({&test_files.pascal_file,
-                       layout_test_pascal_file(layout_test_dir, test),
-                       "the layout test " + quoted(test.program + ".pas")});
+    layout_test.records = std::move(layouts);
   }
-  // The unit is renamed last: until then the old one stands.
-  outputs.push_back({&unit, unit_file, "the unit"});
-  std::string refused_file;
-  if (const std::string why = outputs_refused(outputs, read_files, refused_file);
-      !why.empty()) {
-    for (Output& o : outputs) abort_replacement(*o.replacement);
-    return fail(refused_file, why.c_str());
-  }
-  if (outputs.size() == 1) {
-    if (int err = commit_replacement(unit))
-      return fail(unit_file, replacement_error_text(err));
-  } else {
-    std::vector<Replacement*> list;
-    for (Output& o : outputs) list.push_back(o.replacement);
-    const CommitResult committed = commit_together(list);
-    if (committed.error != 0) return fail_to_commit(committed, outputs);
-  }
+  if (int status = commit_outputs(unit, unit_file,
+                                  command_line.layout_test ? &layout_test
+                                                           : nullptr,
+                                  layout_test_dir, read_files))
+    return status;
   return layout_broken ? kUnitDoesNotMatch : kSuccess;
 }
