@@ -72,7 +72,7 @@ int print_and_exit(const char* text) {
 // files are as they were.
 [[noreturn]] void out_of_memory() {
   fflush(stderr);
-  fprintf(stderr, "%s: out of memory\n", kProgram);
+  fputs("tovimar: out of memory\n", stderr);  // needs no memory of its own
   fflush(stderr);
   remove_temporary_files();
   _exit(kNothingWritten);

@@ -570,6 +570,17 @@ TEST(Faults, OutOfMemoryKeepsTheOldFiles) {
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"cfgdef.h", "cfgdef.pas", "cfgtest.c",
                                       "cfgtest.pas"}));
+  // A warning written before is not lost in the buffer of standard error:
+  // it comes first, then the message.
+  const RunResult named =
+      run_program({TOVIMAR_PATH, "-o", "configuration.pas"}, dir.path(), options);
+  EXPECT_EQ(named.exit_code, 1);
+  EXPECT_EQ(named.err,
+            "tovimar: warning: unit name 'configuration' is longer than 8 "
+            "characters: Turbo Pascal on DOS finds a unit's file by the first "
+            "8, so 'uses configuration' looks for CONFIGUR.TPU\n"
+            "tovimar: out of memory\n");
+  EXPECT_EQ(list_dir(dir.path()).size(), old_files.size() + 1);
   // The same header converts where memory suffices: the limit, not the
   // header, stopped it.
   options.address_space_limit = -1;
