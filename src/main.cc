@@ -53,6 +53,13 @@ int fail(const std::string& file, const char* reason) {
   return kNothingWritten;
 }
 
+// Names that the unit or its layout test cannot be written with are
+// refused as the command line is: one line, no banner.
+int refuse_names(const std::string& why) {
+  fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
+  return kNothingWritten;
+}
+
 // A command line that is refused reads and writes nothing, and prints no
 // banner: one line that says why.
 int refuse(const std::string& why) {
@@ -207,6 +214,18 @@ int fail_to_commit(const CommitResult& result,
   return fail(outputs[result.failed].file, why.c_str());
 }
 
+// Names the layout test of the run `run` in `test_dir` in `test`: the
+// unit it uses, its program, and the name by which it includes the header,
+// the one a C compiler there would find it by. Returns why it cannot be
+// written, or "".
+std::string plan_layout_test(const RunNames& run, const std::string& test_dir,
+                             LayoutTest& test) {
+  test.unit = run.names.unit;
+  test.program = layout_test_name(run.names.unit);
+  test.include = layout_test_include(run.header, run.include_dir, test_dir);
+  return layout_test_refused(test);
+}
+
 // Prints the banner and sets standard error up for the warnings, the
 // first of them `warnings` about the names.
 void start_output(const std::vector<std::string>& warnings) {
@@ -224,12 +243,13 @@ void start_output(const std::vector<std::string>& warnings) {
     fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 }
 
-// Why the unit, or the layout test `test` (null: none) in `test_dir`,
-// would take the place of the header of identity `header_id`, or
-// nullptr: found before anything is converted.
-const char* header_taken(const std::string& header_id,
-                         const std::string& unit_file, const LayoutTest* test,
-                         const std::string& test_dir) {
+// Why the header open on `fd` cannot be read, or nullptr: it is no file
+// of its own, or the unit or the layout test `test` (null: none) in
+// `test_dir` would take its place; found before anything is converted.
+const char* header_unusable(int fd, const std::string& unit_file,
+                            const LayoutTest* test, const std::string& test_dir) {
+  if (const char* why = header_refused(fd)) return why;
+  const std::string header_id = identity_of(fd);
   if (header_id.empty()) return nullptr;
   if (identity_of(unit_file) == header_id)
     return "the unit would be written over the header; give another file "
@@ -238,6 +258,35 @@ const char* header_taken(const std::string& header_id,
                identity_of(layout_test_pascal_file(test_dir, *test)) == header_id))
     return "the layout test would be written over the header";
   return nullptr;
+}
+
+// Finishes the unit written to `unit` by a conversion that gave `result`,
+// with the errors met reading the header (`read_error`) and writing the
+// unit (`write_error`): puts the constants in place. Returns 0, or the exit
+// status of the failure it reports; the caller then aborts the unit.
+int finish_unit(const ConvertResult& result, int read_error, int write_error,
+                Replacement& unit, const std::string& header,
+                const std::string& unit_file) {
+  if (read_error != 0) return fail(header, strerror(read_error));
+  if (!result.missing_record.empty()) {
+    fprintf(stderr, "%s: no struct or union '%s' in %s\n", kProgram,
+            result.missing_record.c_str(), shown(header).c_str());
+    return kNothingWritten;
+  }
+  if (!result.head_found)
+    return fail(header,
+                result.head_inactive
+                    ? "'struct _cfg' is defined only in code that #if leaves out"
+                    : "no definition of 'struct _cfg' found");
+  if (write_error != 0) return fail(unit_file, strerror(write_error));
+  if (result.late_head.empty()) return 0;
+  // The constants are known only at the end: the written unit is moved up
+  // in place to make room for them, with no second copy on disk.
+  const std::string& late = result.late_head;
+  if (int err = insert_into_file(unit.fd, long(result.insert_at), late.data(),
+                                 late.size()))
+    return fail(unit_file, strerror(err));
+  return 0;
 }
 
 // Writes the layout test `test` (null: none) in `test_dir` and replaces
@@ -292,48 +341,29 @@ int main(int argc, char** argv) {
   if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
   const RunNames run = choose_names(command_line.header, command_line.output,
                                     command_line.records);
-  if (!run.error.empty()) {
-    fprintf(stderr, "%s: %s\n", kProgram, run.error.c_str());
-    return kNothingWritten;
-  }
+  if (!run.error.empty()) return refuse_names(run.error);
   const std::string& header = run.header;
   const std::string& unit_file = run.unit_file;
-  // The layout test goes beside the unit and includes the header by the
-  // name a C compiler there would find it by.
+  // The layout test goes beside the unit.
   const std::string layout_test_dir = directory_of(unit_file);
   LayoutTest layout_test;
-  if (command_line.layout_test) {
-    layout_test.unit = run.names.unit;
-    layout_test.program = layout_test_name(run.names.unit);
-    layout_test.include =
-        layout_test_include(header, run.include_dir, layout_test_dir);
-    if (const std::string why = layout_test_refused(layout_test); !why.empty()) {
-      fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
-      return kNothingWritten;
-    }
+  const LayoutTest* test = command_line.layout_test ? &layout_test : nullptr;
+  if (test) {
+    const std::string why = plan_layout_test(run, layout_test_dir, layout_test);
+    if (!why.empty()) return refuse_names(why);
   }
   prepare_process();
   start_output(run.warnings);
-
   int in_fd = open_header(header.c_str());
   if (in_fd < 0) return fail(header, strerror(errno));
-  if (const char* why = header_refused(in_fd)) {
-    close(in_fd);
-    return fail(header, why);
-  }
   std::vector<ReadFile> read_files = {{identity_of(in_fd), header}};
-  if (const char* why = header_taken(read_files.front().identity, unit_file,
-                                     command_line.layout_test ? &layout_test
-                                                              : nullptr,
-                                     layout_test_dir)) {
+  if (const char* why = header_unusable(in_fd, unit_file, test, layout_test_dir)) {
     close(in_fd);
     return fail(header, why);
   }
-
   Replacement unit;
   if (int err = begin_replacement(unit_file, unit))
     return fail_to_begin(unit, unit_file, err);
-
   FdReadBuf in_buf(in_fd);
   std::istream in(&in_buf);
   FdWriteBuf out_buf(unit.fd);
@@ -385,48 +415,20 @@ int main(int argc, char** argv) {
   out.flush();
   close(in_fd);
 
-  if (in_buf.error() != 0) {
+  if (int status = finish_unit(result, in_buf.error(), out_buf.error(), unit,
+                               header, unit_file)) {
     abort_replacement(unit);
-    return fail(header, strerror(in_buf.error()));
+    return status;
   }
-  if (!result.missing_record.empty()) {
-    abort_replacement(unit);
-    fprintf(stderr, "%s: no struct or union '%s' in %s\n", kProgram,
-            result.missing_record.c_str(), header_shown.c_str());
-    return kNothingWritten;
-  }
-  if (!result.head_found) {
-    abort_replacement(unit);
-    return fail(header,
-                result.head_inactive
-                    ? "'struct _cfg' is defined only in code that #if leaves out"
-                    : "no definition of 'struct _cfg' found");
-  }
-  if (out_buf.error() != 0) {
-    abort_replacement(unit);
-    return fail(unit_file, strerror(out_buf.error()));
-  }
-  if (!result.late_head.empty()) {
-    // The constants are known only at the end: the written unit is moved
-    // up in place to make room for them, with no second copy on disk.
-    const std::string& late = result.late_head;
-    if (int err = insert_into_file(unit.fd, long(result.insert_at),
-                                   late.data(), late.size())) {
-      abort_replacement(unit);
-      return fail(unit_file, strerror(err));
-    }
-  }
-  if (command_line.layout_test) {
+  if (test) {
     layout_test.cited = header_shown;
     for (UnitLayout& record : layouts)
       for (Warning& w : record.lost_because)
         if (!w.file.empty()) w.file = cited(w);
     layout_test.records = std::move(layouts);
   }
-  if (int status = commit_outputs(unit, unit_file,
-                                  command_line.layout_test ? &layout_test
-                                                           : nullptr,
-                                  layout_test_dir, read_files))
+  if (int status =
+          commit_outputs(unit, unit_file, test, layout_test_dir, read_files))
     return status;
   return layout_broken ? kUnitDoesNotMatch : kSuccess;
 }
