@@ -17,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -181,12 +182,28 @@ int follow_links(std::string& path, bool& exists, struct stat& st) {
   return ELOOP;
 }
 
+// Returns true when `path` is marked immutable or append-only (chattr +i,
+// +a): no file is renamed over it, nor, for a directory, renamed or
+// removed in it.
+bool is_marked_unchangeable(const std::string& path) {
+#ifdef STATX_ATTR_IMMUTABLE
+  constexpr uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  struct statx st;
+  return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) == 0 &&
+         (st.stx_attributes & st.stx_attributes_mask & kMarks) != 0;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 // Why a rename of a temporary file beside `target` over it would fail,
 // checked before any rename is done: 0 when it can be done.
 int rename_precondition(const std::string& target) {
   struct stat st;
   if (lstat(target.c_str(), &st) != 0) return 0;  // a new name: no rule
   if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (is_marked_unchangeable(target)) return EPERM;
   // In a sticky directory, such as /tmp, only the file's owner, the
   // directory's owner or a process that may override that rule replaces
   // a file.
@@ -309,6 +326,8 @@ int begin_replacement(const std::string& target, Replacement& r) {
   if (int err = follow_links(r.target, exists, st)) return err;
   if (exists && !S_ISREG(st.st_mode))
     return S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+  // A temporary file there could be neither renamed nor removed.
+  if (is_marked_unchangeable(directory_of(r.target))) return EPERM;
   // As opening it for writing would decide: a read-only unit is refused,
   // although a new file could take its place, unless the caller may write
   // it anyway (as root may).

@@ -822,6 +822,51 @@ TEST(Tovimar, LayoutTestFileThatCannotBeReplacedKeepsAllThree) {
   chmod(dir.path().c_str(), 0755);
 }
 
+// A file of the layout test that cannot be replaced is found before
+// anything is renamed: one marked immutable (chattr +i), or one whose link
+// leads into a directory marked append-only (chattr +a), where a
+// temporary file could be neither renamed nor removed. The unit and the
+// other file stay as well, and nothing is left behind.
+TEST(Tovimar, UnchangeableLayoutTestFileKeepsAllThree) {
+  const struct {
+    const char* what;
+    const char* setup;
+    const char* undo;
+  } cases[] = {
+      {"immutable", "chattr +i cfgtest.pas", "chattr -i cfgtest.pas"},
+      {"in an append-only directory",
+       "mkdir other && mv cfgtest.pas other/ && ln -s other/cfgtest.pas . && "
+       "chattr +a other",
+       "chattr -a other"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const std::vector<std::pair<std::string, std::string>> old_files = {
+        {"cfgdef.pas", "old unit\n"}, {"cfgtest.c", "old c\n"},
+        {"cfgtest.pas", "old pascal\n"}};
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), "struct _cfg { int a; };\n"));
+    for (const auto& [name, text] : old_files)
+      ASSERT_TRUE(write_file(dir.file(name), text));
+    if (run_program({"/bin/sh", "-c", std::string(c.setup) + " 2>/dev/null"},
+                    dir.path())
+            .exit_code != 0)
+      GTEST_SKIP() << "chattr needs root and a file system that has it";
+    const std::vector<std::string> before = list_dir(dir.path());
+    const RunResult r = run_program({TOVIMAR_PATH, "--layout-test"}, dir.path());
+    const std::vector<std::string> in_other = list_dir(dir.file("other"));
+    run_program({"/bin/sh", "-c", c.undo}, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err, "tovimar: cfgtest.pas: Operation not permitted\n") << c.what;
+    for (const auto& [name, text] : old_files) {
+      std::string now;
+      ASSERT_TRUE(read_file(dir.file(name), now));
+      EXPECT_EQ(now, text) << c.what << ": " << name;
+    }
+    EXPECT_EQ(list_dir(dir.path()), before) << c.what;
+    EXPECT_LE(in_other.size(), 1u) << c.what << ": a temporary file left";
+  }
+}
+
 // Records given by the ten thousand cost time in their number, not its
 // square: 50,000 -r options, each a record of the header, are written well
 // within the time limit (checking each name against every earlier one
