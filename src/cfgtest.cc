@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "char_class.h"
+#include "platform_paths.h"
 #include "warning.h"
 
 namespace {
@@ -268,23 +269,23 @@ std::string layout_test_name(const std::string& unit) {
 namespace {
 
 // The directories of `path` from the root, or from where it starts when
-// it is relative; "." dropped and ".." undone by name.
+// it is relative, a drive letter first; "." dropped and ".." undone by
+// name.
 std::vector<std::string> components(std::string_view path) {
   std::vector<std::string> out;
+  const bool from_root = is_absolute_path(path);
   for (size_t at = 0; at <= path.size();) {
-    const size_t end = std::min(path.find('/', at), path.size());
+    size_t end = at;
+    while (end < path.size() && !is_path_separator(path[end])) ++end;
     const std::string_view part = path.substr(at, end - at);
-    if (part == ".." && !out.empty() && out.back() != "..")
+    if (part == ".." && !out.empty() && out.back() != ".." &&
+        !has_drive_letter(out.back()))
       out.pop_back();
-    else if (!part.empty() && part != "." && !(part == ".." && path[0] == '/'))
+    else if (!part.empty() && part != "." && !(part == ".." && from_root))
       out.emplace_back(part);
     at = end + 1;
   }
   return out;
-}
-
-bool is_absolute(std::string_view path) {
-  return !path.empty() && path[0] == '/';
 }
 
 }  // namespace
@@ -292,20 +293,24 @@ bool is_absolute(std::string_view path) {
 std::string include_name(const std::string& header, const std::string& test_dir,
                          const std::string& cwd) {
   const auto from_root = [&cwd](const std::string& path) {
-    return is_absolute(path) || cwd.empty() ? path : cwd + "/" + path;
+    return is_absolute_path(path) || cwd.empty() ? path : cwd + "/" + path;
   };
   const std::string h = from_root(header), d = from_root(test_dir);
   // Without the current directory a relative path and an absolute one
   // cannot be compared: the header is named as it was given.
-  if (is_absolute(h) != is_absolute(d)) return header;
+  if (is_absolute_path(h) != is_absolute_path(d)) return header;
   std::vector<std::string> header_parts = components(h);
   const std::vector<std::string> dir_parts = components(d);
   if (header_parts.empty()) return header;
+  // On another drive no relative path reaches it.
+  if (has_drive_letter(h) != has_drive_letter(d) ||
+      (has_drive_letter(h) && !same_path_component(h.substr(0, 2), d.substr(0, 2))))
+    return h;
   const std::string base = header_parts.back();
   header_parts.pop_back();
   size_t common = 0;
   while (common < header_parts.size() && common < dir_parts.size() &&
-         header_parts[common] == dir_parts[common])
+         same_path_component(header_parts[common], dir_parts[common]))
     ++common;
   std::string name;
   for (size_t i = common; i < dir_parts.size(); ++i) {

@@ -39,9 +39,12 @@ std::string layout_test_name(const std::string& unit);
 
 /// The name by which a C file in the directory `test_dir` includes the
 /// header `header`: its base name when the two are in one directory, else
-/// its path from there, "../cfg/user.h". Both paths are taken with '/'
-/// between directories, "" or one ending in '/' for `test_dir`, relative
-/// ones from `cwd`; ".." is undone by name, as a link is not followed.
+/// its path from there, "../cfg/user.h", or, where no path from there
+/// reaches it (another drive), its own path. Both paths are taken with
+/// the system's separators between directories ('/', on Windows '\' as
+/// well), "" or one ending in a separator for `test_dir`, relative ones
+/// from `cwd`; ".." is undone by name, so links are not followed: the
+/// caller gives real paths where they matter.
 std::string include_name(const std::string& header, const std::string& test_dir,
                          const std::string& cwd);
 

@@ -252,6 +252,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     const std::string arg = argv[i];
     if (!options_ended && apply_compiler_spelling(cl, arg)) continue;
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      // No file has an empty name: an empty word is a mistake, such as an
+      // unset variable in "tovimar $HEADER", never a header.
+      if (arg.empty()) {
+        cl.error = "an empty argument is no header's name";
+        break;
+      }
       // "-" alone is a header's name too.
       if (!cl.header.empty())
         cl.error = "only one header can be read: " + quoted(cl.header) +

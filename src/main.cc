@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "convert.h"
 #include "fd_stream.h"
 #include "platform.h"
+#include "platform_paths.h"
 #include "replace_file.h"
 #include "unit_names.h"
 #include "warning.h"
@@ -51,6 +53,13 @@ int fail(const std::string& file, const char* reason) {
   return kNothingWritten;
 }
 
+// Names that the unit or its layout test cannot be written with are
+// refused as the command line is: one line, no banner.
+int refuse_names(const std::string& why) {
+  fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
+  return kNothingWritten;
+}
+
 // A command line that is refused reads and writes nothing, and prints no
 // banner: one line that says why.
 int refuse(const std::string& why) {
@@ -65,21 +74,27 @@ int print_and_exit(const char* text) {
   return fflush(stdout) == 0 ? kSuccess : kNothingWritten;
 }
 
+// Ends a run that memory ran out for: the message goes out at once,
+// after the warnings before it, no temporary file stays and the old
+// files are as they were.
+[[noreturn]] void out_of_memory() {
+  fflush(stderr);
+  fputs("tovimar: out of memory\n", stderr);  // needs no memory of its own
+  fflush(stderr);
+  remove_temporary_files();
+  _exit(kNothingWritten);
+}
+
 // Reports a unit that cannot be begun: the directory is named when it is
 // the one that refuses a new file.
 int fail_to_begin(const Replacement& unit, const std::string& unit_file,
                   int err) {
-  if (unit.refused_dir.empty()) return fail(unit_file, strerror(err));
+  if (unit.refused_dir.empty())
+    return fail(unit_file, replacement_error_text(err));
   fprintf(stderr, "%s: %s: cannot create a new %s there: %s\n", kProgram,
           shown(unit.refused_dir).c_str(), shown(unit_file).c_str(),
           strerror(err));
   return kNothingWritten;
-}
-
-// The directory part of `path`, with its '/', or "".
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The current directory, or "" when it cannot be had.
@@ -88,6 +103,27 @@ std::string current_dir() {
   if (!getcwd(&dir[0], dir.size())) return std::string();
   dir.resize(strlen(dir.c_str()));
   return dir;
+}
+
+// The directory part of `path`, with its separator, or "".
+std::string directory_of(const std::string& path) {
+  return path.substr(0, base_name_start(path));
+}
+
+// The name by which the layout test in `test_dir` includes `header`
+// (whose directory is `header_dir`): worked out from the real places of
+// both directories, so that a link on the way, or "link/..", leads the C
+// compiler where it leads the system; by the names as given when a real
+// place cannot be had.
+std::string layout_test_include(const std::string& header,
+                                const std::string& header_dir,
+                                const std::string& test_dir) {
+  const std::string real_header_dir = real_directory(header_dir);
+  const std::string real_test_dir = real_directory(test_dir);
+  if (real_header_dir.empty() || real_test_dir.empty())
+    return include_name(header, test_dir, current_dir());
+  return include_name(real_header_dir + "/" + header.substr(base_name_start(header)),
+                      real_test_dir + "/", std::string());
 }
 
 // Why the layout test `test` cannot be written, or "".
@@ -119,7 +155,10 @@ int name_prerequisites(CompilerSettings& compiler, const std::string& include_di
       name = include_name(given, include_dir, current_dir());
     // A name with ".." is taken by the system through a link: it must
     // still reach the file given.
-    const bool reached = is_same_file(fd, beside_header(include_dir, name));
+    const std::string identity = identity_of(fd);
+    const bool reached =
+        !identity.empty() &&
+        identity == identity_of(beside_header(include_dir, name));
     close(fd);
     if (!reached)
       return fail(given, "cannot be named from the header's directory; give "
@@ -128,9 +167,205 @@ int name_prerequisites(CompilerSettings& compiler, const std::string& include_di
   return 0;
 }
 
+// A file the run reads: the header or an include, by its identity and
+// by the name messages give it.
+struct ReadFile {
+  std::string identity, name;
+};
+
+// A file the run replaces, with the name messages give it and what it is
+// ("the unit").
+struct Output {
+  Replacement* replacement;
+  std::string file, what;
+};
+
+// The identity of the file that `r` replaces: its own when it exists,
+// else its directory's and its name, so that two outputs of one name, by
+// whatever path, are found to be one; "" when it cannot be had.
+std::string output_identity(const Replacement& r) {
+  const std::string own = identity_of(r.target);
+  if (!own.empty()) return own;
+  const size_t base = base_name_start(r.target);
+  const std::string dir = identity_of(base == 0 ? std::string(".")
+                                                : r.target.substr(0, base));
+  if (dir.empty()) return dir;
+  const std::string name = r.target.substr(base);
+  return dir + "/" + (kWindowsPaths ? lower_case(name) : name);
+}
+
+// Why `outputs` may not replace their files, with the file it concerns in
+// `file`, or "": an output may not take the place of a file the run
+// reads, of the file that standard output or error goes to, or of
+// another output. The unit comes last.
+std::string outputs_refused(const std::vector<Output>& outputs,
+                            const std::vector<ReadFile>& read,
+                            std::string& file) {
+  const std::string standard[2] = {identity_of(1), identity_of(2)};
+  std::vector<std::string> seen;
+  for (const Output& o : outputs) {
+    const std::string id = output_identity(*o.replacement);
+    seen.push_back(id);
+    if (id.empty()) continue;
+    file = o.file;
+    for (const ReadFile& r : read)
+      if (r.identity == id) {
+        file = r.name;
+        return o.what + " would be written over this file, which the run "
+                        "reads" +
+               (&o == &outputs.back() ? "; give another file name with -o"
+                                      : "");
+      }
+    if (id == standard[0] || id == standard[1])
+      return o.what + " would be written over the file that standard " +
+             (id == standard[0] ? "output" : "error") + " goes to";
+    for (size_t i = 0; i + 1 < seen.size(); ++i)
+      if (seen[i] == id)
+        return o.what + " and " + outputs[i].what + " would be one file";
+  }
+  return std::string();
+}
+
+// Reports the commit of `outputs` that failed: the file and the error,
+// and when some were replaced before it, which were and which were not.
+int fail_to_commit(const CommitResult& result,
+                   const std::vector<Output>& outputs) {
+  std::string why = replacement_error_text(result.error);
+  if (result.replaced > 0) {
+    why += "; replaced all the same:";
+    for (size_t i = 0; i < result.replaced; ++i)
+      why += " " + shown(outputs[i].file);
+    why += "; kept as they were:";
+    for (size_t i = result.replaced; i < outputs.size(); ++i)
+      why += " " + shown(outputs[i].file);
+  }
+  return fail(outputs[result.failed].file, why.c_str());
+}
+
+// Names the layout test of the run `run` in `test_dir` in `test`: the
+// unit it uses, its program, and the name by which it includes the header,
+// the one a C compiler there would find it by. Returns why it cannot be
+// written, or "".
+std::string plan_layout_test(const RunNames& run,
+                             const CompilerSettings& compiler,
+                             const std::string& test_dir, LayoutTest& test) {
+  test.unit = run.names.unit;
+  test.portable = run.names.portable;
+  test.program = layout_test_name(run.names.unit);
+  test.include = layout_test_include(run.header, run.include_dir, test_dir);
+  for (const std::string& given : compiler.includes)
+    test.prerequisites.push_back(
+        layout_test_include(given, directory_of(given), test_dir));
+  return layout_test_refused(test);
+}
+
+// Prints the banner, unless `quiet`, and sets standard error up for the
+// warnings, the first of them `warnings` about the names.
+void start_output(bool quiet, const std::vector<std::string>& warnings) {
+  // The banner is all a run writes on standard output: a buffer of its
+  // size spares stdio the look at the stream that choosing one takes.
+  static char banner_buffer[sizeof kBanner];
+  setvbuf(stdout, banner_buffer, _IOFBF, sizeof banner_buffer);
+  if (!quiet) fputs(kBanner, stdout);
+  fflush(stdout);
+  // A header may give a warning for every member: they are written in
+  // blocks, not one system call each; exit flushes them.
+  static char error_buffer[1 << 16];
+  setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
+  for (const std::string& w : warnings)
+    fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
+}
+
+// Why the header open on `fd` cannot be read, or nullptr: it is no file
+// of its own, or the unit or the layout test `test` (null: none) in
+// `test_dir` would take its place; found before anything is converted.
+const char* header_unusable(int fd, const std::string& unit_file,
+                            const LayoutTest* test, const std::string& test_dir) {
+  if (const char* why = header_refused(fd)) return why;
+  const std::string header_id = identity_of(fd);
+  if (header_id.empty()) return nullptr;
+  if (identity_of(unit_file) == header_id)
+    return "the unit would be written over the header; give another file "
+           "name with -o";
+  if (test && (identity_of(layout_test_c_file(test_dir, *test)) == header_id ||
+               identity_of(layout_test_pascal_file(test_dir, *test)) == header_id))
+    return "the layout test would be written over the header";
+  return nullptr;
+}
+
+// Finishes the unit written to `unit` by a conversion that gave `result`,
+// with the errors met reading the header (`read_error`) and writing the
+// unit (`write_error`): puts the constants in place. Returns 0, or the exit
+// status of the failure it reports; the caller then aborts the unit.
+int finish_unit(const ConvertResult& result, int read_error, int write_error,
+                Replacement& unit, const std::string& header,
+                const std::string& unit_file) {
+  if (read_error != 0) return fail(header, strerror(read_error));
+  if (!result.missing_record.empty()) {
+    fprintf(stderr, "%s: no struct or union '%s' in %s\n", kProgram,
+            result.missing_record.c_str(), shown(header).c_str());
+    return kNothingWritten;
+  }
+  if (!result.head_found)
+    return fail(header,
+                result.head_inactive
+                    ? "'struct _cfg' is defined only in code that #if leaves out"
+                    : "no definition of 'struct _cfg' found");
+  if (write_error != 0) return fail(unit_file, strerror(write_error));
+  if (result.late_head.empty()) return 0;
+  // The constants are known only at the end: the written unit is moved up
+  // in place to make room for them, with no second copy on disk.
+  const std::string& late = result.late_head;
+  if (int err = insert_into_file(unit.fd, long(result.insert_at), late.data(),
+                                 late.size()))
+    return fail(unit_file, strerror(err));
+  return 0;
+}
+
+// Writes the layout test `test` (null: none) in `test_dir` and replaces
+// its files and the unit `unit` together, once none is found to take the
+// place of a file of `read`, of standard output or error, or of another.
+// Returns 0, or the exit status of the failure it reports.
+int commit_outputs(Replacement& unit, const std::string& unit_file,
+                   const LayoutTest* test, const std::string& test_dir,
+                   const std::vector<ReadFile>& read) {
+  std::vector<Output> outputs;
+  LayoutTestFiles test_files;
+  if (test) {
+    std::string file;
+    if (int err = write_layout_test(*test, test_dir, test_files, file)) {
+      abort_replacement(unit);
+      return fail(file, replacement_error_text(err));
+    }
+    outputs.push_back({&test_files.c_file, layout_test_c_file(test_dir, *test),
+                       "the layout test " + quoted(test->program + ".c")});
+    outputs.push_back({&test_files.pascal_file,
+                       layout_test_pascal_file(test_dir, *test),
+                       "the layout test " + quoted(test->program + ".pas")});
+  }
+  // The unit is renamed last: until then the old one stands.
+  outputs.push_back({&unit, unit_file, "the unit"});
+  std::string refused_file;
+  if (const std::string why = outputs_refused(outputs, read, refused_file);
+      !why.empty()) {
+    for (Output& o : outputs) abort_replacement(*o.replacement);
+    return fail(refused_file, why.c_str());
+  }
+  if (outputs.size() == 1) {
+    if (int err = commit_replacement(unit))
+      return fail(unit_file, replacement_error_text(err));
+    return 0;
+  }
+  std::vector<Replacement*> list;
+  for (Output& o : outputs) list.push_back(o.replacement);
+  const CommitResult committed = commit_together(list);
+  return committed.error != 0 ? fail_to_commit(committed, outputs) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(out_of_memory);
   if (!open_closed_standard_streams()) return kNothingWritten;
   const CommandLine command_line = parse_command_line(argc, argv);
   if (!command_line.error.empty()) return refuse(command_line.error);
@@ -139,81 +374,50 @@ int main(int argc, char** argv) {
   if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
   RunNames run = choose_names(command_line.header, command_line.output,
                               command_line.records);
+  if (!run.error.empty()) return refuse_names(run.error);
   run.names.portable = command_line.portable;
   run.names.all = command_line.all;
   run.names.constants = command_line.constants;
-  if (!run.error.empty()) {
-    fprintf(stderr, "%s: %s\n", kProgram, run.error.c_str());
-    return kNothingWritten;
-  }
   const std::string& header = run.header;
   const std::string& unit_file = run.unit_file;
-  // The layout test goes beside the unit and includes the header by the
-  // name a C compiler there would find it by.
+  // The layout test goes beside the unit.
   const std::string layout_test_dir = directory_of(unit_file);
   LayoutTest layout_test;
-  if (command_line.layout_test) {
-    layout_test.unit = run.names.unit;
-    layout_test.portable = command_line.portable;
-    layout_test.program = layout_test_name(run.names.unit);
-    layout_test.include = include_name(header, layout_test_dir, current_dir());
-    for (const std::string& given : command_line.compiler.includes)
-      layout_test.prerequisites.push_back(
-          include_name(given, layout_test_dir, current_dir()));
-    if (const std::string why = layout_test_refused(layout_test); !why.empty()) {
-      fprintf(stderr, "%s: %s\n", kProgram, why.c_str());
-      return kNothingWritten;
-    }
+  const LayoutTest* test = command_line.layout_test ? &layout_test : nullptr;
+  if (test) {
+    const std::string why = plan_layout_test(run, command_line.compiler,
+                                             layout_test_dir, layout_test);
+    if (!why.empty()) return refuse_names(why);
   }
   prepare_process();
-  // The banner is all a run writes on standard output: a buffer of its
-  // size spares stdio the look at the stream that choosing one takes.
-  static char banner_buffer[sizeof kBanner];
-  setvbuf(stdout, banner_buffer, _IOFBF, sizeof banner_buffer);
-  if (!command_line.quiet) fputs(kBanner, stdout);
-  fflush(stdout);
-  // A header may give a warning for every member: they are written in
-  // blocks, not one system call each; exit flushes them.
-  static char error_buffer[1 << 16];
-  setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
-  for (const std::string& w : run.warnings)
-    fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
-
+  start_output(command_line.quiet, run.warnings);
   int in_fd = open_header(header.c_str());
   if (in_fd < 0) return fail(header, strerror(errno));
-  // The unit may not take the header's place, by whatever name.
-  if (is_same_file(in_fd, unit_file)) {
+  std::vector<ReadFile> read_files = {{identity_of(in_fd), header}};
+  if (const char* why = header_unusable(in_fd, unit_file, test, layout_test_dir)) {
     close(in_fd);
-    return fail(header, "the unit would be written over the header; give "
-                        "another file name with -o");
+    return fail(header, why);
   }
-  // Nor may the layout test.
-  if (command_line.layout_test &&
-      (is_same_file(in_fd, layout_test_c_file(layout_test_dir, layout_test)) ||
-       is_same_file(in_fd,
-                    layout_test_pascal_file(layout_test_dir, layout_test)))) {
-    close(in_fd);
-    return fail(header, "the layout test would be written over the header");
-  }
-
   CompilerSettings compiler = command_line.compiler;
   if (int status = name_prerequisites(compiler, run.include_dir)) {
     close(in_fd);
     return status;
   }
-
   Replacement unit;
   if (int err = begin_replacement(unit_file, unit))
     return fail_to_begin(unit, unit_file, err);
-
   FdReadBuf in_buf(in_fd);
   std::istream in(&in_buf);
   FdWriteBuf out_buf(unit.fd);
   std::ostream out(&out_buf);
   bool layout_broken = false;
   std::vector<UnitLayout> layouts;
-  const IncludeOpener open_beside = [&run](const std::string& name) {
-    return open_include(beside_header(run.include_dir, name));
+  // Every include read is noted: no output may take its place.
+  const IncludeOpener open_beside = [&run, &read_files](const std::string& name) {
+    const std::string path = beside_header(run.include_dir, name);
+    IncludeFile f = open_include(path);
+    if (f.stream) read_files.push_back({f.identity, path});
+    return f;
   };
   const std::string header_shown = shown(header);
   const std::string dir_shown = shown(run.include_dir);
@@ -257,50 +461,20 @@ int main(int argc, char** argv) {
   out.flush();
   close(in_fd);
 
-  if (in_buf.error() != 0) {
+  if (int status = finish_unit(result, in_buf.error(), out_buf.error(), unit,
+                               header, unit_file)) {
     abort_replacement(unit);
-    return fail(header, strerror(in_buf.error()));
+    return status;
   }
-  if (!result.missing_record.empty()) {
-    abort_replacement(unit);
-    fprintf(stderr, "%s: no struct or union '%s' in %s\n", kProgram,
-            result.missing_record.c_str(), header_shown.c_str());
-    return kNothingWritten;
-  }
-  if (!result.head_found) {
-    abort_replacement(unit);
-    return fail(header,
-                result.head_inactive
-                    ? "'struct _cfg' is defined only in code that #if leaves out"
-                    : "no definition of 'struct _cfg' found");
-  }
-  if (out_buf.error() != 0) {
-    abort_replacement(unit);
-    return fail(unit_file, strerror(out_buf.error()));
-  }
-  if (!result.late_head.empty()) {
-    // The constants are known only at the end: the written unit is moved
-    // up in place to make room for them, with no second copy on disk.
-    const std::string& late = result.late_head;
-    if (int err = insert_into_file(unit.fd, long(result.insert_at),
-                                   late.data(), late.size())) {
-      abort_replacement(unit);
-      return fail(unit_file, strerror(err));
-    }
-  }
-  std::string file = unit_file;
-  int err = 0;
-  if (command_line.layout_test) {
-    LayoutTest test = layout_test;
-    test.cited = header_shown;
+  if (test) {
+    layout_test.cited = header_shown;
     for (UnitLayout& record : layouts)
       for (Warning& w : record.lost_because)
         if (!w.file.empty()) w.file = cited(w);
-    test.records = std::move(layouts);
-    err = commit_with_layout_test(unit, test, layout_test_dir, file);
-  } else {
-    err = commit_replacement(unit);
+    layout_test.records = std::move(layouts);
   }
-  if (err != 0) return fail(file, strerror(err));
+  if (int status =
+          commit_outputs(unit, unit_file, test, layout_test_dir, read_files))
+    return status;
   return layout_broken ? kUnitDoesNotMatch : kSuccess;
 }

@@ -25,10 +25,25 @@ void prepare_process();
 /// -1 with errno set.
 int open_header(const char* path);
 
-/// Returns true when `path` names the file open on `fd`, by whatever
-/// name: the same device and file number (volume and file index on
-/// Windows).
-bool is_same_file(int fd, const std::string& path);
+/// Why the file open on `fd` cannot be read as a header, or nullptr: a
+/// header is a regular file or a pipe, and not standard input, since the
+/// unit's name and place come from the header's own name.
+const char* header_refused(int fd);
+
+/// The identity of the file open on `fd`, the same for every name of one
+/// file: its device and file number (volume and file index on Windows);
+/// "" when it cannot be had.
+std::string identity_of(int fd);
+
+/// The identity of the file `path` names, links followed; "" when there
+/// is no such file.
+std::string identity_of(const std::string& path);
+
+/// The directory `dir` ("" for the current one) as an absolute path
+/// without links, "." or "..", as the system finds files through it; ""
+/// when it cannot be had. On Windows ".." is undone by name, as Windows
+/// itself does, and either slash may stand between directories.
+std::string real_directory(const std::string& dir);
 
 /// Opens a quoted include beside cfgdef.h (the current directory). Only a
 /// regular file is read; its identity names the file itself, whatever

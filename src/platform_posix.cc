@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -47,10 +48,40 @@ void prepare_process() {
 
 int open_header(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
-bool is_same_file(int fd, const std::string& path) {
-  struct stat open_st, path_st;
-  return fstat(fd, &open_st) == 0 && stat(path.c_str(), &path_st) == 0 &&
-         open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
+namespace {
+
+std::string identity(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+}  // namespace
+
+const char* header_refused(int fd) {
+  struct stat st, in;
+  if (fstat(fd, &st) != 0) return nullptr;  // reading it will say why
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISDIR(st.st_mode))
+    return "not a regular file or a pipe";
+  if (fstat(0, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino)
+    return "the header is standard input; give the header's own file name";
+  return nullptr;
+}
+
+std::string identity_of(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? identity(st) : std::string();
+}
+
+std::string identity_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? identity(st) : std::string();
+}
+
+std::string real_directory(const std::string& dir) {
+  char* real = realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string path = real;
+  free(real);
+  return path;
 }
 
 // Opens a quoted include beside cfgdef.h (the current directory). Only a
@@ -73,7 +104,7 @@ IncludeFile open_include(const std::string& name) {
     close(fd);
     return f;
   }
-  f.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  f.identity = identity(st);
   auto stream = std::make_unique<FdFileReadBuf>(fd);
   const FdFileReadBuf* reading = stream.get();
   f.read_error = [reading] {

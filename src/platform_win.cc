@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -56,21 +57,62 @@ void prepare_process() {
 
 int open_header(const char* path) { return open_bytes(path); }
 
-bool is_same_file(int fd, const std::string& path) {
-  BY_HANDLE_FILE_INFORMATION open_info, path_info;
-  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
-                                  &open_info))
-    return false;
-  const HANDLE other =
+namespace {
+
+// The volume serial number and the file index name one file, whatever
+// path reaches it: "types.h", ".\TYPES.H" and "sub\..\types.h" alike.
+std::string identity(const BY_HANDLE_FILE_INFORMATION& info) {
+  const uint64_t index =
+      (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+}
+
+std::string identity_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle, &info))
+    return std::string();
+  return identity(info);
+}
+
+}  // namespace
+
+const char* header_refused(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE)
+    return "not a regular file or a pipe";
+  const std::string own = identity_of_handle(handle);
+  if (!own.empty() && own == identity_of(0))
+    return "the header is standard input; give the header's own file name";
+  return nullptr;
+}
+
+std::string identity_of(int fd) {
+  return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+}
+
+std::string identity_of(const std::string& path) {
+  const HANDLE handle =
       CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
                                        FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (other == INVALID_HANDLE_VALUE) return false;
-  const bool got = GetFileInformationByHandle(other, &path_info);
-  CloseHandle(other);
-  return got && open_info.dwVolumeSerialNumber == path_info.dwVolumeSerialNumber &&
-         open_info.nFileIndexHigh == path_info.nFileIndexHigh &&
-         open_info.nFileIndexLow == path_info.nFileIndexLow;
+  if (handle == INVALID_HANDLE_VALUE) return std::string();
+  const std::string id = identity_of_handle(handle);
+  CloseHandle(handle);
+  return id;
+}
+
+std::string real_directory(const std::string& dir) {
+  char* full = _fullpath(nullptr, dir.empty() ? "." : dir.c_str(), 0);
+  if (!full) return std::string();
+  std::string path = full;
+  free(full);
+  // "C:\" keeps its separator; a directory below it does not.
+  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/'))
+    path.pop_back();
+  if (path.size() == 3 && path[1] == ':') path.pop_back();
+  return path;
 }
 
 // The name is opened as the header gives it: "..\common\types.h", a drive
@@ -97,12 +139,7 @@ IncludeFile open_include(const std::string& name) {
     _close(fd);
     return f;
   }
-  // The volume serial number and the file index name one file, whatever
-  // path reaches it: "types.h", ".\TYPES.H" and "sub\..\types.h" alike.
-  const uint64_t index =
-      (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  f.identity =
-      std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
+  f.identity = identity(info);
   f.stream = std::make_unique<FdFileReadBuf>(fd);
   return f;
 }

@@ -7,10 +7,17 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -152,21 +159,18 @@ std::string directory_of(const std::string& path) {
 }
 
 // Follows symbolic links from `path` to the file they end at, which need
-// not exist, and gives `mode` the permissions its new version takes: those
-// it has, or those a new file gets. Returns 0, or the errno of the failure.
-int follow_links(std::string& path, mode_t& mode) {
+// not exist; `exists` says whether it does and `st` then describes it.
+// Returns 0, or the errno of the failure.
+int follow_links(std::string& path, bool& exists, struct stat& st) {
   constexpr int kMaxLinks = 40;  // as the kernel allows in one path
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return errno;
-      mode = new_file_mode();
+      exists = false;
       return 0;
     }
-    if (!S_ISLNK(st.st_mode)) {
-      mode = st.st_mode & 07777;
-      return 0;
-    }
+    exists = true;
+    if (!S_ISLNK(st.st_mode)) return 0;
     std::string link(size_t(st.st_size) + 1, '\0');
     const ssize_t n = readlink(path.c_str(), link.data(), link.size());
     if (n < 0) return errno;
@@ -177,6 +181,96 @@ int follow_links(std::string& path, mode_t& mode) {
   }
   return ELOOP;
 }
+
+// Returns true when `path` is marked immutable or append-only (chattr +i,
+// +a): no file is renamed over it, nor, for a directory, renamed or
+// removed in it.
+bool is_marked_unchangeable(const std::string& path) {
+#ifdef STATX_ATTR_IMMUTABLE
+  constexpr uint64_t kMarks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  struct statx st;
+  return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) == 0 &&
+         (st.stx_attributes & st.stx_attributes_mask & kMarks) != 0;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+// Why a rename of a temporary file beside `target` over it would fail,
+// checked before any rename is done: 0 when it can be done.
+int rename_precondition(const std::string& target) {
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0) return 0;  // a new name: no rule
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (is_marked_unchangeable(target)) return EPERM;
+  // In a sticky directory, such as /tmp, only the file's owner, the
+  // directory's owner or a process that may override that rule replaces
+  // a file.
+  struct stat dir;
+  if (stat(directory_of(target).c_str(), &dir) != 0 || !(dir.st_mode & S_ISVTX))
+    return 0;
+  const uid_t me = geteuid();
+  if (st.st_uid == me || dir.st_uid == me) return 0;
+#ifdef __linux__
+  // CAP_FOWNER overrides it: root has it, unless it was dropped.
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2] = {};
+  if (syscall(SYS_capget, &header, caps) == 0 &&
+      (caps[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))))
+    return 0;
+  return EPERM;
+#else
+  return me == 0 ? 0 : EPERM;
+#endif
+}
+
+// Gives the temporary file open on `fd` what the file it replaces had:
+// its owner and group where the process may give them (root may; a user
+// may give a group of his own), then its permissions without the set-ID
+// bits, which a file of another owner must not get. A new file gets the
+// permissions one would get. Returns 0, or the errno of the failure.
+int take_over_attributes(int fd, bool exists, const struct stat& old) {
+  if (!exists) return fchmod(fd, new_file_mode()) == 0 ? 0 : errno;
+  // As sed -i: owner and group, else the group alone, else neither.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    const int ignored = fchown(fd, uid_t(-1), old.st_gid);
+    (void)ignored;
+  }
+  return fchmod(fd, old.st_mode & 0777) == 0 ? 0 : errno;
+}
+
+// The longest name the directory `dir` holds.
+size_t longest_name(const std::string& dir) {
+  const long max = pathconf(dir.c_str(), _PC_NAME_MAX);
+  return max > 0 ? size_t(max) : 255;
+}
+
+// Renames `from` over `to` as rename(2) does; returns 0, or the errno.
+int rename_over(const char* from, const char* to) {
+  return rename(from, to) == 0 ? 0 : errno;
+}
+
+// Holds a lock on the directory `dir` while it lives, waiting for it as
+// long as another process holds it. A directory that cannot be opened
+// (one the user may not read) is not locked.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& dir)
+      : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) close(fd_);  // which releases the lock
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 // Pread and pwrite of all `size` bytes. Return 0, or the errno.
 int pread_all(int fd, char* data, size_t size, off_t at) {
@@ -207,12 +301,33 @@ int pwrite_all(int fd, const char* data, size_t size, off_t at) {
 
 }  // namespace
 
+const char* replacement_error_text(int err) {
+  switch (err) {
+    case kNotARegularFile:
+      return "not a regular file: only a regular file is replaced";
+    case kReservedDeviceName:
+      return "the name is a device's";
+    default:
+      return strerror(err);
+  }
+}
+
 int begin_replacement(const std::string& target, Replacement& r) {
   r.target = target;
   r.temp_path.clear();
   r.refused_dir.clear();
-  mode_t mode = 0;
-  if (int err = follow_links(r.target, mode)) return err;
+  // A FIFO, a device or a socket is never replaced by a file, whatever
+  // link leads to it: /dev/stdout and /proc/self/fd/1 lead to a pipe or a
+  // terminal as stat sees them, not as their text reads.
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+  bool exists = false;
+  if (int err = follow_links(r.target, exists, st)) return err;
+  if (exists && !S_ISREG(st.st_mode))
+    return S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+  // A temporary file there could be neither renamed nor removed.
+  if (is_marked_unchangeable(directory_of(r.target))) return EPERM;
   // As opening it for writing would decide: a read-only unit is refused,
   // although a new file could take its place, unless the caller may write
   // it anyway (as root may).
@@ -220,15 +335,27 @@ int begin_replacement(const std::string& target, Replacement& r) {
       errno != ENOENT)
     return errno;
   std::string name = r.target + ".XXXXXX";
-  if (int err = create_watched(name, r.fd, r.slot)) {
+  int err = create_watched(name, r.fd, r.slot);
+  if (err == ENAMETOOLONG) {
+    // A name near the longest the directory holds has no room for the
+    // suffix: the temporary file takes as much of it as fits.
+    const size_t slash = r.target.rfind('/');
+    const size_t base_at = slash == std::string::npos ? 0 : slash + 1;
+    const size_t room = longest_name(directory_of(r.target));
+    if (room > 7 && r.target.size() - base_at + 7 > room) {
+      name = r.target.substr(0, base_at + room - 7) + ".XXXXXX";
+      err = create_watched(name, r.fd, r.slot);
+    }
+    if (err == ENAMETOOLONG) return err;  // the path itself is too long
+  }
+  if (err != 0) {
     r.refused_dir = directory_of(r.target);
     return err;
   }
   r.temp_path = name;
-  if (fchmod(r.fd, mode) != 0) {
-    int err = errno;
+  if (int failed = take_over_attributes(r.fd, exists, st)) {
     abort_replacement(r);
-    return err;
+    return failed;
   }
   return 0;
 }
@@ -255,6 +382,51 @@ void abort_replacement(Replacement& r) {
   unwatch(r.slot);
   r.slot = -1;
   r.temp_path.clear();
+}
+
+CommitResult commit_together(const std::vector<Replacement*>& list,
+                             RenameFile rename_file) {
+  CommitResult result;
+  const auto give_up = [&](size_t failed, int err) {
+    result.failed = failed;
+    result.error = err;
+    // Those renamed already have nothing left to remove.
+    for (Replacement* r : list) abort_replacement(*r);
+    return result;
+  };
+  if (list.empty()) return result;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (close(list[i]->fd) != 0) return give_up(i, errno);
+    list[i]->fd = -1;
+  }
+  const DirectoryLock locked(directory_of(list.back()->target));
+  // A signal now would leave some renamed and some not: it waits until
+  // all are done.
+  const SignalsHeld held;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (int err = rename_precondition(list[i]->target)) return give_up(i, err);
+  for (size_t i = 0; i < list.size(); ++i) {
+    Replacement& r = *list[i];
+    if (int err = rename_file(r.temp_path.c_str(), r.target.c_str()))
+      return give_up(i, err);
+    unwatch(r.slot);
+    r.slot = -1;
+    r.temp_path.clear();
+    result.replaced = i + 1;
+  }
+  return result;
+}
+
+CommitResult commit_together(const std::vector<Replacement*>& list) {
+  return commit_together(list, rename_over);
+}
+
+void remove_temporary_files() {
+  for (int i = 0; i < kSlots; ++i)
+    if (g_watch.have_temp[i]) {
+      unlink(g_watch.temp_path[i]);
+      g_watch.have_temp[i] = 0;
+    }
 }
 
 int insert_into_file(int fd, long offset, const char* data, size_t size) {

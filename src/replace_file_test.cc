@@ -6,7 +6,9 @@
 #include "replace_file.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -110,6 +112,71 @@ TEST(ReplaceFileDeathTest, IgnoredSignalStaysIgnored) {
         testing::ExitedWithCode(0), "")
         << steps;
     expect_files_after(dir, steps);
+  }
+}
+
+// Renames as rename(2) does, except that the second rename of the run
+// fails, as one can that no check foresees (a disk that fails).
+int rename_failing_second(const char* from, const char* to) {
+  static int calls = 0;
+  if (++calls == 2) return EIO;
+  return rename(from, to) == 0 ? 0 : errno;
+}
+
+// Committing together: a precondition that fails is found before the
+// first rename, and nothing is replaced; a rename that fails anyway is
+// reported with how many were replaced before it. No temporary file is
+// left either way.
+TEST(ReplaceFileDeathTest, CommitTogetherReplacesAllOrSaysWhich) {
+  const struct {
+    const char* what;
+    bool b_is_directory;
+    bool second_rename_fails;
+    size_t failed, replaced;
+    int error;
+  } cases[] = {
+      {"all renamed", false, false, 0, 3, 0},
+      {"b is a directory", true, false, 1, 0, EISDIR},
+      {"b's rename fails", false, true, 1, 1, EIO},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_old_files(dir);
+    // Each case in a process of its own: the rename counts from 0.
+    EXPECT_EXIT(
+        {
+          Replacement r[3];
+          std::vector<Replacement*> list;
+          for (size_t i = 0; i < 3; ++i) {
+            const std::string text = new_text(kFiles[i]);
+            if (begin_replacement(dir.file(kFiles[i]), r[i]) != 0 ||
+                write(r[i].fd, text.data(), text.size()) != ssize_t(text.size()))
+              _exit(100);
+            list.push_back(&r[i]);
+          }
+          if (c.b_is_directory &&
+              (unlink(dir.file("b").c_str()) != 0 ||
+               mkdir(dir.file("b").c_str(), 0755) != 0))
+            _exit(101);
+          const CommitResult result =
+              c.second_rename_fails ? commit_together(list, rename_failing_second)
+                                    : commit_together(list);
+          _exit(result.error == c.error && result.failed == c.failed &&
+                        result.replaced == c.replaced
+                    ? 0
+                    : 102);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.what;
+    std::vector<std::string> names = list_dir(dir.path());
+    EXPECT_EQ(names, kFiles) << c.what;
+    for (size_t i = 0; i < 3; ++i) {
+      std::string text;
+      if (c.b_is_directory && i == 1) continue;
+      ASSERT_TRUE(read_file(dir.file(kFiles[i]), text));
+      EXPECT_EQ(text, i < c.replaced ? new_text(kFiles[i]) : old_text(kFiles[i]))
+          << c.what << ": " << kFiles[i];
+    }
   }
 }
 

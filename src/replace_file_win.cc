@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "win_error.h"
 
@@ -102,12 +104,71 @@ DWORD attributes_for(DWORD target_attributes) {
   return kept ? kept : FILE_ATTRIBUTE_NORMAL;
 }
 
+// Returns true when the base name of `path` is a device's that Windows
+// keeps in every directory: CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to
+// LPT9, in any case and with any extension ("aux.pas", "NUL.tar.gz").
+bool is_reserved_device_name(const std::string& path) {
+  const size_t base = path.find_last_of("/\\:");
+  std::string name = path.substr(base == std::string::npos ? 0 : base + 1);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL")
+    return true;
+  return name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) &&
+         name[3] >= '1' && name[3] <= '9';
+}
+
+// Renames `from` over `to` in one step; returns 0, or the errno.
+int move_over(const char* from, const char* to) {
+  // One rename that replaces the old file: at every moment it is the old
+  // one or the new one, never missing or half written.
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
+  return errno_from_windows(GetLastError());
+}
+
 // The directory a file of `path` goes into, for messages.
 std::string directory_of(const std::string& path) {
   const size_t sep = path.find_last_of("/\\:");
   if (sep == std::string::npos) return ".";
   return sep == 0 ? path.substr(0, 1) : path.substr(0, sep);
 }
+
+// Holds a lock on the directory that `target` is in while it lives: a
+// mutex named after the directory's volume and file index, which every
+// run that commits there waits for. A directory that cannot be opened is
+// not locked.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& target) {
+    const HANDLE dir = CreateFileA(
+        directory_of(target).c_str(), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(dir, &info);
+    CloseHandle(dir);
+    if (!known) return;
+    const std::string name =
+        "Local\\tovimar-" + std::to_string(info.dwVolumeSerialNumber) + "-" +
+        std::to_string((uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+    mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+  }
+  ~DirectoryLock() {
+    if (!mutex_) return;
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+};
 
 // ReadFile and WriteFile of all `size` bytes at offset `at`, as pread and
 // pwrite do. Return 0, or the errno.
@@ -146,16 +207,38 @@ int write_at(HANDLE handle, const char* data, size_t size, uint64_t at) {
 
 }  // namespace
 
+const char* replacement_error_text(int err) {
+  switch (err) {
+    case kNotARegularFile:
+      return "not a regular file: only a regular file is replaced";
+    case kReservedDeviceName:
+      return "the name is a device's, which Windows keeps in every "
+             "directory (CON, PRN, AUX, NUL, COM1, LPT1, ...)";
+    default:
+      return strerror(err);
+  }
+}
+
 int begin_replacement(const std::string& target, Replacement& r) {
   r.target = target;
   r.temp_path.clear();
   r.refused_dir.clear();
+  if (is_reserved_device_name(target)) return kReservedDeviceName;
   const DWORD target_attributes = GetFileAttributesA(target.c_str());
   if (target_attributes != INVALID_FILE_ATTRIBUTES) {
     // A read-only unit is kept as it is: replacing it would undo what its
     // owner asked for.
     if (target_attributes & FILE_ATTRIBUTE_READONLY) return EACCES;
     if (target_attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    // A pipe or a device by its own name is never replaced by a file.
+    const HANDLE existing = CreateFileA(
+        target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, 0, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+      const DWORD type = GetFileType(existing);
+      CloseHandle(existing);
+      if (type != FILE_TYPE_DISK) return kNotARegularFile;
+    }
   }
   Locked locked;
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -195,12 +278,7 @@ int commit_replacement(Replacement& r) {
   int err = 0;
   if (_close(r.fd) != 0) err = errno;
   r.fd = -1;
-  // One rename that replaces the old unit: at every moment the unit is
-  // the old one or the new one, never missing or half written.
-  if (err == 0 &&
-      !MoveFileExA(r.temp_path.c_str(), r.target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    err = errno_from_windows(GetLastError());
+  if (err == 0) err = move_over(r.temp_path.c_str(), r.target.c_str());
   if (err != 0) DeleteFileA(r.temp_path.c_str());
   unwatch_console(r.slot);
   r.slot = -1;
@@ -216,6 +294,68 @@ void abort_replacement(Replacement& r) {
   unwatch_console(r.slot);
   r.slot = -1;
   r.temp_path.clear();
+}
+
+CommitResult commit_together(const std::vector<Replacement*>& list,
+                             RenameFile rename_file) {
+  CommitResult result;
+  if (list.empty()) return result;
+  const DirectoryLock locked(list.back()->target);
+  int err = 0;
+  size_t failed = 0;
+  {
+    const Locked held;  // the console handler waits until all are renamed
+    for (size_t i = 0; i < list.size() && err == 0; ++i) {
+      if (_close(list[i]->fd) != 0) {
+        err = errno;
+        failed = i;
+      }
+      list[i]->fd = -1;
+    }
+    // A rename fails over a directory: found before any file is renamed.
+    for (size_t i = 0; i < list.size() && err == 0; ++i) {
+      const DWORD attributes = GetFileAttributesA(list[i]->target.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        err = EISDIR;
+        failed = i;
+      }
+    }
+    for (size_t i = 0; i < list.size() && err == 0; ++i) {
+      Replacement& r = *list[i];
+      if ((err = rename_file(r.temp_path.c_str(), r.target.c_str())) != 0) {
+        failed = i;
+        break;
+      }
+      unwatch_console(r.slot);
+      r.slot = -1;
+      r.temp_path.clear();
+      result.replaced = i + 1;
+    }
+  }
+  if (err != 0) {
+    result.error = err;
+    result.failed = failed;
+    // Those renamed already have nothing left to remove.
+    for (Replacement* r : list) abort_replacement(*r);
+  }
+  return result;
+}
+
+CommitResult commit_together(const std::vector<Replacement*>& list) {
+  return commit_together(list, move_over);
+}
+
+void remove_temporary_files() {
+  // The run may hold the lock itself where memory ran out: the files are
+  // removed all the same, as nothing else is under way.
+  const bool locked = TryAcquireSRWLockExclusive(&g_lock);
+  for (int i = 0; i < kSlots; ++i)
+    if (g_have_temp[i]) {
+      DeleteFileA(g_temp_path[i]);
+      g_have_temp[i] = false;
+    }
+  if (locked) ReleaseSRWLockExclusive(&g_lock);
 }
 
 int insert_into_file(int fd, long offset, const char* data, size_t size) {

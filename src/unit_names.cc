@@ -2,7 +2,10 @@
 
 #include "unit_names.h"
 
+#include <unordered_map>
+
 #include "char_class.h"
+#include "platform_paths.h"
 #include "warning.h"
 #include "write_pascal.h"
 
@@ -21,14 +24,10 @@ constexpr const char* kFieldTypes[] = {"integer", "word",   "byte",
                                        "single",  "double", "extended",
                                        "znnp"};
 
-size_t base_start(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// The base name of `path` without its extension: "cfg/user.h" gives "user".
+// The base name of `path` without its extension: "cfg/user.h" gives "user"
+// (on Windows "cfg\user.h" too).
 std::string stem(const std::string& path) {
-  const std::string base = path.substr(base_start(path));
+  const std::string base = path.substr(base_name_start(path));
   const size_t dot = base.rfind('.');
   return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
@@ -58,6 +57,10 @@ std::string name_clash(const UnitNames& n) {
   const std::vector<std::string>& names =
       n.records.empty() ? records : n.record_names;
   const std::string unit = lower_case(n.unit);
+  // Each name by its Pascal spelling, to the first record that has it: one
+  // look a name, however many records are given.
+  std::unordered_map<std::string, size_t> first_with;
+  first_with.reserve(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string name = lower_case(names[i]);
     if (name == unit)
@@ -67,13 +70,13 @@ std::string name_clash(const UnitNames& n) {
     if (const char* type = field_type_named(name))
       return "record " + quoted(records[i]) + " would hide the Pascal type " +
              type + ", which the unit uses";
-    for (size_t j = 0; j < i; ++j) {
-      if (lower_case(names[j]) != name) continue;
-      if (records[j] == records[i])
-        return "record " + quoted(records[i]) + " is given twice";
-      return "records " + quoted(records[j]) + " and " + quoted(records[i]) +
-             " have one name in Pascal, which ignores case";
-    }
+    const auto [earlier, is_new] = first_with.emplace(name, i);
+    if (is_new) continue;
+    const size_t j = earlier->second;
+    if (records[j] == records[i])
+      return "record " + quoted(records[i]) + " is given twice";
+    return "records " + quoted(records[j]) + " and " + quoted(records[i]) +
+           " have one name in Pascal, which ignores case";
   }
   return std::string();
 }
@@ -89,7 +92,7 @@ bool is_pascal_identifier(const std::string& name) {
 
 std::string beside_header(const std::string& include_dir,
                           const std::string& name) {
-  if (include_dir.empty() || (!name.empty() && name[0] == '/')) return name;
+  if (include_dir.empty() || is_absolute_path(name)) return name;
   return include_dir + name;
 }
 
@@ -97,7 +100,7 @@ RunNames choose_names(const std::string& header, const std::string& output,
                       const std::vector<std::string>& records) {
   RunNames n;
   n.header = header.empty() ? kDefaultHeader : header;
-  n.include_dir = n.header.substr(0, base_start(n.header));
+  n.include_dir = n.header.substr(0, base_name_start(n.header));
   n.unit_file = !output.empty() ? output : n.include_dir + stem(n.header) + ".pas";
   UnitNames& u = n.names;
   u.unit = stem(n.unit_file);

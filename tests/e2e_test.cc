@@ -2,11 +2,13 @@
 // Runs the built tovimar in a scratch directory, as a user would.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,11 @@ TEST(Tovimar, RefusedCommandLineTouchesNoFile) {
       {{"-D"}, "option '-D' needs an argument: NAME[=VALUE]"},
       {{"-D", "2NAME"}, "option '-D': '2NAME' is not NAME or NAME=VALUE"},
       {{"--version=1"}, "option '--version' takes no argument"},
+      // An empty word is no header, not even the default one.
+      {{""}, "an empty argument is no header's name"},
+      {{"", "cfgdef.h"}, "an empty argument is no header's name"},
+      {{"cfgdef.h", ""}, "an empty argument is no header's name"},
+      {{"--", ""}, "an empty argument is no header's name"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -364,17 +371,48 @@ TEST(Tovimar, SymbolicLinkedUnitReplacesTheFileItPointsTo) {
   }
 }
 
+// How to run tovimar as an ordinary user: as this one, or from root as
+// nobody. Empty `why_not` when it can be done here; else why not: nobody
+// may have no way into the scratch directory (a directory above it closed
+// to others, as / of mode 0700) or to the program.
+struct OrdinaryUser {
+  RunOptions options;
+  std::string why_not;
+};
+
+OrdinaryUser ordinary_user() {
+  OrdinaryUser user;
+  if (geteuid() != 0) return user;
+  const struct passwd* nobody = getpwnam("nobody");
+  if (!nobody) {
+    user.why_not = "there is no user nobody to run as";
+    return user;
+  }
+  user.options.uid = int(nobody->pw_uid);
+  user.options.gid = int(nobody->pw_gid);
+  ScratchDir probe;
+  chmod(probe.path().c_str(), 0777);
+  const RunResult r = run_program({TOVIMAR_PATH, "--version"}, probe.path(),
+                                  user.options);
+  if (r.exit_code == 126)
+    user.why_not = "nobody cannot enter " + probe.path() +
+                   ": a directory above it is closed to other users";
+  else if (r.exit_code == 127 || r.exit_code == 125)
+    user.why_not = "nobody cannot run " TOVIMAR_PATH
+                   ": a directory above it is closed to other users";
+  else if (r.exit_code != 0)
+    user.why_not = "tovimar --version as nobody exits " +
+                   std::to_string(r.exit_code);
+  return user;
+}
+
 // Whether the unit may be replaced is decided as opening it for writing
 // would: the user's own rights count, and a read-only unit is refused.
 // Root may write anything, so these run as an ordinary user.
 TEST(Tovimar, UnitTheUserMayNotWriteIsLeftAlone) {
-  RunOptions as_user;
-  if (geteuid() == 0) {
-    const struct passwd* nobody = getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    as_user.uid = int(nobody->pw_uid);
-    as_user.gid = int(nobody->pw_gid);
-  }
+  const OrdinaryUser user = ordinary_user();
+  if (!user.why_not.empty()) GTEST_SKIP() << user.why_not;
+  const RunOptions& as_user = user.options;
   struct {
     const char* what;
     mode_t dir_mode, unit_mode;
@@ -405,20 +443,41 @@ TEST(Tovimar, UnitTheUserMayNotWriteIsLeftAlone) {
         << c.what;
     chmod(dir.path().c_str(), 0755);
   }
-  if (geteuid() != 0) return;
-  // Root may write a read-only unit, so it replaces it; the mode stays.
-  ScratchDir dir;
-  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
-  ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), old_unit));
-  ASSERT_EQ(chmod(dir.file("cfgdef.pas").c_str(), 0444), 0);
-  RunResult r = run_tovimar(dir);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  std::string unit;
-  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
-  EXPECT_EQ(unit, fixture("basic/cfgdef.pas"));
-  struct stat st;
-  ASSERT_EQ(stat(dir.file("cfgdef.pas").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// Root may write any unit, so it replaces one of another user's or a
+// read-only one; as sed -i does, the new unit keeps the owner, the group
+// and the permissions, but never a set-user-ID or set-group-ID bit.
+TEST(Tovimar, RootKeepsTheOwnerAndModeButNoSetIdBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  struct {
+    const char* what;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode, kept;
+  } cases[] = {
+      {"read-only unit of root's", 0, 0, 0444, 0444},
+      {"another user's unit", 65534, 65534, 0640, 0640},
+      {"set-user-ID unit of another user", 65534, 65534, 04664, 0664},
+      {"set-group-ID unit of another group", 0, 65534, 02775, 0775},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture("basic/cfgdef.h")));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
+    ASSERT_EQ(chown(dir.file("cfgdef.pas").c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(dir.file("cfgdef.pas").c_str(), c.mode), 0);
+    RunResult r = run_tovimar(dir);
+    EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+    std::string unit;
+    ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+    EXPECT_EQ(unit, fixture("basic/cfgdef.pas")) << c.what;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("cfgdef.pas").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.uid) << c.what;
+    EXPECT_EQ(st.st_gid, c.gid) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.kept) << c.what;
+  }
 }
 
 // Includes that cannot be read to their end, and includes without end:
@@ -551,6 +610,296 @@ TEST(Tovimar, LayoutTestFailuresKeepEveryOldFile) {
     EXPECT_EQ(c_test, old_c_test) << c.what;
     EXPECT_EQ(list_dir(dir.path()), before) << c.what;
   }
+}
+
+// No output takes the place of a file the run reads, of the one its
+// standard output goes to, of a FIFO or a device, or of another output:
+// each is refused with status 1 before anything is replaced, and every
+// file stays as it was.
+TEST(Tovimar, OutputsNeverReplaceWhatTheRunReadsOrWhatIsNoFile) {
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* setup;  // shell commands run in the directory first
+    const char* message;
+  } cases[] = {
+      {"-o names an include", {"-o", "types.h"}, "",
+       "tovimar: types.h: the unit would be written over this file, which "
+       "the run reads; give another file name with -o\n"},
+      {"-o names an include by a hard link", {"-o", "other.pas"},
+       "ln types.h other.pas",
+       "tovimar: types.h: the unit would be written over this file, which "
+       "the run reads; give another file name with -o\n"},
+      {"the unit is a link to an include", {}, "ln -sf types.h cfgdef.pas",
+       "tovimar: types.h: the unit would be written over this file, which "
+       "the run reads; give another file name with -o\n"},
+      {"the layout test is a link to an include", {"--layout-test"},
+       "ln -s types.h cfgtest.c",
+       "tovimar: types.h: the layout test 'cfgtest.c' would be written over "
+       "this file, which the run reads\n"},
+      {"the layout test is a link to the unit", {"--layout-test"},
+       "ln -s cfgdef.pas cfgtest.pas",
+       "tovimar: cfgdef.pas: the unit and the layout test 'cfgtest.pas' "
+       "would be one file\n"},
+      {"the layout test is a link to the unit to be", {"--layout-test"},
+       "rm cfgdef.pas; ln -s ./cfgdef.pas cfgtest.c",
+       "tovimar: cfgdef.pas: the unit and the layout test 'cfgtest.c' would "
+       "be one file\n"},
+      {"the unit is a FIFO", {}, "rm cfgdef.pas; mkfifo cfgdef.pas",
+       "tovimar: cfgdef.pas: not a regular file: only a regular file is "
+       "replaced\n"},
+      {"the unit is a link to a device", {}, "rm cfgdef.pas; ln -s /dev/null cfgdef.pas",
+       "tovimar: cfgdef.pas: not a regular file: only a regular file is "
+       "replaced\n"},
+      {"the unit is standard output, a file", {"-o", "/dev/stdout"}, "",
+       "tovimar: /dev/stdout: the unit would be written over the file that "
+       "standard output goes to\n"},
+      {"the layout test is a link to a FIFO", {"--layout-test"},
+       "mkfifo fifo; ln -s fifo cfgtest.pas",
+       "tovimar: cfgtest.pas: not a regular file: only a regular file is "
+       "replaced\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                           "#include \"types.h\"\nstruct _cfg { word w; };\n"));
+    ASSERT_TRUE(write_file(dir.file("types.h"), "typedef unsigned int word;\n"));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
+    ASSERT_EQ(run_program({"/bin/sh", "-c", c.setup}, dir.path()).exit_code, 0)
+        << c.what;
+    const std::vector<std::string> before = list_dir(dir.path());
+    // Standard output goes to a file the test reads: the banner is all
+    // that may be in it.
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" > out.txt",
+                                     "sh", TOVIMAR_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_program(argv, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err, c.message) << c.what;
+    std::string types, out;
+    ASSERT_TRUE(read_file(dir.file("types.h"), types)) << c.what;
+    EXPECT_EQ(types, "typedef unsigned int word;\n") << c.what;
+    ASSERT_TRUE(read_file(dir.file("out.txt"), out)) << c.what;
+    EXPECT_EQ(out, kBanner) << c.what;
+    std::vector<std::string> after = list_dir(dir.path());
+    after.erase(std::find(after.begin(), after.end(), "out.txt"));
+    EXPECT_EQ(after, before) << c.what;
+    std::string unit;
+    if (std::string(c.setup).find("cfgdef.pas") == std::string::npos) {
+      ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+      EXPECT_EQ(unit, "old unit\n") << c.what;
+    }
+  }
+}
+
+// A header is a file of its own: standard input, a terminal or a device
+// is refused, since the unit is named and placed after the header.
+TEST(Tovimar, HeaderThatIsStandardInputOrADeviceIsRefused) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), "struct _cfg { int a; };\n"));
+  struct {
+    const char* what;
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"standard input, a pipe", "cat cfgdef.h | exec \"$0\" -o x.pas /dev/stdin",
+       "tovimar: /dev/stdin: the header is standard input; give the header's "
+       "own file name\n"},
+      {"standard input, a file", "exec \"$0\" -o x.pas /dev/stdin < cfgdef.h",
+       "tovimar: /dev/stdin: the header is standard input; give the header's "
+       "own file name\n"},
+      {"a device", "exec \"$0\" -o x.pas /dev/zero",
+       "tovimar: /dev/zero: not a regular file or a pipe\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r =
+        run_program({"/bin/sh", "-c", c.command, TOVIMAR_PATH}, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err, c.message) << c.what;
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"cfgdef.h"})
+        << c.what;
+  }
+  // A pipe by its name is read: the unit is named by -o.
+  const RunResult r = run_program(
+      {"/bin/sh", "-c", "mkfifo p.h; cat cfgdef.h > p.h & exec \"$0\" -o x.pas p.h",
+       TOVIMAR_PATH},
+      dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string unit;
+  EXPECT_TRUE(read_file(dir.file("x.pas"), unit));
+  EXPECT_NE(unit.find("\ta                    : integer;"), std::string::npos);
+}
+
+// A unit's name may be as long as the directory allows, 255 bytes on most
+// file systems: its temporary file then takes a shorter name.
+TEST(Tovimar, LongestUnitNameTheDirectoryHoldsIsWritten) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), "struct _cfg { int a; };\n"));
+  const long longest = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 8);
+  const std::string name = std::string(size_t(longest) - 4, 'a') + ".pas";
+  ASSERT_TRUE(write_file(dir.file(name), "old unit\n"));
+  const RunResult r = run_tovimar(dir, {"-o", name});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file(name), unit));
+  EXPECT_EQ(unit.rfind("unit " + name.substr(0, name.size() - 4) + ";\r\n", 0), 0u);
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{name, "cfgdef.h"}));
+}
+
+// The layout test's #include leads from where its C file is to the header
+// read, as the system resolves it: through a linked directory, whose ".."
+// is the directory the link leads to, not the one that holds it.
+TEST(Tovimar, LayoutTestIncludesTheHeaderThroughLinkedDirectories) {
+  struct {
+    const char* what;
+    const char* setup;
+    const char* cwd;
+    std::vector<std::string> args;
+    const char* c_file;
+  } cases[] = {
+      {"unit in a linked directory", "mkdir -p inc real && ln -s ../real inc/out",
+       "inc", {"-o", "out/x.pas", "h.h"}, "real/xtest.c"},
+      {"header through link/..", "mkdir -p inc real && ln -s ../real inc/out",
+       ".", {"-o", "x.pas", "inc/out/../h.h"}, "xtest.c"},
+      {"both beside each other", "mkdir -p inc", "inc", {"h.h"}, "inc/htest.c"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_EQ(run_program({"/bin/sh", "-c", c.setup}, dir.path()).exit_code, 0);
+    // Where "inc/out/../h.h" leads: real/../h.h.
+    const std::string header = std::string(c.what) == "header through link/.."
+                                   ? dir.file("h.h")
+                                   : dir.file("inc/h.h");
+    ASSERT_TRUE(write_file(header, "struct _cfg { char a; };\n"));
+    std::vector<std::string> argv = {TOVIMAR_PATH, "--layout-test"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_program(argv, dir.path() + "/" + c.cwd);
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.err;
+    std::string c_test;
+    ASSERT_TRUE(read_file(dir.file(c.c_file), c_test)) << c.what;
+    const size_t at = c_test.find("#include \"");
+    ASSERT_NE(at, std::string::npos) << c.what;
+    const size_t start = at + 10;
+    const std::string include = c_test.substr(start, c_test.find('"', start) - start);
+    // What a C compiler opens: the path from the C file's directory.
+    const std::string c_dir = dir.file(c.c_file).substr(
+        0, dir.file(c.c_file).rfind('/') + 1);
+    struct stat opened, read;
+    ASSERT_EQ(stat((c_dir + include).c_str(), &opened), 0) << c.what << ": " << include;
+    ASSERT_EQ(stat(header.c_str(), &read), 0);
+    EXPECT_TRUE(opened.st_dev == read.st_dev && opened.st_ino == read.st_ino)
+        << c.what << ": " << include;
+  }
+}
+
+// The three files of the layout test are replaced together or not at all:
+// a rename that cannot be done is found before the first. In a sticky
+// directory an ordinary user may not replace another user's file.
+TEST(Tovimar, LayoutTestFileThatCannotBeReplacedKeepsAllThree) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const OrdinaryUser user = ordinary_user();
+  if (!user.why_not.empty()) GTEST_SKIP() << user.why_not;
+  ScratchDir dir;
+  const std::vector<std::pair<std::string, std::string>> old_files = {
+      {"cfgdef.pas", "old unit\n"}, {"cfgtest.c", "old c\n"},
+      {"cfgtest.pas", "old pascal\n"}};
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), "struct _cfg { int a; };\n"));
+  for (const auto& [name, text] : old_files) {
+    ASSERT_TRUE(write_file(dir.file(name), text));
+    ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
+    // cfgtest.pas stays root's.
+    if (name != "cfgtest.pas") {
+      ASSERT_EQ(chown(dir.file(name).c_str(), uid_t(user.options.uid),
+                      gid_t(user.options.gid)),
+                0);
+    }
+  }
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  const RunResult r =
+      run_program({TOVIMAR_PATH, "--layout-test"}, dir.path(), user.options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tovimar: cfgtest.pas: Operation not permitted\n");
+  for (const auto& [name, text] : old_files) {
+    std::string now;
+    ASSERT_TRUE(read_file(dir.file(name), now));
+    EXPECT_EQ(now, text) << name;
+  }
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"cfgdef.h", "cfgdef.pas", "cfgtest.c",
+                                      "cfgtest.pas"}));
+  chmod(dir.path().c_str(), 0755);
+}
+
+// A file of the layout test that cannot be replaced is found before
+// anything is renamed: one marked immutable (chattr +i), or one whose link
+// leads into a directory marked append-only (chattr +a), where a
+// temporary file could be neither renamed nor removed. The unit and the
+// other file stay as well, and nothing is left behind.
+TEST(Tovimar, UnchangeableLayoutTestFileKeepsAllThree) {
+  const struct {
+    const char* what;
+    const char* setup;
+    const char* undo;
+  } cases[] = {
+      {"immutable", "chattr +i cfgtest.pas", "chattr -i cfgtest.pas"},
+      {"in an append-only directory",
+       "mkdir other && mv cfgtest.pas other/ && ln -s other/cfgtest.pas . && "
+       "chattr +a other",
+       "chattr -a other"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const std::vector<std::pair<std::string, std::string>> old_files = {
+        {"cfgdef.pas", "old unit\n"}, {"cfgtest.c", "old c\n"},
+        {"cfgtest.pas", "old pascal\n"}};
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), "struct _cfg { int a; };\n"));
+    for (const auto& [name, text] : old_files)
+      ASSERT_TRUE(write_file(dir.file(name), text));
+    if (run_program({"/bin/sh", "-c", std::string(c.setup) + " 2>/dev/null"},
+                    dir.path())
+            .exit_code != 0)
+      GTEST_SKIP() << "chattr needs root and a file system that has it";
+    const std::vector<std::string> before = list_dir(dir.path());
+    const RunResult r = run_program({TOVIMAR_PATH, "--layout-test"}, dir.path());
+    const std::vector<std::string> in_other = list_dir(dir.file("other"));
+    run_program({"/bin/sh", "-c", c.undo}, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err, "tovimar: cfgtest.pas: Operation not permitted\n") << c.what;
+    for (const auto& [name, text] : old_files) {
+      std::string now;
+      ASSERT_TRUE(read_file(dir.file(name), now));
+      EXPECT_EQ(now, text) << c.what << ": " << name;
+    }
+    EXPECT_EQ(list_dir(dir.path()), before) << c.what;
+    EXPECT_LE(in_other.size(), 1u) << c.what << ": a temporary file left";
+  }
+}
+
+// Records given by the ten thousand cost time in their number, not its
+// square: 50,000 -r options, each a record of the header, are written well
+// within the time limit (checking each name against every earlier one
+// took 16 s).
+TEST(Tovimar, FiftyThousandRecordsTakeTimeInTheirNumber) {
+  constexpr int kRecords = 50000;
+  std::string header;
+  std::vector<std::string> argv = {TOVIMAR_PATH};
+  for (int i = 0; i < kRecords; ++i) {
+    header += "struct R" + std::to_string(i) + " { int a; };\n";
+    argv.push_back("-rR" + std::to_string(i));
+  }
+  argv.push_back("h.h");
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("h.h"), header));
+  RunOptions options;
+  options.timeout = 10;
+  const RunResult r = run_program(argv, dir.path(), options);
+  EXPECT_EQ(r.signal, 0) << "killed after " << options.timeout << " s";
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("h.pas"), unit));
+  EXPECT_NE(unit.find("type R" + std::to_string(kRecords - 1) + " = record\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

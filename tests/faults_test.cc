@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -520,6 +521,151 @@ TEST(Faults, BadInputsGiveAUnitOrACleanFailure) {
     EXPECT_EQ(leftovers(dir), std::vector<std::string>{}) << c.what;
     remove_tree(dir);
   }
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVIMAR_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVIMAR_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// Running out of memory ends the run with one message, written at once
+// after the warnings before it, exit status 1, the old unit and layout
+// test as they were and no temporary file. A name of 64 MiB must be held
+// whole to be written, which 32 MiB of address space cannot.
+TEST(Faults, OutOfMemoryKeepsTheOldFiles) {
+#ifdef TOVIMAR_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the "
+                  "limit this test sets";
+#endif
+  ScratchDir dir;
+  const std::string header =
+      "struct _cfg {\n  char " + std::string(64 << 20, 'n') + "[3];\n};\n";
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), header));
+  const std::vector<std::pair<std::string, std::string>> old_files = {
+      {"cfgdef.pas", kOldUnit},
+      {"cfgtest.c", "/* the old test */\r\n"},
+      {"cfgtest.pas", "program cfgtest; { old } begin end.\r\n"}};
+  for (const auto& [name, text] : old_files)
+    ASSERT_TRUE(write_file(dir.file(name), text));
+  RunOptions options;
+  options.address_space_limit = 32l << 20;
+  const RunResult r =
+      run_program({TOVIMAR_PATH, "--layout-test"}, dir.path(), options);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, "tovimar: out of memory\n");
+  for (const auto& [name, text] : old_files) {
+    std::string now;
+    ASSERT_TRUE(read_file(dir.file(name), now)) << name;
+    EXPECT_EQ(now, text) << name;
+  }
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"cfgdef.h", "cfgdef.pas", "cfgtest.c",
+                                      "cfgtest.pas"}));
+  // A warning written before is not lost in the buffer of standard error:
+  // it comes first, then the message.
+  const RunResult named =
+      run_program({TOVIMAR_PATH, "-o", "configuration.pas"}, dir.path(), options);
+  EXPECT_EQ(named.exit_code, 1);
+  EXPECT_EQ(named.err,
+            "tovimar: warning: unit name 'configuration' is longer than 8 "
+            "characters: Turbo Pascal on DOS finds a unit's file by the first "
+            "8, so 'uses configuration' looks for CONFIGUR.TPU\n"
+            "tovimar: out of memory\n");
+  EXPECT_EQ(list_dir(dir.path()).size(), old_files.size() + 1);
+  // The same header converts where memory suffices: the limit, not the
+  // header, stopped it.
+  options.address_space_limit = -1;
+  EXPECT_EQ(run_program({TOVIMAR_PATH}, dir.path(), options).exit_code, 0);
+}
+
+// Two runs at once on one unit, each with the layout test: the three
+// files always come from one run or the other, never some from each.
+TEST(Faults, RunsAtOnceNeverMixTheirLayoutTests) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                         "struct _cfg {\n int a;\n#ifdef X\n int x;\n#endif\n};\n"));
+  const std::vector<std::string> names = {"cfgdef.pas", "cfgtest.c",
+                                          "cfgtest.pas"};
+  // The triple each run writes alone.
+  const auto triple = [&] {
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+      std::string text;
+      EXPECT_TRUE(read_file(dir.file(name), text)) << name;
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  const std::vector<std::string> with_x = {TOVIMAR_PATH, "--layout-test", "-DX"};
+  const std::vector<std::string> without_x = {TOVIMAR_PATH, "--layout-test"};
+  ASSERT_EQ(run_program(with_x, dir.path()).exit_code, 0);
+  const std::vector<std::string> a = triple();
+  ASSERT_EQ(run_program(without_x, dir.path()).exit_code, 0);
+  const std::vector<std::string> b = triple();
+  ASSERT_NE(a, b);
+  int mixed = 0;
+  for (int round = 0; round < 40; ++round) {
+    const pid_t first = start_program(with_x, dir.path());
+    const pid_t second = start_program(without_x, dir.path());
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<std::string> now = triple();
+    if (now != a && now != b) ++mixed;
+  }
+  EXPECT_EQ(mixed, 0) << "rounds that left files of both runs";
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"cfgdef.h", "cfgdef.pas", "cfgtest.c",
+                                      "cfgtest.pas"}));
+}
+
+// While another process holds the lock on the unit's directory, a run
+// writes its files but renames none of them; it goes on once the lock is
+// given back.
+TEST(Faults, RunWaitsForTheLockOnTheUnitsDirectory) {
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), "struct _cfg { int a; };\n"));
+  ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), kOldUnit));
+  const int dir_fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir_fd, 0);
+  ASSERT_EQ(flock(dir_fd, LOCK_EX), 0);
+  const pid_t pid = start_program({TOVIMAR_PATH, "--layout-test"}, dir.path());
+  // Its three temporary files are there once it waits.
+  size_t waiting_files = 0;
+  for (int i = 0; i < 5000 && waiting_files < 3; ++i) {
+    usleep(1000);
+    waiting_files = 0;
+    for (const std::string& name : list_dir(dir.path()))
+      if (name.find(".pas.") != std::string::npos ||
+          name.find(".c.") != std::string::npos)
+        ++waiting_files;
+  }
+  EXPECT_EQ(waiting_files, 3u);
+  usleep(50000);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "it did not wait";
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+  EXPECT_EQ(unit, kOldUnit);
+  close(dir_fd);  // gives the lock back
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+  EXPECT_EQ(unit, convert_string("struct _cfg { int a; };\n"));
+  EXPECT_EQ(list_dir(dir.path()),
+            (std::vector<std::string>{"cfgdef.h", "cfgdef.pas", "cfgtest.c",
+                                      "cfgtest.pas"}));
 }
 
 }  // namespace

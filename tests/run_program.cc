@@ -43,7 +43,8 @@ int start_program(const std::vector<std::string>& argv, const std::string& dir,
     int resource;
     long value;
   } limits[] = {{RLIMIT_FSIZE, options.file_size_limit},
-                {RLIMIT_STACK, options.stack_limit}};
+                {RLIMIT_STACK, options.stack_limit},
+                {RLIMIT_AS, options.address_space_limit}};
   for (const auto& l : limits) {
     if (l.value < 0) continue;
     struct rlimit lim;

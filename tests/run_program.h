@@ -21,6 +21,7 @@ struct RunOptions {
   double kill_after = -1;     ///< seconds before SIGKILL, or -1 for never
   double timeout = 120;       ///< seconds before the run is killed as hung
   long stack_limit = -1;      ///< RLIMIT_STACK in bytes, or -1 to keep it
+  long address_space_limit = -1;  ///< RLIMIT_AS in bytes, or -1 to keep it
   /// Run as this user and group (from root), or -1 to keep them.
   int uid = -1, gid = -1;
 };

@@ -176,6 +176,49 @@ TEST(UnderWine, FailuresKeepTheOldUnit) {
   }
 }
 
+// Paths as Windows spells them: the unit is named after the base name
+// behind either slash, and the layout test in another directory includes
+// the header by its path from there. A device's name, which Windows keeps
+// in every directory, is refused as such; nothing is written then.
+TEST(UnderWine, BackslashPathsAndDeviceNames) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file("cfg").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  ASSERT_TRUE(write_file(dir.file("cfg/user.h"), "struct _cfg { int a; };\n"));
+  const std::string field = "\ta                    : integer;\r\n";
+  struct {
+    std::vector<std::string> args;
+    const char* unit_file;
+    const char* unit_name;
+  } written[] = {
+      {{"cfg\\user.h"}, "cfg/user.pas", "user"},
+      {{"-o", "cfg\\x.pas", "cfg/user.h"}, "cfg/x.pas", "x"},
+      {{"-o", "out\\y.pas", "--layout-test", "cfg\\user.h"}, "out/y.pas", "y"},
+  };
+  for (const auto& c : written) {
+    const RunResult r = run_windows(dir.path(), c.args);
+    EXPECT_EQ(r.exit_code, 0) << c.unit_file << r.err;
+    const std::string unit = read_or_empty(dir.file(c.unit_file));
+    EXPECT_EQ(unit.rfind(std::string("unit ") + c.unit_name + ";\r\n", 0), 0u)
+        << c.unit_file;
+    EXPECT_NE(unit.find(field), std::string::npos) << c.unit_file;
+  }
+  EXPECT_NE(read_or_empty(dir.file("out/ytest.c")).find("#include \"../cfg/user.h\""),
+            std::string::npos);
+  for (const char* device : {"aux.pas", "NUL.pas", "com1.pas", "cfg\\lpt9.pas"}) {
+    const RunResult r = run_windows(dir.path(), {"-o", device, "cfg/user.h"});
+    EXPECT_EQ(r.exit_code, 1) << device;
+    EXPECT_EQ(r.err, std::string("tovimar: ") + device +
+                         ": the name is a device's, which Windows keeps in "
+                         "every directory (CON, PRN, AUX, NUL, COM1, LPT1, "
+                         "...)\r\n")
+        << device;
+  }
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"cfg", "out"}));
+  EXPECT_EQ(list_dir(dir.file("cfg")),
+            (std::vector<std::string>{"user.h", "user.pas", "x.pas"}));
+}
+
 // Includes named as a DOS header names them: backslashes, "..", a drive
 // letter (wine's Z: is the root of the file system), another case. Each
 // file is told apart by what it is, not by its name: `#pragma once` keeps
