@@ -36,6 +36,7 @@ std::string pascal_string(const std::string& bytes) {
 }
 
 std::string pascal_constants(const std::vector<HeaderConstant>& constants,
+                             PascalDialect dialect,
                              std::unordered_set<std::string>& declared,
                              std::vector<std::string>& left_out) {
   std::string out;
@@ -46,7 +47,7 @@ std::string pascal_constants(const std::vector<HeaderConstant>& constants,
         (c.kind == HeaderConstant::Kind::kString &&
          c.bytes.size() <= kMaxStringBytes);
     const std::string low = lower_case(c.name);
-    if (!has_value || is_pascal_reserved_word(c.name) ||
+    if (!has_value || is_pascal_reserved_word(c.name, dialect) ||
         is_pascal_type_name(low) || !declared.insert(low).second) {
       left_out.push_back(c.name);
       continue;

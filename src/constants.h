@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "write_pascal.h"
+
 /// A constant of the header, with what the C side makes of it.
 struct HeaderConstant {
   enum class Kind : uint8_t {
@@ -25,11 +27,13 @@ struct HeaderConstant {
 
 /// The const section's lines, "\tNAME = VALUE;" each, for the constants
 /// Pascal can declare, in order: an integer that longint holds, a string
-/// of at most 255 bytes, under a name that is no reserved word and that
+/// of at most 255 bytes, under a name that is no reserved word of
+/// `dialect` and that
 /// `declared` (lower case: the unit's names, its types', the constants it
 /// has) does not hold already. Each name written is added to `declared`;
 /// the others are appended to `left_out`.
 std::string pascal_constants(const std::vector<HeaderConstant>& constants,
+                             PascalDialect dialect,
                              std::unordered_set<std::string>& declared,
                              std::vector<std::string>& left_out);
 

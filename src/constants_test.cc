@@ -37,7 +37,8 @@ TEST(PascalConstants, WritesWhatPascalCanHoldAndNamesTheRest) {
   };
   std::unordered_set<std::string> declared = {"taken"};
   std::vector<std::string> left_out;
-  EXPECT_EQ(pascal_constants(constants, declared, left_out),
+  EXPECT_EQ(pascal_constants(constants, PascalDialect::kTurbo, declared,
+                             left_out),
             "\tFLAG = 32768;\r\n\tNEG = -1;\r\n\tNAME = 'tovimar';\r\n");
   EXPECT_EQ(left_out, (std::vector<std::string>{"HUGE", "LONG", "TYPEISH",
                                                 "begin", "Word", "flag",

@@ -211,7 +211,8 @@ using BodyWarnings = std::vector<std::pair<long, Warning>>;
 
 UnitLayout named_layout(const std::string& name, const std::string& asked,
                         const TypeRef& type, const DeclParser& parser,
-                        const BodyWarnings& body_warnings);
+                        const BodyWarnings& body_warnings,
+                        PascalDialect dialect);
 
 // The Pascal side warns through the parser, which drops or holds what is
 // said of code it reads only to skip it.
@@ -289,7 +290,8 @@ std::string const_section(const PascalNames& pascal, const UnitNames& names,
                                  }),
                   constants.end());
   std::vector<std::string> left_out;
-  const std::string more = pascal_constants(constants, declared, left_out);
+  const std::string more =
+      pascal_constants(constants, pascal.dialect, declared, left_out);
   if (!left_out.empty()) {
     std::string list;
     for (const std::string& n : left_out) list += (list.empty() ? "" : ", ") + n;
@@ -360,8 +362,9 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
     const auto warn_name = [&pp](const RecordName& n, std::string text) {
       pp.warn_at(n.file, n.line, std::move(text));
     };
-    for (FoundRecord& found : every_record(parser.record_names, parser.tags,
-                                           names_declared(names), warn_name)) {
+    for (FoundRecord& found :
+         every_record(parser.record_names, parser.tags, names_declared(names),
+                      pascal.dialect, warn_name)) {
       records.push_back(std::move(found.record));
       asked.push_back(std::move(found.c_name));
     }
@@ -403,17 +406,18 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
   if (layouts)
     for (size_t i = 0; i < records.size(); ++i)
       layouts->push_back(named_layout(records[i].name, asked[i],
-                                      records[i].type, parser, body_warnings));
+                                      records[i].type, parser, body_warnings,
+                                      pascal.dialect));
   return result;
 }
 
 // Appends the fields of `item`, nested ones too, under the Pascal path
-// `prefix` and the C path `c_prefix`.
+// `prefix` and the C path `c_prefix`, as the unit for `dialect` names them.
 void collect_fields(const RecordItem& item, const std::string& prefix,
                     const std::string& c_prefix, long base,
-                    std::vector<FieldOffset>& out) {
+                    PascalDialect dialect, std::vector<FieldOffset>& out) {
   const long at = base < 0 || item.offset < 0 ? -1 : base + item.offset;
-  const std::string path = prefix + pascal_field_name(item);
+  const std::string path = prefix + pascal_field_name(item, dialect);
   const bool named_in_c = item.named_in_c;
   const std::string c_path = named_in_c ? c_prefix + item.name : "";
   const long size = item.kind == RecordItem::kField ? item.type->size
@@ -432,7 +436,7 @@ void collect_fields(const RecordItem& item, const std::string& prefix,
   // C reaches the members of an unnamed member as its own.
   const std::string sub_c_prefix = named_in_c ? c_inner + "." : c_prefix;
   for (const RecordItem& sub : t->items)
-    collect_fields(sub, inner + ".", sub_c_prefix, at, out);
+    collect_fields(sub, inner + ".", sub_c_prefix, at, dialect, out);
 }
 
 // The unit of struct _cfg as it is written: the field lines of the
@@ -450,7 +454,8 @@ struct UnitText {
     if (declares_znnp_late && !znnp_used && item.kind == RecordItem::kField)
       znnp_used = uses_znnp(*item.type);
     pascal.write_item(item, 1, -1, text);
-    if (report) collect_fields(item, "", "", 0, report->fields);
+    if (report)
+      collect_fields(item, "", "", 0, pascal.dialect, report->fields);
     if (text.size() >= kFlushSize) flush();
   }
   void flush() {
@@ -475,7 +480,8 @@ void records_held(const Type* type, std::vector<const Type*>& out) {
 // say so are those of its body and of the records it holds.
 UnitLayout named_layout(const std::string& name, const std::string& asked,
                         const TypeRef& type, const DeclParser& parser,
-                        const BodyWarnings& body_warnings) {
+                        const BodyWarnings& body_warnings,
+                        PascalDialect dialect) {
   UnitLayout report;
   report.name = name;
   // A tag is looked up before a typedef name, as find_record does.
@@ -484,7 +490,7 @@ UnitLayout named_layout(const std::string& name, const std::string& asked,
                       ? (type->is_union ? "union " : "struct ") + asked
                       : asked;
   for (const RecordItem& item : type->items)
-    collect_fields(item, "", "", 0, report.fields);
+    collect_fields(item, "", "", 0, dialect, report.fields);
   report.size = type->size;
   if (report.size >= 0) return report;
   std::vector<const Type*> held;

@@ -373,9 +373,8 @@ int main(int argc, char** argv) {
     return print_and_exit(usage_text().c_str());
   if (command_line.action == Action::kVersion) return print_and_exit(kVersion);
   RunNames run = choose_names(command_line.header, command_line.output,
-                              command_line.records);
+                              command_line.records, command_line.portable);
   if (!run.error.empty()) return refuse_names(run.error);
-  run.names.portable = command_line.portable;
   run.names.all = command_line.all;
   run.names.constants = command_line.constants;
   const std::string& header = run.header;

@@ -67,6 +67,7 @@ RecordsWritten write_records(const std::vector<NamedRecord>& records,
 std::vector<FoundRecord> every_record(const std::vector<RecordName>& names,
                                       const TypesByName& tags,
                                       std::vector<std::string> taken,
+                                      PascalDialect dialect,
                                       const RecordNameWarn& warn) {
   // The names of each record, the record placed where its body ends.
   struct Group {
@@ -106,7 +107,7 @@ std::vector<FoundRecord> every_record(const std::vector<RecordName>& names,
                           [](const RecordName* n) { return !n->is_tag; });
     for (const RecordName* n : g.names) {
       std::string pascal = n->name;
-      if (is_pascal_reserved_word(pascal)) {
+      if (is_pascal_reserved_word(pascal, dialect)) {
         pascal = "_" + pascal;
         warn(*n, "record " + quoted(n->name) +
                      " is a Pascal reserved word; written as " +

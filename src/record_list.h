@@ -57,14 +57,15 @@ using RecordNameWarn =
 /// bodies end, so that each comes after the records it holds: under its
 /// first typedef name, or its tag when it has none, its other names after
 /// it as aliases of that one. A typedef of a tag defined later is one of
-/// its names; one whose tag `tags` lacks is not written. A Pascal reserved
-/// word gets a '_'; a name Pascal would take for one the unit has already
+/// its names; one whose tag `tags` lacks is not written. A reserved word
+/// of `dialect` gets a '_'; a name Pascal would take for one the unit has already
 /// (`taken`, lower case: the unit's, its types'), or for an earlier
 /// record's, is not written. Each name changed or left out is told to
 /// `warn`.
 std::vector<FoundRecord> every_record(const std::vector<RecordName>& names,
                                       const TypesByName& tags,
                                       std::vector<std::string> taken,
+                                      PascalDialect dialect,
                                       const RecordNameWarn& warn);
 
 /// Returns true when `type`, or a type it holds, is the table's znnp.

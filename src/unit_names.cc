@@ -97,7 +97,9 @@ std::string beside_header(const std::string& include_dir,
 }
 
 RunNames choose_names(const std::string& header, const std::string& output,
-                      const std::vector<std::string>& records) {
+                      const std::vector<std::string>& records, bool portable) {
+  const PascalDialect dialect =
+      portable ? PascalDialect::kPortable : PascalDialect::kTurbo;
   RunNames n;
   n.header = header.empty() ? kDefaultHeader : header;
   n.include_dir = n.header.substr(0, base_name_start(n.header));
@@ -105,9 +107,10 @@ RunNames choose_names(const std::string& header, const std::string& output,
   UnitNames& u = n.names;
   u.unit = stem(n.unit_file);
   u.records = records;
-  if (!is_pascal_identifier(u.unit)) {
+  u.portable = portable;
+  if (!is_pascal_identifier(u.unit) || is_pascal_reserved_word(u.unit, dialect)) {
     n.error = "unit name " + quoted(u.unit) + " of " + quoted(n.unit_file) +
-              (is_pascal_reserved_word(u.unit)
+              (is_pascal_reserved_word(u.unit, dialect)
                    ? " is a Pascal reserved word"
                    : " is not a Pascal identifier") +
               "; give another file name with -o";
@@ -122,7 +125,7 @@ RunNames choose_names(const std::string& header, const std::string& output,
         "' looks for " + upper_case(u.unit.substr(0, kDosNameLength)) +
         ".TPU");
   for (const std::string& r : records) {
-    if (is_pascal_reserved_word(r)) {
+    if (is_pascal_reserved_word(r, dialect)) {
       n.warnings.push_back("record " + quoted(r) +
                            " is a Pascal reserved word; written as " +
                            quoted("_" + r));

@@ -43,9 +43,12 @@ struct RunNames {
 
 /// Chooses the names for the header `header` (empty: cfgdef.h), the unit
 /// file `output` (empty: the header's, with .pas for its extension) and
-/// the records `records` (empty: none asked for, struct _cfg is written).
+/// the records `records` (empty: none asked for, struct _cfg is written),
+/// for a unit that is `portable` or not: a portable one avoids the words
+/// that any Pascal compiler reserves.
 RunNames choose_names(const std::string& header, const std::string& output,
-                      const std::vector<std::string>& records);
+                      const std::vector<std::string>& records,
+                      bool portable = false);
 
 /// The path by which a quoted include `name` is opened: beside the header,
 /// in `include_dir`, unless the name is absolute.

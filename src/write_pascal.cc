@@ -27,7 +27,15 @@ constexpr std::string_view kReservedWords[] = {
     "until",     "uses",        "var",       "while",     "with",
     "xor",
     "bitpacked", "finalization", "initialization", "operator", "otherwise",
-    "property", "resourcestring", "threadvar",
+    "property", "resourcestring", "threadvar", "cppclass",
+};
+
+// The words that Delphi, or Free Pascal in its objfpc, delphi,
+// delphiunicode or macpas mode, reserves beyond those: a portable unit
+// avoids them too.
+constexpr std::string_view kPortableReservedWords[] = {
+    "as", "class", "dispinterface", "except", "finally",
+    "is", "out",   "raise",         "try",    "univ",
 };
 
 // For each length, the first letters of the reserved words of that length,
@@ -404,7 +412,9 @@ bool is_pascal_type_name(std::string_view name) {
   return false;
 }
 
-bool is_pascal_reserved_word(std::string_view name) {
+namespace {
+
+bool is_turbo_reserved_word(std::string_view name) {
   // Reserved words are 2 to 14 letters; names with a digit or '_' (most
   // field names) are turned away before the list is searched, and so are
   // names whose length and first letter no reserved word has.
@@ -416,6 +426,16 @@ bool is_pascal_reserved_word(std::string_view name) {
   for (char c : name)
     if (!(char_class(c) & kLetter)) return false;
   for (std::string_view word : kReservedWords)
+    if (equal_ignoring_case(name, word)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool is_pascal_reserved_word(std::string_view name, PascalDialect dialect) {
+  if (is_turbo_reserved_word(name)) return true;
+  if (dialect != PascalDialect::kPortable) return false;
+  for (std::string_view word : kPortableReservedWords)
     if (equal_ignoring_case(name, word)) return true;
   return false;
 }
@@ -436,8 +456,8 @@ namespace {
 
 // Said of a member whose name Pascal or the unit would take: why it is
 // written with a '_' before it; "" when it is written as it is.
-const char* why_prefixed(std::string_view name) {
-  if (is_pascal_reserved_word(name)) return "reserved";
+const char* why_prefixed(std::string_view name, PascalDialect dialect) {
+  if (is_pascal_reserved_word(name, dialect)) return "reserved";
   if (is_filler_name(name)) return "filler";
   return "";
 }
@@ -448,15 +468,15 @@ namespace {
 
 // Whether the field `item` is written with a '_' before its name: only a
 // member C names is written under another name.
-bool prefixed(const RecordItem& item) {
+bool prefixed(const RecordItem& item, PascalDialect dialect) {
   return item.kind == RecordItem::kField && item.named_in_c &&
-         *why_prefixed(item.name);
+         *why_prefixed(item.name, dialect);
 }
 
 }  // namespace
 
-std::string pascal_field_name(const RecordItem& item) {
-  return prefixed(item) ? "_" + item.name : item.name;
+std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
+  return prefixed(item, dialect) ? "_" + item.name : item.name;
 }
 
 void PascalNames::member_declared(const Token& at, const std::string& name) {
@@ -465,7 +485,7 @@ void PascalNames::member_declared(const Token& at, const std::string& name) {
     if (std::string low = lower_case(name); pp_.lower_case_names.count(low))
       hidden_.insert(std::move(low));
   }
-  const std::string_view why = why_prefixed(name);
+  const std::string_view why = why_prefixed(name, dialect);
   if (why == "reserved")
     warn_(at.file, at.line,
           "field " + quoted(name) + " is a Pascal reserved word; written as " +
@@ -541,7 +561,7 @@ void PascalNames::anonymous_member(const Token& at, const std::string& name,
   for (const RecordItem& item : type.items) {
     if (item.kind == RecordItem::kPad) continue;
     if (!paths.empty()) paths += ", ";
-    paths += name + "." + pascal_field_name(item);
+    paths += name + "." + pascal_field_name(item, dialect);
   }
   warn_(at.file, at.line,
         "anonymous " + type.c_name + " written as field " + quoted(name) +
@@ -633,7 +653,7 @@ std::string PascalNames::macro_name(const Macro& m) {
   if (!ok) return std::string();
   c.text = std::move(text);
   const std::string& low = low_name;
-  if (is_pascal_reserved_word(m.name))
+  if (is_pascal_reserved_word(m.name, dialect))
     warn_(use_file_, use_line_,
           "macro " + quoted(m.name) +
               " is a Pascal reserved word: the unit's constant of that name "
@@ -683,6 +703,7 @@ using Bounds = std::vector<const std::string*>;
 
 // How one unit spells its types.
 struct Spelling {
+  PascalDialect dialect;
   const Bounds& bounds;
   const ScalarPieces& scalars;
   std::string_view record;  // what opens a record
@@ -750,7 +771,7 @@ void put_item(const RecordItem& item, int depth, int variant,
     out.number(variant);
     out.add(": (");
   }
-  name_part(item.name, prefixed(item), out);
+  name_part(item.name, prefixed(item, spelling.dialect), out);
   switch (item.kind) {
     case RecordItem::kField:
       put_type(*item.type, depth, named, spelling, out);
@@ -775,9 +796,10 @@ void put_item(const RecordItem& item, int depth, int variant,
 
 Spelling spelling_of(PascalDialect dialect, const Bounds& bounds) {
   if (dialect == PascalDialect::kPortable)
-    return {bounds, kPortableScalarPieces, "packed record\r\n",
+    return {dialect, bounds, kPortableScalarPieces, "packed record\r\n",
             "packed record case integer of\r\n"};
-  return {bounds, kScalarPieces, "record\r\n", "record case integer of\r\n"};
+  return {dialect, bounds, kScalarPieces, "record\r\n",
+          "record case integer of\r\n"};
 }
 
 }  // namespace

@@ -22,18 +22,6 @@
 #include "preprocess.h"
 #include "type.h"
 
-/// Returns true when `name` is a Turbo Pascal 7 reserved word, compared
-/// without regard to case.
-bool is_pascal_reserved_word(std::string_view name);
-
-/// The Pascal name of a scalar, pointer or unknown type, from the one table
-/// of C types to Pascal's; "" for a type that has no such name.
-std::string_view pascal_type_name(const Type& type);
-
-/// Returns true when `name`, in lower case, is the Pascal name of a type
-/// the unit writes.
-bool is_pascal_type_name(std::string_view name);
-
 /// Which Pascal compilers a unit is written for.
 enum class PascalDialect : uint8_t {
   /// Turbo Pascal's own types and records: Free Pascal lays them out alike
@@ -43,6 +31,22 @@ enum class PascalDialect : uint8_t {
   /// Pascal in every mode and Delphi: smallint, ansichar, longint.
   kPortable,
 };
+
+/// Returns true when `name` is a Turbo Pascal 7 reserved word, or one Free
+/// Pascal refuses as a field name in its tp and fpc modes, compared without
+/// regard to case; for a portable unit, also one that Delphi or another
+/// mode of Free Pascal reserves.
+bool is_pascal_reserved_word(std::string_view name,
+                             PascalDialect dialect = PascalDialect::kTurbo);
+
+/// The Pascal name of a scalar, pointer or unknown type, from the one table
+/// of C types to Pascal's; "" for a type that has no such name.
+std::string_view pascal_type_name(const Type& type);
+
+/// Returns true when `name`, in lower case, is the Pascal name of a type
+/// the unit writes.
+bool is_pascal_type_name(std::string_view name);
+
 
 /// How a Pascal expression reads at its top.
 enum class PascalShape : uint8_t {
@@ -74,7 +78,8 @@ struct PascalConst {
 
 /// The Pascal name of the field `item`: its C name, with a '_' before it
 /// when Pascal or the unit's own names would take it.
-std::string pascal_field_name(const RecordItem& item);
+std::string pascal_field_name(const RecordItem& item,
+                              PascalDialect dialect = PascalDialect::kTurbo);
 
 /// The records a unit declares by name, by their C type: a field of such a
 /// type is written by the record's name.

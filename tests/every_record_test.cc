@@ -137,6 +137,12 @@ TEST(PortableUnit, ExampleAndTheTypesModesDisagreeOn) {
                   "  union { int a; char b[3]; } u;\n"
                   "  enum { A, B } e;\n  struct { char h; long l; } t[2];\n};\n",
                   Target::kAvr);
+  // Words that Delphi or another mode reserves are names of C members.
+  expect_portable("names other modes reserve",
+                  "struct _cfg {\n  char as, is, out, try;\n  int class;\n"
+                  "  char except[2], finally, raise, dispinterface, univ;\n"
+                  "  long cppclass;\n};\n",
+                  Target::kAvr);
   // extended is 8 bytes on some targets, 10 on others: long double, 10
   // bytes under the DOS compilers, keeps its size in every mode.
   expect_portable("long double", "struct _cfg {\n  char c;\n  long double x;\n"
