@@ -362,6 +362,53 @@ int commit_outputs(Replacement& unit, const std::string& unit_file,
   return committed.error != 0 ? fail_to_commit(committed, outputs) : 0;
 }
 
+// Prints the warnings, each as one line "FILE:LINE: warning: TEXT", and
+// notes whether one says the unit no longer has the C layout.
+struct WarningPrinter {
+  std::string header;       // the header as messages show it
+  std::string include_dir;  // its directory, as shown
+  // The prerequisite headers as the header's #include names them, and as
+  // the command line gave them.
+  const std::vector<std::string>* prerequisites;
+  const std::vector<std::string>* prerequisites_given;
+  bool layout_broken = false;
+  // Reused from warning to warning: a header may warn of every member.
+  std::string line = std::string(), included = std::string();
+
+  // The file a warning is about as it is cited: an include by the path
+  // read, a prerequisite by the path given; "<command line>", the text of
+  // the -D options, is no file.
+  std::string cited(const Warning& w) const {
+    if (w.file.empty()) return header;
+    for (size_t i = 0; i < prerequisites->size(); ++i)
+      if (w.file == (*prerequisites)[i])
+        return shown((*prerequisites_given)[i]);
+    if (w.file[0] != '<' && !include_dir.empty())
+      return beside_header(include_dir, w.file);
+    return w.file;
+  }
+
+  // Writes `w` in one piece, the header's name not copied.
+  void put(const Warning& w) {
+    const std::string* file = &header;
+    if (!w.file.empty()) {
+      included = cited(w);
+      file = &included;
+    }
+    // As printf's %s would, each text ends at a NUL byte.
+    line.assign(file->c_str());
+    char number[24];
+    number[0] = ':';
+    const auto end = std::to_chars(number + 1, number + sizeof number, w.line);
+    line.append(number, end.ptr);
+    line += ": warning: ";
+    line.append(w.text.c_str());
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), stderr);
+    layout_broken = layout_broken || breaks_layout(w.kind);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,7 +456,6 @@ int main(int argc, char** argv) {
   std::istream in(&in_buf);
   FdWriteBuf out_buf(unit.fd);
   std::ostream out(&out_buf);
-  bool layout_broken = false;
   std::vector<UnitLayout> layouts;
   // Every include read is noted: no output may take its place.
   const IncludeOpener open_beside = [&run, &read_files](const std::string& name) {
@@ -418,40 +464,10 @@ int main(int argc, char** argv) {
     if (f.stream) read_files.push_back({f.identity, path});
     return f;
   };
-  const std::string header_shown = shown(header);
-  const std::string dir_shown = shown(run.include_dir);
-  // The file a warning is about as it is cited: an include by the path
-  // read; "<command line>", the text of the -D options, is no file.
-  const auto cited = [&](const Warning& w) {
-    if (w.file.empty()) return header_shown;
-    // A prerequisite header by the path it was given.
-    for (size_t i = 0; i < compiler.includes.size(); ++i)
-      if (w.file == compiler.includes[i])
-        return shown(command_line.compiler.includes[i]);
-    if (w.file[0] != '<' && !dir_shown.empty())
-      return beside_header(dir_shown, w.file);
-    return w.file;
-  };
-  // A header may warn of every member: each line is put together in one
-  // reused string and written at once, the header's name not copied.
-  std::string warning_line, included;
-  const auto put_warning = [&](const Warning& w) {
-    const std::string* file = &header_shown;
-    if (!w.file.empty()) {
-      included = cited(w);
-      file = &included;
-    }
-    // As printf's %s would, each text ends at a NUL byte.
-    warning_line.assign(file->c_str());
-    char number[24];
-    number[0] = ':';
-    const auto end = std::to_chars(number + 1, number + sizeof number, w.line);
-    warning_line.append(number, end.ptr);
-    warning_line += ": warning: ";
-    warning_line.append(w.text.c_str());
-    warning_line += '\n';
-    fwrite(warning_line.data(), 1, warning_line.size(), stderr);
-    layout_broken = layout_broken || breaks_layout(w.kind);
+  WarningPrinter printer{shown(header), shown(run.include_dir),
+                         &compiler.includes, &command_line.compiler.includes};
+  const WarningSink put_warning = [&printer](const Warning& w) {
+    printer.put(w);
   };
   const ConvertResult result = convert_header(
       in, out, put_warning,
@@ -466,14 +482,14 @@ int main(int argc, char** argv) {
     return status;
   }
   if (test) {
-    layout_test.cited = header_shown;
+    layout_test.cited = printer.header;
     for (UnitLayout& record : layouts)
       for (Warning& w : record.lost_because)
-        if (!w.file.empty()) w.file = cited(w);
+        if (!w.file.empty()) w.file = printer.cited(w);
     layout_test.records = std::move(layouts);
   }
   if (int status =
           commit_outputs(unit, unit_file, test, layout_test_dir, read_files))
     return status;
-  return layout_broken ? kUnitDoesNotMatch : kSuccess;
+  return printer.layout_broken ? kUnitDoesNotMatch : kSuccess;
 }
