@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test_text.h"
 #include "unit_check.h"
 
 namespace {
@@ -46,9 +47,7 @@ Converted convert(const std::string& header,
   ConvertResult result;
   c.unit = convert_string(header, &warnings, &result, includes, UnitNames(),
                           compiler);
-  for (const Warning& w : warnings)
-    c.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
-                         std::to_string(w.line) + ": " + w.text);
+  for (const Warning& w : warnings) c.warnings.push_back(warning_line(w));
   c.constants = result.late_head;
   const size_t start = c.unit.find("type _cfg = record\r\n");
   if (start == std::string::npos) return c;
@@ -70,7 +69,7 @@ Converted convert(const std::string& header,
 
 // The record's lines for a structure body.
 Converted body(const std::string& members, const std::string& before = "") {
-  return convert(before + "struct _cfg\n{\n" + members + "\n};\n");
+  return convert(before + cfg_struct(members, Brace::kOwnLine));
 }
 
 using Lines = std::vector<std::string>;
@@ -492,7 +491,7 @@ TEST(ConvertHeader, PointersOfEachMemoryModel) {
     CompilerSettings compiler;
     compiler.model = c.model;
     const Converted got =
-        convert("struct _cfg\n{\n" + members + "\n};\n", {}, compiler);
+        convert(cfg_struct(members, Brace::kOwnLine), {}, compiler);
     EXPECT_EQ(got.lines, c.fields) << model_name(c.model);
     EXPECT_EQ(got.warnings, c.warnings) << model_name(c.model);
   }
@@ -1310,8 +1309,7 @@ TEST(LayoutOf, WhereTheUnitStopsPlacingFields) {
       {"int a;\nint b;", 0, 0},
   };
   for (const auto& c : cases) {
-    const std::string header =
-        std::string("struct _cfg {\n") + c.members + "\n};\n";
+    const std::string header = cfg_struct(c.members);
     const UnitLayout layout = layout_of(header);
     EXPECT_EQ(layout.lost_line, c.lost_line) << c.members;
     long unplaced = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "test_text.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ TEST(Warning, BreaksLayoutOnlyWhenAFieldIsMisplaced) {
   };
   for (const auto& c : cases) {
     const bool closed = c.body != "int a;" || !c.before.empty();
-    const std::string header =
-        c.before + "struct _cfg {\n" + c.body + "\n" + (closed ? "};\n" : "");
+    std::string header = c.before + cfg_struct(c.body);
+    if (!closed) header.erase(header.rfind("};\n"));
     std::vector<Warning> warnings;
     convert_string(header, &warnings);
     const std::string shown = c.body.substr(0, 40);

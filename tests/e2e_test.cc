@@ -14,23 +14,10 @@
 
 #include "cfgtest.h"
 #include "run_program.h"
+#include "test_text.h"
+#include "tovimar_run.h"
 
 namespace {
-
-const char kBanner[] = "\r\nTovimar v1\r\n\r\n";
-
-std::string fixture(const std::string& name) {
-  std::string text;
-  EXPECT_TRUE(read_file(std::string(FIXTURE_DIR) + "/" + name, text)) << name;
-  return text;
-}
-
-RunResult run_tovimar(const ScratchDir& dir,
-                      const std::vector<std::string>& args = {}) {
-  std::vector<std::string> argv = {TOVIMAR_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, dir.path());
-}
 
 TEST(Tovimar, ConvertsFixtureByteForByte) {
   ScratchDir dir;
@@ -306,9 +293,8 @@ TEST(Tovimar, ExitStatusSaysWhetherTheRecordMatches) {
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    ASSERT_TRUE(write_file(dir.file("cfgdef.h"), std::string(c.before) +
-                                                     "struct _cfg {\n" +
-                                                     c.body + "\n};\n"));
+    ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                           std::string(c.before) + cfg_struct(c.body)));
     ASSERT_TRUE(write_file(dir.file("cfgdef.pas"), "old unit\n"));
     RunResult r = run_tovimar(dir);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.body << "\n" << r.err;

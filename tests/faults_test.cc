@@ -20,11 +20,11 @@
 
 #include "convert.h"
 #include "run_program.h"
+#include "tovimar_run.h"
 #include "unit_check.h"
 
 namespace {
 
-const char kBanner[] = "\r\nTovimar v1\r\n\r\n";
 const char kOldUnit[] = "unit cfgdef; { the unit from last time }\r\n";
 
 std::string many_members(int count) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "tovimar_run.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST(Readme, QuietRunDiffersOnlyByTheBanner) {
   RunResult loud, quiet;
   const std::string loud_dir = convert_example({"--layout-test"}, loud);
   const std::string quiet_dir = convert_example({"-q", "--layout-test"}, quiet);
-  EXPECT_EQ(loud.out, "\r\nTovimar v1\r\n\r\n");
+  EXPECT_EQ(loud.out, kBanner);
   EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(quiet.exit_code, loud.exit_code);
   EXPECT_EQ(quiet.err, loud.err);

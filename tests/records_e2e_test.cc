@@ -10,28 +10,10 @@
 #include <vector>
 
 #include "run_program.h"
+#include "tovimar_run.h"
 #include "unit_check.h"
 
 namespace {
-
-const char kBanner[] = "\r\nTovimar v1\r\n\r\n";
-
-struct Scratch {
-  std::string path = make_temp_dir();
-  ~Scratch() { remove_tree(path); }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-RunResult run_tovimar(const Scratch& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), TOVIMAR_PATH);
-  return run_program(args, dir.path);
-}
-
-std::string fixture(const std::string& name) {
-  std::string text;
-  EXPECT_TRUE(read_file(std::string(FIXTURE_DIR) + "/" + name, text)) << name;
-  return text;
-}
 
 const char kMsgApi[] =
     "/* Message base records. */\n"
@@ -47,7 +29,7 @@ const char kMsgApi[] =
 // A header in another directory: its include is read beside it, warnings
 // cite both by the paths read, and the unit goes beside it, named after it.
 TEST(OtherHeaders, HeaderArgumentWithItsIncludesBesideIt) {
-  Scratch dir;
+  ScratchDir dir;
   ASSERT_EQ(mkdir(dir.file("cfg").c_str(), 0755), 0);
   ASSERT_TRUE(write_file(dir.file("cfg/msgapi.h"), kMsgApi));
   ASSERT_TRUE(write_file(dir.file("cfg/types.h"),
@@ -78,7 +60,7 @@ TEST(OtherHeaders, HeaderArgumentWithItsIncludesBesideIt) {
                             "\tsubject              : word;\n"
                             "end;\n\n"
                             "implementation\n\nend.\n"));
-  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"cfg", "types.h"}));
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"cfg", "types.h"}));
   EXPECT_EQ(list_dir(dir.file("cfg")),
             (std::vector<std::string>{"msgapi.h", "msgapi.pas", "types.h"}));
 }
@@ -86,7 +68,7 @@ TEST(OtherHeaders, HeaderArgumentWithItsIncludesBesideIt) {
 // -o names the file and the unit; a long name is warned about; the exit
 // status follows the records written, not the header's others.
 TEST(OtherHeaders, OutputFileAndExitStatus) {
-  Scratch dir;
+  ScratchDir dir;
   ASSERT_TRUE(write_file(dir.file("msgapi.h"), kMsgApi));
   ASSERT_TRUE(write_file(dir.file("types.h"), "#define NAMELEN 4\n"));
   RunResult r = run_tovimar(dir, {"msgapi.h", "--output=messagebase.pas",
@@ -123,7 +105,7 @@ TEST(OtherHeaders, DefaultNamesGiveTheSameUnit) {
       {"cfgdef.h"}, {"./cfgdef.h"}, {"-r", "_cfg"}, {"-o", "cfgdef.pas"},
       {"cfgdef.h", "-o", "cfgdef.pas", "-r", "_cfg"}};
   for (const char* header : {"basic/cfgdef.h", "mailer/cfgdef.h"}) {
-    Scratch dir;
+    ScratchDir dir;
     ASSERT_TRUE(write_file(dir.file("cfgdef.h"), fixture(header)));
     ASSERT_TRUE(write_file(dir.file("mailtypes.h"), fixture("mailer/mailtypes.h")));
     RunResult plain = run_tovimar(dir, {});
@@ -175,11 +157,11 @@ TEST(OtherHeaders, RefusedNamesWriteNothing) {
   const std::string header =
       "typedef struct _usr { int a; } USER, *PUSER;\n";
   for (const auto& c : cases) {
-    Scratch dir;
+    ScratchDir dir;
     ASSERT_TRUE(write_file(dir.file("user.h"), header));
     ASSERT_EQ(symlink("user.h", dir.file("link.h").c_str()), 0);
     ASSERT_TRUE(write_file(dir.file("user.pas"), "old unit\n"));
-    const std::vector<std::string> before = list_dir(dir.path);
+    const std::vector<std::string> before = list_dir(dir.path());
     RunResult r = run_tovimar(dir, c.args);
     EXPECT_EQ(r.exit_code, 1) << c.message;
     EXPECT_EQ(r.out, c.banner ? kBanner : "") << c.message;
@@ -189,7 +171,7 @@ TEST(OtherHeaders, RefusedNamesWriteNothing) {
     EXPECT_EQ(text, header) << c.message;
     ASSERT_TRUE(read_file(dir.file("user.pas"), text));
     EXPECT_EQ(text, "old unit\n") << c.message;
-    EXPECT_EQ(list_dir(dir.path), before) << c.message;
+    EXPECT_EQ(list_dir(dir.path()), before) << c.message;
   }
 }
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "run_program.h"
+#include "tovimar_run.h"
 #include "unit_check.h"
 
 namespace {
 
-const char kBanner[] = "\r\nTovimar v1\r\n\r\n";
 const char kOldUnit[] = "unit cfgdef; { the unit from last time }\r\n";
 
 // A wine prefix of its own for the whole run, in a temporary directory:
