@@ -148,9 +148,12 @@ void Preprocessor::expand(const Macro& m, std::vector<const Macro*>& active,
       // C never expands a macro again inside its own expansion.
       if (inner && !inner->function_like &&
           std::find(active.begin(), active.end(), inner) == active.end()) {
-        const size_t before = out.size();
-        expand(*inner, active, b, instance, tag, out, depth + 1, budget);
-        if (out.size() > before) out[before].space_before = b.space_before;
+        // The inner expansion stands where the outer one does: its tokens
+        // are cited at the use, not at the #define that names it.
+        Token site = b;
+        site.line = at.line;
+        site.file = at.file;
+        expand(*inner, active, site, instance, tag, out, depth + 1, budget);
         continue;
       }
     }

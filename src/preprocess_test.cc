@@ -59,6 +59,16 @@ TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
   EXPECT_EQ(tokens[1001].text, "x999");
 }
 
+TEST(Preprocessor, AnExpansionStandsAtItsUseHoweverDeepItsMacrosNest) {
+  // Every token of an expansion is cited at the line that uses the macro,
+  // not at a #define it goes through: warnings come out in line order.
+  std::stringbuf in("#define C char *\n#define B C\n#define A B 1\n\nx A\n");
+  Preprocessor pp(in, nullptr, nullptr);
+  std::string seen;
+  for (Token t; pp.next(t);) seen += std::string(t.text) + "@" + std::to_string(t.line) + " ";
+  EXPECT_EQ(seen, "x@5 char@5 *@5 1@5 ");
+}
+
 TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
   std::stringbuf in(
       "a\n#pragma pack(2)\n#define M m1 m2\nb M\n#pragma pack(2)\nd\n"
