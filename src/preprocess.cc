@@ -17,6 +17,12 @@ constexpr size_t kMaxIncludes = 10000;
 constexpr uint64_t kMaxIncludedBytes = uint64_t(64) << 20;
 constexpr int kMaxMacroDepth = 200;
 constexpr size_t kMaxExpansion = 1 << 20;
+// Tokens all the expansions of a run may give together: a header that
+// names a huge macro again and again is cut, not read for minutes.
+constexpr uint64_t kMaxExpansionWork = uint64_t(1) << 24;
+// Tokens enough to spell a directive as warnings quote it: each token
+// adds a byte at least, and the quote stops at 80.
+constexpr size_t kQuotedTokens = 82;
 // A directive's tokens are '#', its name, then what it works on.
 constexpr size_t kOperands = 2;
 
@@ -85,7 +91,11 @@ Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
                            WarningSink sink)
     : opener(std::move(open)),
       warn(std::move(sink)),
-      include_bytes_left(kMaxIncludedBytes) {
+      include_bytes_left(kMaxIncludedBytes),
+      work_left_(kMaxExpansionWork) {
+  no_line_.text = std::string_view("", 0);
+  start_lexer(line_lexer_, no_line_);
+  start_lexer(directive_lexer_, no_line_);
   auto f = std::make_unique<OpenFile>();
   f->reader = std::make_unique<SourceReader>(header, kept_lines.chunks());
   f->identity = "cfgdef.h";
@@ -94,7 +104,8 @@ Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
   pack_settings.emplace_back();
 }
 
-void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
+void Preprocessor::warn_at(uint32_t file, long line, std::string text,
+                           WarningKind kind) {
   if (!warn) return;
   // Text quoted from the header never carries control bytes out.
   bool plain = true;
@@ -103,16 +114,21 @@ void Preprocessor::warn_at(uint32_t file, long line, std::string text) {
     plain = plain && u >= 0x20 && u != 0x7f;
   }
   if (plain) {
-    warn(Warning{line, std::move(text), file_names[file]});
+    warn(Warning{line, std::move(text), file_names[file], kind});
     return;
   }
   std::string shown;
   append_escaped(shown, text, true);
-  warn(Warning{line, std::move(shown), file_names[file]});
+  warn(Warning{line, std::move(shown), file_names[file], kind});
 }
 
 void Preprocessor::warn_at(const Token& token, std::string text) {
   warn_at(token.file, token.line, std::move(text));
+}
+
+void Preprocessor::warn_at(const Token& token, std::string text,
+                           WarningKind kind) {
+  warn_at(token.file, token.line, std::move(text), kind);
 }
 
 const Macro* Preprocessor::find(std::string_view name) const {
@@ -120,7 +136,7 @@ const Macro* Preprocessor::find(std::string_view name) const {
   if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])])
     return nullptr;
   auto it = macros.find(name);
-  return it == macros.end() ? nullptr : it->second;
+  return it == macros.end() ? nullptr : it->second.get();
 }
 
 uint32_t Preprocessor::file_index(const std::string& name) {
@@ -130,61 +146,128 @@ uint32_t Preprocessor::file_index(const std::string& name) {
   return uint32_t(file_names.size() - 1);
 }
 
-void Preprocessor::expand(const Macro& m, std::vector<const Macro*>& active,
-                          const Token& at, uint32_t instance, const Macro* tag,
-                          std::vector<Token>& out, int depth, size_t& budget) {
-  if (depth > kMaxMacroDepth) {
-    warn_at(at, "macro '" + m.name + "' nests more than " +
-                    std::to_string(kMaxMacroDepth) + " deep; expansion cut");
-    budget = 0;
+void Preprocessor::begin_expansion(Expansion& ex, const Macro& m,
+                                   const Token& site, uint32_t instance,
+                                   const Macro* tag, bool hand_out,
+                                   size_t budget) {
+  ex.frames.clear();
+  ex.expanded = &m;
+  ex.site = site;
+  ex.around = nullptr;
+  ex.instance = instance;
+  ex.tag = tag;
+  ex.budget = budget;
+  ex.hand_out = hand_out;
+  ex.cut = false;
+  ex.space_pending = false;
+  open_frame(ex, m, site.space_before);
+}
+
+void Preprocessor::open_frame(Expansion& ex, const Macro& m, bool space) {
+  const size_t depth = ex.frames.size() + (ex.around ? 1 : 0);
+  if (depth > size_t(kMaxMacroDepth)) {
+    warn_at(ex.site, "macro '" + m.name + "' nests more than " +
+                         std::to_string(kMaxMacroDepth) + " deep; expansion cut",
+            WarningKind::kLayoutLost);
+    ex.budget = 0;
+    ex.cut = true;
     return;
   }
-  active.push_back(&m);
-  const size_t start = out.size();
-  for (const Token& b : m.body) {
-    if (budget == 0) break;
-    if (b.kind == TokenKind::kIdent) {
-      const Macro* inner = find(b.text);
+  // Its tokens view its text: once they leave, it stays to the end.
+  if (ex.hand_out) m.handed_out = true;
+  ex.frames.push_back({&m, Lexer{}});
+  start_lexer(ex.frames.back().lexer, m.body);
+  // The first token it gives stands where its name stood, unless an
+  // outer macro's first token is still to come.
+  if (!ex.space_pending) {
+    ex.space_pending = true;
+    ex.space = space;
+    ex.space_owner = ex.frames.size();
+  }
+}
+
+bool Preprocessor::expansion_next(Expansion& ex, Token& t) {
+  for (;;) {
+    if (ex.frames.empty()) return false;
+    if (ex.budget == 0 || work_left_ == 0) {
+      if (ex.budget != 0) warn_work_spent(ex.site);
+      ex.cut = true;
+      ex.frames.clear();
+      return false;
+    }
+    ExpansionFrame& f = ex.frames.back();
+    if (!lex_token(f.lexer, t)) {
+      if (ex.space_pending && ex.space_owner == ex.frames.size())
+        ex.space_pending = false;
+      ex.frames.pop_back();
+      continue;
+    }
+    if (t.kind == TokenKind::kIdent) {
+      const Macro* inner = find(t.text);
       // C never expands a macro again inside its own expansion.
-      if (inner && !inner->function_like &&
-          std::find(active.begin(), active.end(), inner) == active.end()) {
-        // The inner expansion stands where the outer one does: its tokens
-        // are cited at the use, not at the #define that names it.
-        Token site = b;
-        site.line = at.line;
-        site.file = at.file;
-        expand(*inner, active, site, instance, tag, out, depth + 1, budget);
+      if (inner && !inner->function_like && inner != ex.around &&
+          std::find_if(ex.frames.begin(), ex.frames.end(),
+                       [inner](const ExpansionFrame& o) {
+                         return o.macro == inner;
+                       }) == ex.frames.end()) {
+        open_frame(ex, *inner, t.space_before);
         continue;
       }
     }
-    --budget;
-    out.push_back(b);
-    Token& t = out.back();
-    t.line = at.line;
-    t.file = at.file;
-    t.instance = instance;
-    t.macro = tag;
+    --ex.budget;
+    --work_left_;
+    // Every token stands where the expansion does: its warnings are cited
+    // at the use, not at a #define it goes through.
+    t.line = ex.site.line;
+    t.file = ex.site.file;
+    t.pack = 0;
+    t.instance = ex.instance;
+    t.macro = ex.tag;
+    if (ex.space_pending) {
+      t.space_before = ex.space;
+      ex.space_pending = false;
+    }
+    return true;
   }
-  if (out.size() > start) out[start].space_before = at.space_before;
-  active.pop_back();
+}
+
+void Preprocessor::drain(Expansion& ex, std::vector<Token>& out) {
+  for (Token t; expansion_next(ex, t);) out.push_back(t);
+}
+
+void Preprocessor::warn_work_spent(const Token& at) {
+  if (work_warned_) return;
+  work_warned_ = true;
+  warn_at(at, "the header's macro expansions give more than " +
+                  std::to_string(kMaxExpansionWork) +
+                  " tokens in all: this and every later expansion cut",
+          WarningKind::kLayoutLost);
 }
 
 void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
-  std::vector<const Macro*> active{&m};
+  // The replacement's own tokens keep their places; each macro it names
+  // is an expansion of its own, tagged with that macro.
   size_t budget = kMaxExpansion;
-  for (const Token& b : m.body) {
+  Lexer lexer;
+  start_lexer(lexer, m.body);
+  bool first = true;
+  for (Token b; lex_token(lexer, b); first = false) {
+    b.file = m.file;
+    b.pack = 0;
+    if (first) b.space_before = m.space_before;
     const Macro* inner = b.kind == TokenKind::kIdent ? find(b.text) : nullptr;
     if (inner && inner != &m && !inner->function_like) {
-      const size_t before = out.size();
-      expand(*inner, active, b, next_instance++, inner, out, 1, budget);
-      if (out.size() > before) out[before].space_before = b.space_before;
+      Expansion ex;
+      begin_expansion(ex, *inner, b, next_instance++, inner, true, budget);
+      ex.around = &m;
+      // Opened before `around` was set: the depth counts it from here on.
+      drain(ex, out);
+      budget = ex.budget;
       continue;
     }
     if (budget == 0) break;
     --budget;
     out.push_back(b);
-    out.back().instance = 0;
-    out.back().macro = nullptr;
   }
 }
 
@@ -199,9 +282,7 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
     LogicalLine line;
     if (!read_logical_line(reader, line)) continue;
     for (auto& w : reader.warnings) warn_at(file, w.first, std::move(w.second));
-    std::vector<Token> tokens;
-    lex_line(line, file, 0, tokens);
-    directive(tokens);
+    directive(line, file);
   }
 }
 
@@ -209,60 +290,45 @@ bool Preprocessor::next(Token& t, bool in_body) {
   in_body_ = in_body;
   // Most tokens are taken straight from the line; the rest, and the next
   // line, cost a call of their own.
-  if (line_next_ != line_end_) {
-    const Token& s = *line_next_;
-    if (s.kind != TokenKind::kIdent ||
-        !first_bytes[static_cast<unsigned char>(s.text[0])]) {
-      ++line_next_;
-      t = s;
-      return true;
-    }
-  }
+  if (!expanding_ && lex_code(t) && !begins_expansion(t)) return true;
   return next_slow(t);
+}
+
+bool Preprocessor::begins_expansion(const Token& t) {
+  if (t.kind != TokenKind::kIdent ||
+      !first_bytes[static_cast<unsigned char>(t.text[0])])
+    return false;
+  const Macro* m = find(t.text);
+  if (!m || m->function_like) return false;
+  begin_expansion(expansion_, *m, t, next_instance++, m, true, kMaxExpansion);
+  expanding_ = true;
+  return true;
 }
 
 bool Preprocessor::next_slow(Token& t) {
   for (;;) {
-    if (!pending.empty()) {
-      t = pending.back();
-      pending.pop_back();
-      t.pack = pack_in_force();
-      // The rest of the line comes after the expansion.
-      if (pending.empty()) line_end_ = held_end_;
-      return true;
-    }
-    if (line_next_ != line_end_) {
-      const Token& s = *line_next_++;
-      if (s.kind == TokenKind::kIdent &&
-          first_bytes[static_cast<unsigned char>(s.text[0])]) {
-        const Macro* m = find(s.text);
-        if (m && !m->function_like) {
-          // `pending` is empty here: the expansion goes into it at once,
-          // then is turned around to be taken from the back.
-          active_macros_.clear();
-          size_t budget = kMaxExpansion;
-          expand(*m, active_macros_, s, next_instance++, m, pending, 0, budget);
-          if (budget == 0)
-            warn_at(s, "expansion of macro '" + m->name + "' is too large; cut");
-          std::reverse(pending.begin(), pending.end());
-          // While the expansion is handed out, the line waits.
-          if (!pending.empty()) {
-            held_end_ = line_end_;
-            line_end_ = line_next_;
-          }
-          continue;
-        }
+    if (expanding_) {
+      if (expansion_next(expansion_, t)) {
+        t.pack = pack_in_force();
+        return true;
       }
-      t = s;
-      return true;
+      // The rest of the line comes after the expansion.
+      expanding_ = false;
+      if (expansion_.cut && expansion_.budget == 0)
+        warn_at(expansion_.site,
+                "expansion of macro '" + expansion_.expanded->name + "' is too large; cut",
+                WarningKind::kLayoutLost);
+    }
+    if (lex_code(t)) {
+      if (!begins_expansion(t)) return true;
+      continue;
     }
     if (!next_line()) return false;
   }
 }
 
 bool Preprocessor::next_line() {
-  line_tokens_.clear();
-  line_next_ = line_end_ = nullptr;
+  start_lexer(line_lexer_, no_line_);
   for (;;) {
     if (files.empty()) return false;
     OpenFile& f = *files.back();
@@ -295,30 +361,28 @@ bool Preprocessor::next_line() {
     while (is_blank(text.data()[first])) ++first;  // stops at the end mark
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
-      directive_tokens_.clear();
-      lex_line(f.line, f.file, 0, directive_tokens_);
-      directive(directive_tokens_);
+      directive(f.line, f.file);
       continue;
     }
     if (!active()) {
       // Remember a definition of struct _cfg that the conditions left out.
       if (!saw_inactive_head &&
           f.line.text.find("_cfg") != std::string_view::npos) {
-        lex_line(f.line, f.file, 0, line_tokens_);
+        Lexer lexer;
+        start_lexer(lexer, f.line);
         bool after_struct = false;
-        for (const Token& t : line_tokens_) {
+        for (Token t; lex_token(lexer, t);) {
           if (after_struct && is(t, "_cfg")) saw_inactive_head = true;
           after_struct = is(t, "struct");
         }
-        line_tokens_.clear();
       }
       continue;
     }
     // Its tokens are handed out as views into the line: it is kept.
     kept_lines.keep(f.line);
-    lex_line(f.line, f.file, pack_in_force(), line_tokens_);
-    line_next_ = line_tokens_.data();
-    line_end_ = line_next_ + line_tokens_.size();
+    start_lexer(line_lexer_, f.line);
+    line_file_ = f.file;
+    line_pack_ = pack_in_force();
     return true;
   }
 }
@@ -366,9 +430,18 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
     }
     const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
     if (m && !m->function_like) {
-      active_macros_.clear();
-      size_t budget = kMaxExpansion;
-      expand(*m, active_macros_, t, 0, nullptr, expanded, 0, budget);
+      Expansion& ex = condition_expansion_;
+      begin_expansion(ex, *m, t, 0, nullptr, false, kMaxExpansion);
+      drain(ex, expanded);
+      if (ex.cut) {
+        // Its value is not known: the group is left out, and what it
+        // holds may be missing from the record.
+        warn_at(tokens[0], "'" + directive_text(tokens) +
+                               "': group left out: macro '" + m->name +
+                               "' too large to evaluate, its expansion cut",
+                WarningKind::kLayoutLost);
+        return false;
+      }
       continue;
     }
     expanded.push_back(t);
@@ -422,8 +495,28 @@ void Preprocessor::do_if(std::string_view kind, std::vector<Token>& tokens) {
   if (!value) warn_left_out(conds.back(), tokens[0]);
 }
 
+void Preprocessor::lex_directive(std::vector<Token>& tokens, size_t most) {
+  for (Token t; tokens.size() < most && lex_token(directive_lexer_, t);) {
+    t.file = directive_file_;
+    t.pack = 0;
+    tokens.push_back(t);
+  }
+}
+
+void Preprocessor::directive(const LogicalLine& line, uint32_t file) {
+  start_lexer(directive_lexer_, line);
+  directive_file_ = file;
+  std::vector<Token>& tokens = directive_tokens_;
+  tokens.clear();
+  // '#' and its name: the rest is lexed only where the directive needs it.
+  lex_directive(tokens, kOperands);
+  directive(tokens);
+  start_lexer(directive_lexer_, no_line_);
+}
+
 void Preprocessor::directive(std::vector<Token>& tokens) {
   if (tokens.size() < 2 || tokens[1].kind != TokenKind::kIdent) {
+    lex_directive(tokens, kQuotedTokens);
     // "#" alone, or a line marker such as "# 12 "file"": nothing to do.
     if (tokens.size() >= 2 && active() && tokens[1].kind != TokenKind::kNumber)
       warn_at(tokens[0], "unknown directive '" + directive_text(tokens) +
@@ -433,6 +526,8 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   const std::string_view kind = tokens[1].text;
   const size_t base = files.empty() ? 0 : files.back()->cond_base;
   if (kind == "if" || kind == "ifdef" || kind == "ifndef") {
+    lex_directive(tokens, kind == "if" && active() ? std::string::npos
+                                                   : kQuotedTokens);
     if (!active()) {
       CondGroup g;
       g.parent_active = false;
@@ -451,6 +546,10 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       return;
     }
     CondGroup& g = conds.back();
+    // An #elif's condition is lexed whole only where it is evaluated.
+    const bool evaluated = kind == "elif" && !g.seen_else &&
+                           g.parent_active && !g.taken;
+    lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
     if (kind == "endif") {
       spare_conditions_.push_back(std::move(g.condition));
       conds.pop_back();
@@ -480,50 +579,21 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   }
   if (!active()) return;
   if (kind == "define") {
-    if (tokens.size() < 3 || tokens[2].kind != TokenKind::kIdent) {
-      warn_at(tokens[0], "#define without a macro name; ignored");
-      return;
-    }
-    // Made in place, where it stays: its body views its own copy of the
-    // replacement text.
-    Macro& m = definitions.emplace_back();
-    m.name = tokens[2].text;
-    m.order = long(definitions.size() - 1);
-    size_t i = 3;
-    if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
-      m.function_like = true;
-      while (i < tokens.size() && !is(tokens[i], ")")) ++i;
-      ++i;
-    }
-    if (i < tokens.size()) {
-      // The tokens of one line lie in order in its text.
-      const char* const start = tokens[i].text.data();
-      const Token& last = tokens.back();
-      m.text.assign(start, size_t(last.text.data() + last.text.size() - start));
-      for (; i < tokens.size(); ++i) {
-        Token t = tokens[i];
-        t.text = std::string_view(m.text.data() + (t.text.data() - start),
-                                  t.text.size());
-        m.body.push_back(t);
-      }
-    }
-    const Macro* def = &definitions.back();
-    macros[def->name] = def;
-    ever_defined.insert(def->name);
-    first_bytes[static_cast<unsigned char>(def->name[0])] = true;
-    lower_case_names.insert(lower_case(def->name));
-    name_lengths |= uint64_t(1) << (def->name.size() < 63 ? def->name.size() : 63);
+    define(tokens);
     return;
   }
   if (kind == "undef") {
-    if (tokens.size() >= 3) macros.erase(tokens[2].text);
+    lex_directive(tokens, kOperands + 1);
+    if (tokens.size() > kOperands) drop_macro(tokens[kOperands].text);
     return;
   }
   if (kind == "include") {
+    lex_directive(tokens, kQuotedTokens);
     do_include(tokens);
     return;
   }
   if (kind == "pragma") {
+    lex_directive(tokens);
     const int before = pack_;
     do_pragma(tokens);
     if (pack_ != before) {
@@ -533,14 +603,73 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (kind == "error" || kind == "warning") {
+    // Spelled as the tokens are lexed: a long line is never held as tokens.
     std::string text = "#" + std::string(kind) + " ";
-    if (tokens.size() > kOperands)
-      append_spelled(text, &tokens[kOperands], tokens.data() + tokens.size());
+    bool first = true;
+    for (Token t; lex_token(directive_lexer_, t); first = false) {
+      if (!first && t.space_before) text += ' ';
+      text += t.text;
+    }
     warn_at(tokens[0], std::move(text));
     return;
   }
   if (kind == "line") return;
   warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
+}
+
+void Preprocessor::define(std::vector<Token>& tokens) {
+  lex_directive(tokens, kOperands + 2);
+  if (tokens.size() < 3 || tokens[2].kind != TokenKind::kIdent) {
+    warn_at(tokens[0], "#define without a macro name; ignored");
+    return;
+  }
+  // Made in place, where it stays: its expansions view its own copy of
+  // the replacement text, which is lexed again each time.
+  auto made = std::make_unique<Macro>();
+  Macro& m = *made;
+  m.name = tokens[2].text;
+  m.order = defines_seen++;
+  m.file = directive_file_;
+  // Tokens are lexed one by one: the parameters, then the replacement,
+  // whose first token and last token's end bound its text.
+  Token first;
+  bool has_body = tokens.size() > 3;
+  if (has_body) first = tokens[3];
+  if (has_body && is(first, "(") && !first.space_before) {
+    m.function_like = true;
+    Token t;
+    while ((has_body = lex_token(directive_lexer_, t)) && !is(t, ")")) {
+    }
+    has_body = has_body && lex_token(directive_lexer_, first);
+  }
+  if (has_body) {
+    const LogicalLine& line = *directive_lexer_.line;
+    const size_t start = size_t(first.text.data() - line.text.data());
+    size_t end = start + first.text.size();
+    for (Token t; lex_token(directive_lexer_, t);)
+      end = size_t(t.text.data() - line.text.data()) + t.text.size();
+    m.text.assign(line.text.data() + start, end - start);
+    m.space_before = first.space_before;
+    m.body.line = line_at(line, start);
+    for (const LineBreak& b : line.breaks)
+      if (b.offset > start) m.body.breaks.push_back({b.offset - start, b.line});
+  }
+  m.body.text = m.text;
+  ever_defined.insert(m.name);
+  first_bytes[static_cast<unsigned char>(m.name[0])] = true;
+  lower_case_names.insert(lower_case(m.name));
+  name_lengths |= uint64_t(1) << (m.name.size() < 63 ? m.name.size() : 63);
+  drop_macro(m.name);
+  const std::string_view key = m.name;
+  macros.emplace(key, std::move(made));
+}
+
+void Preprocessor::drop_macro(std::string_view name) {
+  auto it = macros.find(name);
+  if (it == macros.end()) return;
+  std::unique_ptr<Macro> m = std::move(it->second);
+  macros.erase(it);
+  if (m->handed_out) kept_macros.push_back(std::move(m));
 }
 
 void Preprocessor::do_include(std::vector<Token>& tokens) {

@@ -22,16 +22,51 @@
 #include "tokenize.h"
 #include "warning.h"
 
-/// One #define, made in place and never moved: its tokens view its text.
+/// One #define, made in place and never moved: the tokens of its
+/// expansions view its text. Its replacement is kept as text and lexed
+/// each time it is expanded, so a macro costs its text, not tokens.
 struct Macro {
   Macro() = default;
   Macro(const Macro&) = delete;
   Macro& operator=(const Macro&) = delete;
   std::string name;
   std::string text;            ///< the replacement as written
-  std::vector<Token> body;     ///< the replacement tokens, views into `text`
+  /// The replacement as a line to lex: `text`, the physical line it starts
+  /// on and the later ones it holds.
+  LogicalLine body;
+  uint32_t file = 0;           ///< the file of its #define
+  bool space_before = false;   ///< white space stood before the replacement
   bool function_like = false;  ///< recorded as defined, never expanded
+  /// Tokens viewing its text were handed out: it is kept to the end of the
+  /// run, though undefined, since they may still be read.
+  mutable bool handed_out = false;
   long order = 0;              ///< place among the header's #defines
+};
+
+/// One macro being expanded, and where in its replacement.
+struct ExpansionFrame {
+  const Macro* macro;
+  Lexer lexer;
+};
+
+/// An expansion read token by token: the macros open, innermost last, and
+/// what every token of it is given. Nothing of it is made before it is
+/// read, so an expansion costs as much memory as its macros nest deep.
+struct Expansion {
+  std::vector<ExpansionFrame> frames;
+  const Macro* expanded = nullptr;  ///< the macro whose name was read
+  Token site;                    ///< the name expanded: line, file, blank
+  const Macro* around = nullptr;  ///< a macro taken as open, not expanded
+  uint32_t instance = 0;
+  const Macro* tag = nullptr;    ///< the macro each token is tagged with
+  size_t budget = 0;             ///< tokens it may still give
+  bool hand_out = false;         ///< its tokens leave the preprocessor
+  bool cut = false;              ///< a limit cut it
+  /// The blank before the next token given, set by the frame it belongs
+  /// to (its depth in `space_owner`) until a token takes it.
+  bool space_pending = false;
+  bool space = false;
+  size_t space_owner = 0;
 };
 
 /// An alignment set by #pragma pack or #pragma option, as tokens carry it.
@@ -114,11 +149,15 @@ struct Preprocessor {
   void warn_at(const Token& token, std::string text);
 
   /// Warns at a line of file `file`.
-  void warn_at(uint32_t file, long line, std::string text);
+  void warn_at(uint32_t file, long line, std::string text,
+               WarningKind kind = WarningKind::kNote);
 
   /// Expands the replacement of `macro`, each macro in it tagged as an
   /// expansion of its own, for writing the macro as a constant.
   void expand_body(const Macro& macro, std::vector<Token>& out);
+
+  /// Warns at `token`'s place, with what the warning means for the unit.
+  void warn_at(const Token& token, std::string text, WarningKind kind);
 
   /// The alignment `token` carries.
   const PackSetting& pack_of(const Token& token) const {
@@ -132,22 +171,24 @@ struct Preprocessor {
   WarningSink warn;
   std::vector<std::unique_ptr<OpenFile>> files;  ///< innermost last
   std::vector<std::string> file_names;           ///< index 0: the header
-  std::deque<Macro> definitions;                 ///< every #define ever
-  /// The macros defined now, by their names, views into the definitions.
-  std::unordered_map<std::string_view, const Macro*> macros;
+  /// The macros defined now, by their names, views into the macros'.
+  std::unordered_map<std::string_view, std::unique_ptr<Macro>> macros;
+  /// Macros undefined or defined again after tokens viewing them were
+  /// handed out; any other is freed then.
+  std::vector<std::unique_ptr<Macro>> kept_macros;
+  long defines_seen = 0;  ///< #defines run so far
   /// The lines of code the tokens handed out are read from: a token's
   /// text stays valid for LineStore::kKeptLines lines of code after it,
   /// or while a TextHold on them lives.
   LineStore kept_lines;
-  /// The names of every #define ever, views into `definitions`.
-  std::unordered_set<std::string_view> ever_defined;
+  /// The names of every #define ever.
+  std::unordered_set<std::string> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
   std::unordered_set<std::string> lower_case_names;  ///< of every #define
   uint64_t name_lengths = 0;  ///< bit n: a macro name of n bytes (63: longer)
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;
-  std::vector<Token> pending;  ///< expanded tokens, next one last
   std::vector<int> pack_stack;
   std::vector<int> option_stack;  ///< alignments before each '#pragma option'
   /// Every alignment the header set, in order, the default first; tokens
@@ -166,7 +207,7 @@ struct Preprocessor {
   /// True when neither the header nor the command line ever decided on
   /// macro `name`.
   bool never_decided(std::string_view name) const {
-    return !ever_defined.count(name) &&
+    return !ever_defined.count(std::string(name)) &&
            (undefined_by_option.empty() ||
             !undefined_by_option.count(std::string(name)));
   }
@@ -178,10 +219,42 @@ struct Preprocessor {
   /// expansions, the tokens that may name a macro, the next line.
   bool next_slow(Token& token);
   /// Reads lines, running directives, up to a line of active code, and
-  /// lexes it into `line_tokens_`.
+  /// starts the lexer on it.
   bool next_line();
-  /// Runs one directive line.
+  /// Reads the next token of the line of code, with its file and
+  /// alignment; false at the line's end.
+  bool lex_code(Token& t) {
+    if (!lex_token(line_lexer_, t)) return false;
+    t.file = line_file_;
+    t.pack = line_pack_;
+    return true;
+  }
+  /// True when `t`, read from a line of code, names a macro that is then
+  /// expanded: the expansion is begun, to be read by next_slow().
+  bool begins_expansion(const Token& t);
+  /// Runs the directive on `line` of file `file`: lexes only as much of it
+  /// as the directive needs.
+  void directive(const LogicalLine& line, uint32_t file);
+  /// Runs one directive whose first `tokens` are lexed, the rest left to
+  /// directive_lexer_.
   void directive(std::vector<Token>& tokens);
+  /// Lexes the directive's tokens until `tokens` holds `most` of them.
+  void lex_directive(std::vector<Token>& tokens,
+                     size_t most = std::string::npos);
+  /// Begins expanding `m` at `site` into `ex`.
+  void begin_expansion(Expansion& ex, const Macro& m, const Token& site,
+                       uint32_t instance, const Macro* tag, bool hand_out,
+                       size_t budget);
+  /// Opens a frame for `m` in `ex`, `space` the blank before it; cuts the
+  /// expansion when the macros nest too deep.
+  void open_frame(Expansion& ex, const Macro& m, bool space);
+  /// Reads the next token of `ex`; false at its end, or where a limit
+  /// cut it.
+  bool expansion_next(Expansion& ex, Token& t);
+  /// Appends the whole of `ex` to `out`.
+  void drain(Expansion& ex, std::vector<Token>& out);
+  /// Warns once that the header's expansions reached the run's bound.
+  void warn_work_spent(const Token& at);
   /// The directive as written, as a group keeps it for warnings: built in
   /// the buffer of a group closed earlier, when there is one.
   std::string group_condition(const std::vector<Token>& tokens);
@@ -201,9 +274,11 @@ struct Preprocessor {
   /// Runs Borland's #pragma option: its -a alignment options.
   void do_option(std::vector<Token>& tokens);
   /// Appends the expansion of `m` to `out`, tagged as `instance` of `tag`.
-  void expand(const Macro& m, std::vector<const Macro*>& active,
-              const Token& at, uint32_t instance, const Macro* tag,
-              std::vector<Token>& out, int depth, size_t& budget);
+  /// Defines the macro of a #define whose name `tokens` ends with.
+  void define(std::vector<Token>& tokens);
+  /// Drops the macro defined now as `name`, if any: freed unless tokens
+  /// viewing it were handed out.
+  void drop_macro(std::string_view name);
   /// Warns, once a chain, of a group left out for a macro never defined.
   void warn_left_out(CondGroup& g, const Token& at);
   /// The index of an included file's name.
@@ -212,16 +287,24 @@ struct Preprocessor {
   int pack_ = 1;  // the alignment being set: 1 or 2
   uint32_t pack_in_force_ = 0;  // the index of the last of pack_settings
   bool in_body_ = false;  // what the current call of next() was told
-  // The tokens of the line of code being handed out, lexed whole once it
-  // is read: the next one, the end of those that may be taken without a
-  // look at macros and, while an expansion is handed out, the line's end.
-  std::vector<Token> line_tokens_;
-  const Token* line_next_ = nullptr;
-  const Token* line_end_ = nullptr;
-  const Token* held_end_ = nullptr;
+  // The line of code being handed out, lexed a token at a time: its lexer,
+  // file and alignment; the expansion handed out before the rest of it.
+  LogicalLine no_line_;
+  Lexer line_lexer_;
+  uint32_t line_file_ = 0;
+  uint32_t line_pack_ = 0;
+  Expansion expansion_;
+  bool expanding_ = false;
+  // Tokens every expansion of the run may still give: past them, each is
+  // cut, so that no header costs more than a bounded time.
+  uint64_t work_left_;
+  bool work_warned_ = false;
+  // The directive being run: its lexer and file.
+  Lexer directive_lexer_;
+  uint32_t directive_file_ = 0;
   // Buffers reused from line to line.
   std::vector<Token> directive_tokens_;
-  std::vector<const Macro*> active_macros_;
+  Expansion condition_expansion_;
   std::vector<Token> condition_tokens_;  // an #if's tokens, expanded
   // The conditions of groups closed, their buffers lent to the next ones.
   std::vector<std::string> spare_conditions_;
