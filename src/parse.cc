@@ -483,6 +483,8 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
       tokens.push_back(take());
     } else {
       take();
+      // What is left of an expansion is not read, only dropped.
+      if (!too_long) pp.cut_expansion();
       too_long = true;
       hold.end();  // only `open` is needed now
     }

@@ -294,6 +294,46 @@ bool Preprocessor::next(Token& t, bool in_body) {
   return next_slow(t);
 }
 
+bool Preprocessor::cut_expansion() {
+  if (!expanding_) return false;
+  std::vector<const Macro*> open;
+  for (const ExpansionFrame& f : expansion_.frames)
+    if (gives_closers(*f.macro, open)) return false;
+  expanding_ = false;
+  expansion_.frames.clear();
+  return true;
+}
+
+bool Preprocessor::gives_closers(const Macro& m,
+                                 std::vector<const Macro*>& open) {
+  if (m.closers_generation == generation_) return m.closers != 0;
+  // A macro met again inside itself is not expanded there: it adds
+  // nothing beyond what is being looked at. A "no" found so holds only
+  // for the macros open, and is not remembered.
+  if (std::find(open.begin(), open.end(), &m) != open.end()) {
+    cycle_met_ = true;
+    return false;
+  }
+  const bool cycle_before = cycle_met_;
+  cycle_met_ = false;
+  bool gives = m.text.find_first_of("];{}") != std::string::npos;
+  open.push_back(&m);
+  Lexer lexer;
+  start_lexer(lexer, m.body);
+  for (Token t; !gives && lex_token(lexer, t);) {
+    if (t.kind != TokenKind::kIdent) continue;
+    const Macro* inner = find(t.text);
+    gives = inner && !inner->function_like && gives_closers(*inner, open);
+  }
+  open.pop_back();
+  if (gives || !cycle_met_) {
+    m.closers = gives ? 1 : 0;
+    m.closers_generation = generation_;
+  }
+  cycle_met_ = cycle_met_ || cycle_before;
+  return gives;
+}
+
 bool Preprocessor::begins_expansion(const Token& t) {
   if (t.kind != TokenKind::kIdent ||
       !first_bytes[static_cast<unsigned char>(t.text[0])])
@@ -665,6 +705,7 @@ void Preprocessor::define(std::vector<Token>& tokens) {
 }
 
 void Preprocessor::drop_macro(std::string_view name) {
+  ++generation_;  // what an expansion can give may change
   auto it = macros.find(name);
   if (it == macros.end()) return;
   std::unique_ptr<Macro> m = std::move(it->second);

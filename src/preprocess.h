@@ -40,6 +40,10 @@ struct Macro {
   /// Tokens viewing its text were handed out: it is kept to the end of the
   /// run, though undefined, since they may still be read.
   mutable bool handed_out = false;
+  /// Whether its expansion can give ']', ';', '{' or '}', as found when
+  /// the macros were as `closers_generation` says: 0 no, 1 yes.
+  mutable int closers = 0;
+  mutable uint64_t closers_generation = 0;
   long order = 0;              ///< place among the header's #defines
 };
 
@@ -144,6 +148,12 @@ struct Preprocessor {
   /// the body of the record it writes, where a group left out for a macro
   /// the header never defines is warned about.
   bool next(Token& token, bool in_body = false);
+
+  /// Drops what is left of the expansion being handed out, for a reader
+  /// that would take and drop every token up to a ']', ';', '{' or '}',
+  /// such as an array count past its cap: only when no such token can
+  /// come of it, so that nothing else is lost. Returns true when it did.
+  bool cut_expansion();
 
   /// Warns at `token`'s place.
   void warn_at(const Token& token, std::string text);
@@ -253,6 +263,9 @@ struct Preprocessor {
   bool expansion_next(Expansion& ex, Token& t);
   /// Appends the whole of `ex` to `out`.
   void drain(Expansion& ex, std::vector<Token>& out);
+  /// True when an expansion of `m` can give ']', ';', '{' or '}' with the
+  /// macros defined now; `open` holds the macros being looked at.
+  bool gives_closers(const Macro& m, std::vector<const Macro*>& open);
   /// Warns once that the header's expansions reached the run's bound.
   void warn_work_spent(const Token& at);
   /// The directive as written, as a group keeps it for warnings: built in
@@ -298,6 +311,8 @@ struct Preprocessor {
   // Tokens every expansion of the run may still give: past them, each is
   // cut, so that no header costs more than a bounded time.
   uint64_t work_left_;
+  uint64_t generation_ = 1;  // counts the #defines and #undefs run
+  bool cycle_met_ = false;   // gives_closers() met a macro inside itself
   bool work_warned_ = false;
   // The directive being run: its lexer and file.
   Lexer directive_lexer_;

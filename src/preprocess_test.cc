@@ -69,6 +69,106 @@ TEST(Preprocessor, AnExpansionStandsAtItsUseHoweverDeepItsMacrosNest) {
   EXPECT_EQ(seen, "x@5 char@5 *@5 1@5 ");
 }
 
+// Macros A0 to A`top`, each twice the one before: A20 gives 2M tokens.
+std::string doubling(int top) {
+  std::string s = "#define A0 1\n";
+  for (int i = 1; i <= top; ++i)
+    s += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) +
+         "+A" + std::to_string(i - 1) + "\n";
+  return s;
+}
+
+TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
+  struct Case {
+    std::string text;
+    std::string tokens_start;  // the first tokens handed out
+    std::string warning;       // the first warning
+  };
+  const std::vector<Case> cases = {
+      // More than a million tokens in one expansion.
+      {doubling(20) + "A20\n", "1 + 1", "expansion of macro 'A20' is too large; cut"},
+      // An #if whose value the cut leaves unknown keeps nothing silently.
+      {doubling(20) + "#if A20\nkept\n#endif\nafter\n", "after",
+       "'#if A20': group left out: macro 'A20' too large to evaluate, its "
+       "expansion cut"},
+      // Macros nested deeper than 200.
+      {[] {
+         std::string s = "#define D0 x\n";
+         for (int i = 1; i <= 300; ++i)
+           s += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + "\n";
+         return s + "D300 after\n";
+       }(),
+       "after", "macro 'D99' nests more than 200 deep; expansion cut"},
+      // Expansions of 16M tokens in all: the 17th million is cut.
+      {doubling(19) + [] {
+         std::string s;
+         for (int i = 0; i < 17; ++i) s += "#if A19\n#endif\n";
+         return s + "after\n";
+       }(),
+       "after",
+       "the header's macro expansions give more than 16777216 tokens in all: "
+       "this and every later expansion cut"},
+  };
+  for (const Case& c : cases) {
+    std::stringbuf in(c.text);
+    std::vector<Warning> warnings;
+    Preprocessor pp(in, nullptr, [&](const Warning& w) { warnings.push_back(w); });
+    std::string tokens;
+    for (Token t; pp.next(t);)
+      if (tokens.size() < 100)
+        tokens += (tokens.empty() ? "" : " ") + std::string(t.text);
+    EXPECT_EQ(tokens.substr(0, c.tokens_start.size()), c.tokens_start);
+    ASSERT_FALSE(warnings.empty()) << c.warning;
+    EXPECT_EQ(warnings[0].text, c.warning);
+    EXPECT_EQ(warnings[0].kind, WarningKind::kLayoutLost) << c.warning;
+    EXPECT_TRUE(breaks_layout(warnings[0].text)) << c.warning;
+  }
+}
+
+TEST(Preprocessor, AnExpansionIsCutOnlyWhereNoClosingTokenCanComeOfIt) {
+  struct Case {
+    std::string defines;
+    bool cut;
+    std::string rest;  // the tokens after the first, the line's "end" last
+  };
+  const std::vector<Case> cases = {
+      {"#define B 1+C\n#define C 2*3\n", true, "end"},
+      {"#define B 1+C\n#define C 2]\n", false, "+ 2 ] end"},
+      {"#define B 1;2\n", false, "; 2 end"},
+      // A macro met inside itself adds nothing more.
+      {"#define B 1+C\n#define C B+D\n#define D }\n", false, "+ B + } end"},
+      {"#define B 1+C\n#define C B\n", true, "end"},
+  };
+  for (const Case& c : cases) {
+    std::stringbuf in(c.defines + "B end\n");
+    Preprocessor pp(in, nullptr, nullptr);
+    Token t;
+    ASSERT_TRUE(pp.next(t));
+    EXPECT_EQ(t.text, "1");
+    EXPECT_EQ(pp.cut_expansion(), c.cut) << c.defines;
+    std::string rest;
+    while (pp.next(t)) rest += (rest.empty() ? "" : " ") + std::string(t.text);
+    EXPECT_EQ(rest, c.rest) << c.defines;
+  }
+}
+
+TEST(Preprocessor, AMacroUndefinedIsFreedUnlessItsTokensWereHandedOut) {
+  std::stringbuf in("#define A 1\n#undef A\n#define B 2\nB\n#undef B\n"
+                    "#define B 3\n#define B 4\nB\n");
+  Preprocessor pp(in, nullptr, nullptr);
+  std::vector<Token> tokens;
+  for (Token t; pp.next(t);) tokens.push_back(t);
+  ASSERT_EQ(tokens.size(), 2u);
+  // The first B's tokens were handed out: it is kept, though undefined;
+  // A and the B defined as 3 are gone.
+  EXPECT_EQ(pp.kept_macros.size(), 1u);
+  EXPECT_EQ(tokens[0].text, "2");
+  EXPECT_EQ(tokens[0].macro, pp.kept_macros[0].get());
+  EXPECT_EQ(tokens[1].text, "4");
+  EXPECT_EQ(tokens[1].macro, pp.find("B"));
+  EXPECT_EQ(pp.find("A"), nullptr);
+}
+
 TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
   std::stringbuf in(
       "a\n#pragma pack(2)\n#define M m1 m2\nb M\n#pragma pack(2)\nd\n"

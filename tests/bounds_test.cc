@@ -29,10 +29,14 @@ constexpr long kMiB = 1 << 20;
 
 // Under the sanitizers memory and time are the sanitizers' own: the
 // figures are reported, not held to the bounds.
+// The inputs there are smaller by kScale, so that the suite stays quick:
+// they still take every path the full ones take.
 #if TOVIMAR_SANITIZED
 constexpr bool kSanitized = true;
+constexpr size_t kScale = 16;
 #else
 constexpr bool kSanitized = false;
+constexpr size_t kScale = 1;
 #endif
 
 // Writes `n` copies of `piece` to the file at `path` after `head` and
@@ -122,6 +126,7 @@ struct Bound {
   int exit_code;
   std::string message;   // a part of standard error, or ""
   std::vector<std::string> args = {};
+  bool whole_only = false;  // the case is run only at its full size
 };
 
 long line_goal(long longest_line_bytes) {
@@ -136,6 +141,9 @@ std::string terms(size_t n) {
 }
 
 void check(const Bound& b) {
+  if (kSanitized && b.whole_only)
+    GTEST_SKIP() << b.name << ": too slow for the sanitizer build at its size, "
+                 << "which no scale makes smaller";
   ScratchDir dir;
   b.make(dir);
   if (::testing::Test::HasFatalFailure()) return;
@@ -167,29 +175,31 @@ const std::vector<Bound> kLongLines = {
     {"count line of 100 MiB",
      [](const ScratchDir& d) {
        write_repeated(d.file("cfgdef.h"), "struct _cfg {\n char a[", "1+",
-                      50 * kMiB, "1];" + kTail);
+                      50 * kMiB / kScale, "1];" + kTail);
      },
      line_goal(100 * kMiB), 30, 2, "array count longer than"},
     {"count line of 24 MiB",
      [](const ScratchDir& d) {
        write_repeated(d.file("cfgdef.h"), "struct _cfg {\n char a[", "1+",
-                      12 * kMiB, "1];" + kTail);
+                      12 * kMiB / kScale, "1];" + kTail);
      },
      line_goal(24 * kMiB), 10, 2, "array count longer than"},
     {"#error line of 20 MB inside #if 0",
      [](const ScratchDir& d) {
-       write_repeated(d.file("cfgdef.h"), "#if 0\n#error ", "1+", 10000000,
+       write_repeated(d.file("cfgdef.h"), "#if 0\n#error ", "1+", 10000000 / kScale,
                       "1\n#endif\nstruct _cfg {\n int a;\n};\n");
      },
      line_goal(20000000), 10, 0, ""},
     {"header of 30 MB of NUL bytes",
      [](const ScratchDir& d) {
-       write_repeated(d.file("cfgdef.h"), "", std::string(1, '\0'), 30000000, "");
+       write_repeated(d.file("cfgdef.h"), "", std::string(1, '\0'),
+                      30000000 / kScale, "");
      },
      line_goal(30000000), 20, 1, ""},
     {"header of 100 MB of NUL bytes",
      [](const ScratchDir& d) {
-       write_repeated(d.file("cfgdef.h"), "", std::string(1, '\0'), 100000000, "");
+       write_repeated(d.file("cfgdef.h"), "", std::string(1, '\0'),
+                      100000000 / kScale, "");
      },
      line_goal(100000000), 40, 1, ""},
     {"include of 2 GiB of NUL bytes",
@@ -199,7 +209,8 @@ const std::vector<Bound> kLongLines = {
        ASSERT_TRUE(write_file(d.file("zero.h"), ""));
        ASSERT_EQ(truncate(d.file("zero.h").c_str(), 2 * 1024L * kMiB), 0);
      },
-     200 * 1024, 20, 0, "included files hold more than 64 MiB"},
+     // The include's cap is what makes it large: it runs only in full.
+     200 * 1024, 20, 0, "included files hold more than 64 MiB", {}, true},
     {"10^6 dimensions",
      [](const ScratchDir& d) {
        write_repeated(d.file("cfgdef.h"), "struct _cfg {\n char a", "[1]",
@@ -231,19 +242,20 @@ const std::vector<Bound> kManyLines = {
     {"1M #define and #undef of one name",
      [](const ScratchDir& d) {
        write_repeated(d.file("cfgdef.h"), "", "#define X 1\n#undef X\n",
-                      1000000, "struct _cfg {\n int b;\n};\n");
+                      1000000 / kScale, "struct _cfg {\n int b;\n};\n");
      },
      16 * 1024, 10, 0, ""},
     {"9,999 includes of 10 KB of #define",
      [](const ScratchDir& d) {
-       write_repeated(d.file("cfgdef.h"), "", "#include \"a.h\"\n", 9999,
+       write_repeated(d.file("cfgdef.h"), "", "#include \"a.h\"\n",
+                      9999 / kScale,
                       "struct _cfg {\n int b;\n};\n");
        write_repeated(d.file("a.h"), "", "#define X 1\n#undef X\n", 500, "");
      },
      16 * 1024 + 10, 20, 0, ""},
     {"comment of 50M lines",
      [](const ScratchDir& d) {
-       write_repeated(d.file("cfgdef.h"), "/*\n", "\n", 50000000,
+       write_repeated(d.file("cfgdef.h"), "/*\n", "\n", 50000000 / kScale,
                       "*/ struct _cfg {\n int b;\n};\n");
      },
      16 * 1024, 20, 0, ""},
@@ -254,6 +266,27 @@ const std::vector<Bound> kManyLines = {
                                   "\nstruct _cfg {\n char a[N];" + kTail));
      },
      line_goal(200000), 10, 2, "array count longer than"},
+    // The types the typedefs name are held to the end of the run: they
+    // cost more than the goal of 16 MiB, and are held to what they cost.
+    {"100,000 typedefs of arrays of arrays",
+     [](const ScratchDir& d) {
+       std::string s = "typedef char t0;\n";
+       for (int i = 1; i <= 100000; ++i)
+         s += "typedef t" + std::to_string(i - 1) + " t" + std::to_string(i) + "[1];\n";
+       ASSERT_TRUE(write_file(d.file("cfgdef.h"),
+                              s + "struct _cfg {\n t100000 a;" + kTail));
+     },
+     48 * 1024, 10, 2, "more than 256 array dimensions"},
+    {"100,000 typedefs of records in records",
+     [](const ScratchDir& d) {
+       std::string s = "typedef struct { char c; } r0;\n";
+       for (int i = 1; i <= 100000; ++i)
+         s += "typedef struct { r" + std::to_string(i - 1) + " x; } r" +
+              std::to_string(i) + ";\n";
+       ASSERT_TRUE(write_file(d.file("cfgdef.h"),
+                              s + "struct _cfg {\n r100000 a;" + kTail));
+     },
+     64 * 1024, 10, 2, "more than 100 deep"},
 };
 
 // Expansions that are huge or many: cut by the run's bounds and reported,
@@ -270,15 +303,27 @@ const std::vector<Bound> kExpansions = {
     {"1,000 counts naming a macro of 1M tokens",
      [](const ScratchDir& d) {
        std::string s = doubling_macros(19) + "struct _cfg {\n";
-       for (int i = 0; i < 1000; ++i)
+       for (size_t i = 0; i < 1000 / kScale; ++i)
          s += " char a" + std::to_string(i) + "[A19];\n";
        ASSERT_TRUE(write_file(d.file("cfgdef.h"), s + "};\n"));
      },
-     16 * 1024, 10, 2, "every later expansion cut"},
+     // Each count's expansion ends at the count's cap.
+     16 * 1024, 10, 2, 
+     // The last member too: the bound on all expansions is never reached.
+     "member 'a" + std::to_string(1000 / kScale - 1) +
+         "': array count longer than 4096 tokens"},
+    {"#if naming a macro of 2M tokens",
+     [](const ScratchDir& d) {
+       ASSERT_TRUE(write_file(d.file("cfgdef.h"),
+                              doubling_macros(20) +
+                                  "struct _cfg {\n int a;\n#if A20\n int kept;\n"
+                                  "#endif\n int b;\n};\n"));
+     },
+     192 * 1024, 10, 2, "'#if A20': group left out: macro 'A20' too large"},
     {"1,000 #if naming a macro of 1M tokens",
      [](const ScratchDir& d) {
        std::string s = doubling_macros(19);
-       for (int i = 0; i < 1000; ++i) s += "#if A19\n#endif\n";
+       for (size_t i = 0; i < 1000 / kScale; ++i) s += "#if A19\n#endif\n";
        ASSERT_TRUE(write_file(d.file("cfgdef.h"),
                               s + "struct _cfg {\n int b;\n};\n"));
      },
@@ -291,8 +336,8 @@ const std::vector<Bound> kLarge = {
     {"9 MB header with --layout-test",
      [](const ScratchDir& d) {
        std::string s = "struct _cfg {\n";
-       for (int i = 0; i < 330000; ++i)
-         s += " unsigned int member" + std::to_string(i) + ";\n";
+       for (size_t i = 0; i < 470000 / kScale; ++i)
+         s += " long member" + std::to_string(i) + ";\n";
        ASSERT_TRUE(write_file(d.file("cfgdef.h"), s + "};\n"));
      },
      // Too large a record for a 16-bit compiler, written all the same.
