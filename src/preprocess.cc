@@ -290,7 +290,15 @@ bool Preprocessor::next(Token& t, bool in_body) {
   in_body_ = in_body;
   // Most tokens are taken straight from the line; the rest, and the next
   // line, cost a call of their own.
-  if (!expanding_ && lex_code(t) && !begins_expansion(t)) return true;
+  if (line_next_ != line_end_) {
+    const Token& s = *line_next_;
+    if (s.kind != TokenKind::kIdent ||
+        !first_bytes[static_cast<unsigned char>(s.text[0])]) {
+      ++line_next_;
+      t = s;
+      return true;
+    }
+  }
   return next_slow(t);
 }
 
@@ -300,6 +308,7 @@ bool Preprocessor::cut_expansion() {
   for (const ExpansionFrame& f : expansion_.frames)
     if (gives_closers(*f.macro, open)) return false;
   expanding_ = false;
+  line_end_ = held_end_;
   expansion_.frames.clear();
   return true;
 }
@@ -341,7 +350,10 @@ bool Preprocessor::begins_expansion(const Token& t) {
   const Macro* m = find(t.text);
   if (!m || m->function_like) return false;
   begin_expansion(expansion_, *m, t, next_instance++, m, true, kMaxExpansion);
+  // While the expansion is handed out, the rest of the line waits.
   expanding_ = true;
+  held_end_ = line_end_;
+  line_end_ = line_next_;
   return true;
 }
 
@@ -354,21 +366,26 @@ bool Preprocessor::next_slow(Token& t) {
       }
       // The rest of the line comes after the expansion.
       expanding_ = false;
+      line_end_ = held_end_;
       if (expansion_.cut && expansion_.budget == 0)
         warn_at(expansion_.site,
                 "expansion of macro '" + expansion_.expanded->name + "' is too large; cut",
                 WarningKind::kLayoutLost);
     }
-    if (lex_code(t)) {
-      if (!begins_expansion(t)) return true;
-      continue;
+    if (line_next_ != line_end_) {
+      const Token& s = *line_next_++;
+      if (begins_expansion(s)) continue;
+      t = s;
+      return true;
     }
+    if (!line_lexed_ && lex_more()) continue;
     if (!next_line()) return false;
   }
 }
 
 bool Preprocessor::next_line() {
   start_lexer(line_lexer_, no_line_);
+  line_next_ = line_end_ = nullptr;
   for (;;) {
     if (files.empty()) return false;
     OpenFile& f = *files.back();
@@ -423,8 +440,19 @@ bool Preprocessor::next_line() {
     start_lexer(line_lexer_, f.line);
     line_file_ = f.file;
     line_pack_ = pack_in_force();
-    return true;
+    line_lexed_ = false;
+    if (lex_more()) return true;
   }
+}
+
+bool Preprocessor::lex_more() {
+  const size_t n =
+      lex_tokens(line_lexer_, line_file_, line_pack_, lexed_, kLexedAtOnce);
+  // Fewer than asked for: the line is lexed to its end.
+  line_lexed_ = n < kLexedAtOnce;
+  line_next_ = lexed_;
+  line_end_ = lexed_ + n;
+  return n > 0;
 }
 
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {

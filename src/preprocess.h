@@ -231,14 +231,8 @@ struct Preprocessor {
   /// Reads lines, running directives, up to a line of active code, and
   /// starts the lexer on it.
   bool next_line();
-  /// Reads the next token of the line of code, with its file and
-  /// alignment; false at the line's end.
-  bool lex_code(Token& t) {
-    if (!lex_token(line_lexer_, t)) return false;
-    t.file = line_file_;
-    t.pack = line_pack_;
-    return true;
-  }
+  /// Lexes the next tokens of the line of code; false at its end.
+  bool lex_more();
   /// True when `t`, read from a line of code, names a macro that is then
   /// expanded: the expansion is begun, to be read by next_slow().
   bool begins_expansion(const Token& t);
@@ -300,12 +294,20 @@ struct Preprocessor {
   int pack_ = 1;  // the alignment being set: 1 or 2
   uint32_t pack_in_force_ = 0;  // the index of the last of pack_settings
   bool in_body_ = false;  // what the current call of next() was told
-  // The line of code being handed out, lexed a token at a time: its lexer,
-  // file and alignment; the expansion handed out before the rest of it.
+  // The line of code being handed out, lexed a few tokens at a time: its
+  // lexer, file and alignment; the tokens lexed, the next one, the end of
+  // those that may be taken without a look at macros and, while an
+  // expansion is handed out before the rest of the line, their end.
+  static constexpr size_t kLexedAtOnce = 64;
   LogicalLine no_line_;
   Lexer line_lexer_;
   uint32_t line_file_ = 0;
   uint32_t line_pack_ = 0;
+  Token lexed_[kLexedAtOnce];
+  const Token* line_next_ = nullptr;
+  const Token* line_end_ = nullptr;
+  const Token* held_end_ = nullptr;
+  bool line_lexed_ = true;  // the lexer has reached the line's end
   Expansion expansion_;
   bool expanding_ = false;
   // Tokens every expansion of the run may still give: past them, each is
