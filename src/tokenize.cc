@@ -209,26 +209,28 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
   const LogicalLine& line = *lexer.line;
   const std::string_view s = line.text;
   const size_t n = s.size();
-  Token t;
-  t.file = file;
-  t.pack = pack;
-  t.line = line.line;
+  const long first_line = line.line;
   const bool one_line = line.breaks.empty();
   const char* const p = s.data();
   size_t i = lexer.pos;
-  size_t count = 0;
-  while (count < most) {
+  Token* t = out;
+  Token* const end = out + most;
+  while (t != end) {
     // The line's end mark is no blank: it ends the run.
     const size_t blank = i;
     while (is_blank(p[i])) ++i;
     if (i >= n) break;
-    t.space_before = i > blank || i == 0;
-    if (!one_line) t.line = line_at(line, i);
-    i = scan_token(s, i, t);
-    out[count++] = t;
+    t->macro = nullptr;
+    t->instance = 0;
+    t->file = file;
+    t->pack = pack;
+    t->space_before = i > blank || i == 0;
+    t->line = one_line ? first_line : line_at(line, i);
+    i = scan_token(s, i, *t);
+    ++t;
   }
   lexer.pos = i;
-  return count;
+  return size_t(t - out);
 }
 
 void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
