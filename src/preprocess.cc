@@ -16,10 +16,6 @@ constexpr size_t kMaxIncludeDepth = 16;
 constexpr size_t kMaxIncludes = 10000;
 constexpr uint64_t kMaxIncludedBytes = uint64_t(64) << 20;
 constexpr int kMaxMacroDepth = 200;
-constexpr size_t kMaxExpansion = 1 << 20;
-// Tokens all the expansions of a run may give together: a header that
-// names a huge macro again and again is cut, not read for minutes.
-constexpr uint64_t kMaxExpansionWork = uint64_t(1) << 24;
 // Tokens enough to spell a directive as warnings quote it: each token
 // adds a byte at least, and the quote stops at 80.
 constexpr size_t kQuotedTokens = 82;
@@ -91,8 +87,7 @@ Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
                            WarningSink sink)
     : opener(std::move(open)),
       warn(std::move(sink)),
-      include_bytes_left(kMaxIncludedBytes),
-      work_left_(kMaxExpansionWork) {
+      include_bytes_left(kMaxIncludedBytes) {
   no_line_.text = std::string_view("", 0);
   start_lexer(line_lexer_, no_line_);
   start_lexer(directive_lexer_, no_line_);
@@ -189,7 +184,7 @@ void Preprocessor::open_frame(Expansion& ex, const Macro& m, bool space) {
 bool Preprocessor::expansion_next(Expansion& ex, Token& t) {
   for (;;) {
     if (ex.frames.empty()) return false;
-    if (ex.budget == 0 || work_left_ == 0) {
+    if (ex.budget == 0 || (work_done_ >= work_bound_ && work_spent())) {
       if (ex.budget != 0) warn_work_spent(ex.site);
       ex.cut = true;
       ex.frames.clear();
@@ -215,7 +210,7 @@ bool Preprocessor::expansion_next(Expansion& ex, Token& t) {
       }
     }
     --ex.budget;
-    --work_left_;
+    ++work_done_;
     // Every token stands where the expansion does: its warnings are cited
     // at the use, not at a #define it goes through.
     t.line = ex.site.line;
@@ -235,11 +230,18 @@ void Preprocessor::drain(Expansion& ex, std::vector<Token>& out) {
   for (Token t; expansion_next(ex, t);) out.push_back(t);
 }
 
+bool Preprocessor::work_spent() {
+  // The bound grows with the code read: a header long enough to name a
+  // macro many times may expand it as often.
+  work_bound_ = limits.in_all + limits.per_byte_of_code * code_bytes_;
+  return work_done_ >= work_bound_;
+}
+
 void Preprocessor::warn_work_spent(const Token& at) {
   if (work_warned_) return;
   work_warned_ = true;
   warn_at(at, "the header's macro expansions give more than " +
-                  std::to_string(kMaxExpansionWork) +
+                  std::to_string(work_bound_) +
                   " tokens in all: this and every later expansion cut",
           WarningKind::kLayoutLost);
 }
@@ -247,7 +249,7 @@ void Preprocessor::warn_work_spent(const Token& at) {
 void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
   // The replacement's own tokens keep their places; each macro it names
   // is an expansion of its own, tagged with that macro.
-  size_t budget = kMaxExpansion;
+  size_t budget = limits.per_expansion;
   Lexer lexer;
   start_lexer(lexer, m.body);
   bool first = true;
@@ -349,7 +351,7 @@ bool Preprocessor::begins_expansion(const Token& t) {
     return false;
   const Macro* m = find(t.text);
   if (!m || m->function_like) return false;
-  begin_expansion(expansion_, *m, t, next_instance++, m, true, kMaxExpansion);
+  begin_expansion(expansion_, *m, t, next_instance++, m, true, limits.per_expansion);
   // While the expansion is handed out, the rest of the line waits.
   expanding_ = true;
   held_end_ = line_end_;
@@ -441,6 +443,7 @@ bool Preprocessor::next_line() {
     line_file_ = f.file;
     line_pack_ = pack_in_force();
     line_lexed_ = false;
+    code_bytes_ += f.line.text.size();
     if (lex_more()) return true;
   }
 }
@@ -499,7 +502,7 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
     const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
     if (m && !m->function_like) {
       Expansion& ex = condition_expansion_;
-      begin_expansion(ex, *m, t, 0, nullptr, false, kMaxExpansion);
+      begin_expansion(ex, *m, t, 0, nullptr, false, limits.per_expansion);
       drain(ex, expanded);
       if (ex.cut) {
         // Its value is not known: the group is left out, and what it

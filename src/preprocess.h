@@ -126,6 +126,16 @@ struct CondGroup {
   std::string condition;  ///< the directive, for warnings
 };
 
+/// How many tokens expansions may give: the bounds that keep a header
+/// that names huge macros from taking minutes.
+struct ExpansionLimits {
+  size_t per_expansion = size_t(1) << 20;  ///< tokens of one expansion
+  /// Tokens of every expansion of the run together: this many, and as
+  /// many more for each byte of the lines of code read so far.
+  uint64_t in_all = uint64_t(1) << 24;
+  uint64_t per_byte_of_code = 4;
+};
+
 /// The preprocessor's state over the whole run.
 struct Preprocessor {
   Preprocessor(std::streambuf& header, IncludeOpener opener, WarningSink warn);
@@ -179,6 +189,7 @@ struct Preprocessor {
 
   IncludeOpener opener;
   WarningSink warn;
+  ExpansionLimits limits;
   std::vector<std::unique_ptr<OpenFile>> files;  ///< innermost last
   std::vector<std::string> file_names;           ///< index 0: the header
   /// The macros defined now, by their names, views into the macros'.
@@ -260,6 +271,9 @@ struct Preprocessor {
   /// True when an expansion of `m` can give ']', ';', '{' or '}' with the
   /// macros defined now; `open` holds the macros being looked at.
   bool gives_closers(const Macro& m, std::vector<const Macro*>& open);
+  /// True when the expansions have given as many tokens as the run
+  /// allows by now.
+  bool work_spent();
   /// Warns once that the header's expansions reached the run's bound.
   void warn_work_spent(const Token& at);
   /// The directive as written, as a group keeps it for warnings: built in
@@ -312,7 +326,9 @@ struct Preprocessor {
   bool expanding_ = false;
   // Tokens every expansion of the run may still give: past them, each is
   // cut, so that no header costs more than a bounded time.
-  uint64_t work_left_;
+  uint64_t work_done_ = 0;  // tokens given by expansions so far
+  uint64_t work_bound_ = 0;  // where work_spent() must look again
+  uint64_t code_bytes_ = 0;  // bytes of the lines of code read
   uint64_t generation_ = 1;  // counts the #defines and #undefs run
   bool cycle_met_ = false;   // gives_closers() met a macro inside itself
   bool work_warned_ = false;

@@ -79,17 +79,19 @@ std::string doubling(int top) {
 }
 
 TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
+  // The limits are lowered: 1,000 tokens an expansion, 2,000 in all and
+  // one more for each byte of code.
   struct Case {
     std::string text;
     std::string tokens_start;  // the first tokens handed out
     std::string warning;       // the first warning
   };
   const std::vector<Case> cases = {
-      // More than a million tokens in one expansion.
-      {doubling(20) + "A20\n", "1 + 1", "expansion of macro 'A20' is too large; cut"},
+      // A10 gives 2,047 tokens.
+      {doubling(10) + "A10\n", "1 + 1", "expansion of macro 'A10' is too large; cut"},
       // An #if whose value the cut leaves unknown keeps nothing silently.
-      {doubling(20) + "#if A20\nkept\n#endif\nafter\n", "after",
-       "'#if A20': group left out: macro 'A20' too large to evaluate, its "
+      {doubling(10) + "#if A10\nkept\n#endif\nafter\n", "after",
+       "'#if A10': group left out: macro 'A10' too large to evaluate, its "
        "expansion cut"},
       // Macros nested deeper than 200.
       {[] {
@@ -99,20 +101,25 @@ TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
          return s + "D300 after\n";
        }(),
        "after", "macro 'D99' nests more than 200 deep; expansion cut"},
-      // Expansions of 16M tokens in all: the 17th million is cut.
-      {doubling(19) + [] {
-         std::string s;
-         for (int i = 0; i < 17; ++i) s += "#if A19\n#endif\n";
-         return s + "after\n";
-       }(),
+      // A8 gives 511 tokens: the fourth #if is cut.
+      {doubling(8) + "#if A8\n#endif\n#if A8\n#endif\n#if A8\n#endif\n"
+                     "#if A8\n#endif\nafter\n",
        "after",
-       "the header's macro expansions give more than 16777216 tokens in all: "
+       "the header's macro expansions give more than 2000 tokens in all: "
+       "this and every later expansion cut"},
+      // The 22 bytes of the lines of code let the expansions give as many
+      // tokens more.
+      {doubling(8) + "x1 x2 x3 x4\nA8 A8 A8 A8\n", "x1 x2 x3 x4 1 + 1",
+       "the header's macro expansions give more than 2022 tokens in all: "
        "this and every later expansion cut"},
   };
   for (const Case& c : cases) {
     std::stringbuf in(c.text);
     std::vector<Warning> warnings;
     Preprocessor pp(in, nullptr, [&](const Warning& w) { warnings.push_back(w); });
+    pp.limits.per_expansion = 1000;
+    pp.limits.in_all = 2000;
+    pp.limits.per_byte_of_code = 1;
     std::string tokens;
     for (Token t; pp.next(t);)
       if (tokens.size() < 100)
@@ -123,6 +130,20 @@ TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
     EXPECT_EQ(warnings[0].kind, WarningKind::kLayoutLost) << c.warning;
     EXPECT_TRUE(breaks_layout(warnings[0].text)) << c.warning;
   }
+}
+
+TEST(Preprocessor, ExpansionsAreBoundedAsTheProgramRunsThem) {
+  // The limits as they stand: a million tokens an expansion, 16M in all.
+  std::stringbuf in(doubling(20) + "#if A20\nkept\n#endif\nafter\n");
+  std::vector<Warning> warnings;
+  Preprocessor pp(in, nullptr, [&](const Warning& w) { warnings.push_back(w); });
+  EXPECT_EQ(pp.limits.per_expansion, size_t(1) << 20);
+  EXPECT_EQ(pp.limits.in_all, uint64_t(1) << 24);
+  Token t;
+  ASSERT_TRUE(pp.next(t));
+  EXPECT_EQ(t.text, "after");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].text.find("'#if A20': group left out"), std::string::npos);
 }
 
 TEST(Preprocessor, AnExpansionIsCutOnlyWhereNoClosingTokenCanComeOfIt) {

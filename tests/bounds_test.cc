@@ -143,7 +143,8 @@ std::string terms(size_t n) {
 void check(const Bound& b) {
   if (kSanitized && b.whole_only)
     GTEST_SKIP() << b.name << ": too slow for the sanitizer build at its size, "
-                 << "which no scale makes smaller";
+                 << "which no scale makes smaller; the preprocessor's tests "
+                 << "run its limits small";
   ScratchDir dir;
   b.make(dir);
   if (::testing::Test::HasFatalFailure()) return;
@@ -327,8 +328,10 @@ const std::vector<Bound> kExpansions = {
        ASSERT_TRUE(write_file(d.file("cfgdef.h"),
                               s + "struct _cfg {\n int b;\n};\n"));
      },
-     // An #if's expansion is evaluated whole, up to its cap of 1M tokens.
-     192 * 1024, 10, 2, "every later expansion cut"},
+     // An #if's expansion is evaluated whole, up to its cap of 1M tokens;
+     // the bound on all of them is what makes the case large, and it runs
+     // only in full.
+     192 * 1024, 10, 2, "every later expansion cut", {}, true},
 };
 
 // A large header of plain members, with the layout test written too.
