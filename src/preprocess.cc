@@ -674,18 +674,22 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (kind == "error" || kind == "warning") {
-    // Spelled as the tokens are lexed: a long line is never held as tokens.
-    std::string text = "#" + std::string(kind) + " ";
-    bool first = true;
-    for (Token t; lex_token(directive_lexer_, t); first = false) {
-      if (!first && t.space_before) text += ' ';
-      text += t.text;
-    }
-    warn_at(tokens[0], std::move(text));
+    do_message(tokens);
     return;
   }
   if (kind == "line") return;
   warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
+}
+
+void Preprocessor::do_message(const std::vector<Token>& tokens) {
+  // Spelled as the tokens are lexed: a long line is never held as tokens.
+  std::string text = "#" + std::string(tokens[1].text) + " ";
+  bool first = true;
+  for (Token t; lex_token(directive_lexer_, t); first = false) {
+    if (!first && t.space_before) text += ' ';
+    text += t.text;
+  }
+  warn_at(tokens[0], std::move(text));
 }
 
 void Preprocessor::define(std::vector<Token>& tokens) {

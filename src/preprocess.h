@@ -295,6 +295,8 @@ struct Preprocessor {
   /// Runs Borland's #pragma option: its -a alignment options.
   void do_option(std::vector<Token>& tokens);
   /// Appends the expansion of `m` to `out`, tagged as `instance` of `tag`.
+  /// Warns with the text of an #error or #warning, read from its lexer.
+  void do_message(const std::vector<Token>& tokens);
   /// Defines the macro of a #define whose name `tokens` ends with.
   void define(std::vector<Token>& tokens);
   /// Drops the macro defined now as `name`, if any: freed unless tokens
