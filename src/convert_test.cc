@@ -1190,9 +1190,11 @@ TEST(ConvertHeader, HostileInput) {
   for (int i = 1; i <= 40; ++i)
     doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) +
                 "+M" + std::to_string(i - 1) + "\n";
+  // A count's expansion ends at the count's cap.
   const Converted grown = body("char a[M40];", doubling);
   ASSERT_FALSE(grown.warnings.empty());
-  EXPECT_NE(grown.warnings[0].find("too large"), std::string::npos);
+  EXPECT_NE(grown.warnings[0].find("array count longer than 4096 tokens"),
+            std::string::npos);
 
   const std::string huge_macro =
       "#define HUGE " + std::string(4 << 20, '1') + "\n";

@@ -15,28 +15,39 @@ std::unique_ptr<char[]> ChunkKeeper::take() {
   return chunk;
 }
 
-void ChunkKeeper::retire(std::unique_ptr<char[]> chunk) {
+void ChunkKeeper::retire(std::unique_ptr<char[]> chunk,
+                         uint64_t kept_when_taken) {
+  // A chunk no line was kept from, such as one of an include of nothing
+  // but directives, is done with: the next reader may take it.
+  if (kept_when_taken == lines_kept) {
+    give_up(std::move(chunk));
+    return;
+  }
   retired_.push_back({std::move(chunk), lines_kept});
+}
+
+void ChunkKeeper::give_up(std::unique_ptr<char[]> chunk) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer a chunk given up is freed, not lent again:
+  // a view read after its line was dropped is reported.
+  ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk);
+  chunk.reset();
+#else
+  free_.push_back(std::move(chunk));
+#endif
 }
 
 void ChunkKeeper::release_retired(uint64_t first_kept) {
   size_t n = 0;
   while (n < retired_.size() && retired_[n].after <= first_kept) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer a chunk given up is freed, not lent again:
-    // a view read after its line was dropped is reported.
-    ASAN_UNPOISON_MEMORY_REGION(retired_[n].chunk.get(), kChunk);
-    retired_[n].chunk.reset();
-#else
-    free_.push_back(std::move(retired_[n].chunk));
-#endif
+    give_up(std::move(retired_[n].chunk));
     ++n;
   }
   retired_.erase(retired_.begin(), retired_.begin() + long(n));
 }
 
 DosLineReader::~DosLineReader() {
-  if (keeper && buffer) keeper->retire(std::move(buffer));
+  if (keeper && buffer) keeper->retire(std::move(buffer), kept_when_taken);
 }
 
 namespace {
@@ -50,8 +61,9 @@ bool refill(DosLineReader& r) {
   r.pos = r.size = 0;
   if (r.input_done) return false;
   if (r.keeper) {
-    if (r.buffer) r.keeper->retire(std::move(r.buffer));
+    if (r.buffer) r.keeper->retire(std::move(r.buffer), r.kept_when_taken);
     r.buffer = r.keeper->take();
+    r.kept_when_taken = r.keeper->lines_kept;
   } else if (!r.buffer) {
     r.buffer.reset(new char[kChunk]);
   }

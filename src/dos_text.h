@@ -27,8 +27,10 @@ class ChunkKeeper {
 
   /// A buffer of kChunk bytes: one given up earlier, or a new one.
   std::unique_ptr<char[]> take();
-  /// Keeps `chunk` until every line kept so far has been dropped.
-  void retire(std::unique_ptr<char[]> chunk);
+  /// Keeps `chunk` until every line kept so far has been dropped; gives it
+  /// up at once when no line was kept since it was taken, when
+  /// `lines_kept` was `kept_when_taken`.
+  void retire(std::unique_ptr<char[]> chunk, uint64_t kept_when_taken);
   /// Gives up the chunks retired before line `first_kept` was kept, the
   /// oldest line still in use.
   void release_before(uint64_t first_kept) {
@@ -44,6 +46,7 @@ class ChunkKeeper {
     uint64_t after;  // lines_kept when it was retired
   };
   void release_retired(uint64_t first_kept);
+  void give_up(std::unique_ptr<char[]> chunk);
   std::vector<Retired> retired_;  // oldest first
   std::vector<std::unique_ptr<char[]>> free_;
 };
@@ -63,6 +66,7 @@ struct DosLineReader {
   /// stay valid; without one, the buffer is read over.
   ChunkKeeper* keeper;
   std::unique_ptr<char[]> buffer;  ///< the chunk read last
+  uint64_t kept_when_taken = 0;    ///< the keeper's lines_kept at its take
   size_t size = 0;                 ///< bytes `buffer` holds
   size_t pos = 0;                  ///< start of the next line in `buffer`
   uint64_t chunk_number = 0;       ///< chunks read so far

@@ -103,6 +103,7 @@ TEST(ReadDosLine, AKeeperKeepsTheChunksOfViewedLines) {
     for (std::string_view line; read_dos_line(reader, line);) {
       views.push_back(line);
       in_chunk.push_back(reader.line_in_chunk);
+      ++keeper.lines_kept;  // as the store of kept lines counts each
     }
   }
   ASSERT_EQ(views.size(), expected.size());
@@ -123,7 +124,7 @@ TEST(ChunkKeeper, GivesUpAChunkOnceItsLinesAreDropped) {
   std::unique_ptr<char[]> first = keeper.take();
   char* const first_buffer = first.get();
   keeper.lines_kept = 10;
-  keeper.retire(std::move(first));
+  keeper.retire(std::move(first), 0);
   // Lines up to the tenth may view it: it is kept while one of them is.
   keeper.release_before(9);
   EXPECT_NE(keeper.take().get(), first_buffer);
@@ -131,6 +132,26 @@ TEST(ChunkKeeper, GivesUpAChunkOnceItsLinesAreDropped) {
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_EQ(keeper.take().get(), first_buffer);  // lent out again
 #endif
+}
+
+TEST(ChunkKeeper, GivesUpAtOnceAChunkNoLineWasKeptFrom) {
+  // Such as the chunk of an include of nothing but directives: thousands
+  // of them must not be held until lines of code come.
+  ChunkKeeper keeper;
+  keeper.lines_kept = 10;
+  std::unique_ptr<char[]> chunk = keeper.take();
+  char* const buffer = chunk.get();
+  keeper.retire(std::move(chunk), 10);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(keeper.take().get(), buffer);
+#else
+  (void)buffer;
+#endif
+  std::unique_ptr<char[]> viewed = keeper.take();
+  char* const viewed_buffer = viewed.get();
+  keeper.lines_kept = 11;
+  keeper.retire(std::move(viewed), 10);
+  EXPECT_NE(keeper.take().get(), viewed_buffer);
 }
 
 }  // namespace

@@ -489,6 +489,9 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
                       std::string& error, const SizeofType* sizeof_type,
                       IntModel model) {
   expr.nodes.clear();
+  // A node takes a token at least: room for all of them at once, not a
+  // vector grown and copied for a huge #if.
+  expr.nodes.reserve(tokens.size());
   expr.root = -1;
   if (tokens.empty()) {
     error = "empty expression";

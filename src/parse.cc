@@ -617,6 +617,8 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
       tokens.push_back(take());
     } else {
       take();
+      // What is left of an expansion is not read, only dropped.
+      if (!too_long) pp.cut_expansion();
       too_long = true;
       hold.end();  // only `open` is needed now
     }
@@ -1260,7 +1262,7 @@ void DeclParser::expand_macro_call(const Macro& macro) {
   TextHold hold(pp.kept_lines);  // the arguments keep their text
   // A call that comes from another's replacement is a step of a chain,
   // whose calls and tokens are counted.
-  if (pp.pending.empty()) {
+  if (!pp.handing_out_expansion()) {
     call_chain_ = 0;
     chain_tokens_ = 0;
   } else {
@@ -1269,6 +1271,7 @@ void DeclParser::expand_macro_call(const Macro& macro) {
   // A directive between the arguments may change the macro: what is read
   // of it is read first.
   const std::string macro_name = macro.name;
+  const long macro_order = macro.order;
   const size_t named = macro.params.size();
   const Token name = take();
   take();  // '('
@@ -1280,7 +1283,7 @@ void DeclParser::expand_macro_call(const Macro& macro) {
     return;
   }
   const Macro* found = pp.find(macro_name);
-  if (!found || found != &macro) {
+  if (!found || found->order != macro_order) {
     warn(name, "macro " + quoted(macro_name) + " is redefined inside its call; "
          "the call is skipped", {}, Heard::kAlways);
     return;
@@ -1308,7 +1311,10 @@ void DeclParser::expand_macro_call(const Macro& macro) {
   Lent<std::vector<Token>> lent_out(token_lists_);
   std::vector<Token>& out = *lent_out;
   const std::vector<Token>& given = *lent_args;
-  for (const Token& b : m.body) {
+  Lent<std::vector<Token>> lent_body(token_lists_);
+  std::vector<Token>& body = *lent_body;
+  pp.replacement_tokens(m, body, false);
+  for (const Token& b : body) {
     if (is(b, "#") || is(b, "##"))
       return skipped("needs '#' or '##', which are not expanded here");
     size_t arg = named + 1;  // none: the token stands for itself
@@ -1329,7 +1335,8 @@ void DeclParser::expand_macro_call(const Macro& macro) {
                      " tokens");
   }
   chain_tokens_ += out.size();
-  pp.hand_out_next(out, name);
+  if (!pp.hand_out_next(out, name))
+    return skipped("gives more text than the calls being read may hold");
 }
 
 // call-arguments = (argument ("," argument)*)? ")"

@@ -16,9 +16,16 @@ constexpr size_t kMaxIncludeDepth = 16;
 constexpr size_t kMaxIncludes = 10000;
 constexpr uint64_t kMaxIncludedBytes = uint64_t(64) << 20;
 constexpr int kMaxMacroDepth = 200;
-constexpr size_t kMaxExpansion = 1 << 20;
+// Tokens enough to spell a directive as warnings quote it: each token
+// adds a byte at least, and the quote stops at 80.
+constexpr size_t kQuotedTokens = 82;
 // A directive's tokens are '#', its name, then what it works on.
 constexpr size_t kOperands = 2;
+// The text of one call's replacement, and of the calls whose tokens may
+// still be read, all told: the arguments put in many times over must not
+// fill memory.
+constexpr size_t kMaxCallText = size_t(1) << 20;
+constexpr size_t kMaxCallTextKept = size_t(8) << 20;
 
 // Appends the directive as written, for warnings: "#ifdef ISDN".
 void append_directive_text(std::string& s, const std::vector<Token>& tokens) {
@@ -79,6 +86,67 @@ Token number_token(const Token& at, bool value) {
   return t;
 }
 
+// True when `a` written straight before `b` would not lex as the two of
+// them: "-" and "-", or a name and a number.
+bool joins(std::string_view a, std::string_view b) {
+  const std::string both = std::string(a) + std::string(b);
+  LogicalLine line;
+  line.text = both;
+  Lexer lexer;
+  start_lexer(lexer, line);
+  Token t;
+  return !lex_token(lexer, t) || t.text.size() != a.size() ||
+         !lex_token(lexer, t) || t.text.size() != b.size() ||
+         lex_token(lexer, t);
+}
+
+// Spells `tokens` into `text` with their blanks, and a blank where two
+// would lex as one; every token apart when that still lexes otherwise.
+void spell_apart(const std::vector<Token>& tokens, std::string& text) {
+  size_t bytes = 0;
+  for (const Token& t : tokens) bytes += t.text.size() + 1;
+  text.reserve(bytes);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0 && (tokens[i].space_before ||
+                  joins(tokens[i - 1].text, tokens[i].text)))
+      text += ' ';
+    text += tokens[i].text;
+  }
+  // Three may still make one, as ". . ." does.
+  LogicalLine line;
+  line.text = text;
+  Lexer lexer;
+  start_lexer(lexer, line);
+  size_t n = 0;
+  bool same = true;
+  for (Token t; same && lex_token(lexer, t); ++n)
+    same = n < tokens.size() && t.text == tokens[n].text;
+  if (same && n == tokens.size()) return;
+  text.clear();
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += tokens[i].text;
+  }
+}
+
+// Whether two macros have the same replacement, as C judges a
+// redefinition: the same kind, the same tokens, white space between the
+// same ones. Both texts are lexed again, token by token.
+bool same_replacement(const Macro& a, const Macro& b) {
+  if (a.function_like != b.function_like) return false;
+  Lexer la, lb;
+  start_lexer(la, a.body);
+  start_lexer(lb, b.body);
+  for (bool first = true;; first = false) {
+    Token ta, tb;
+    const bool more = lex_token(la, ta);
+    if (more != lex_token(lb, tb)) return false;
+    if (!more) return true;
+    if (ta.text != tb.text || (!first && ta.space_before != tb.space_before))
+      return false;
+  }
+}
+
 }  // namespace
 
 Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
@@ -86,6 +154,9 @@ Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
     : opener(std::move(open)),
       warn(std::move(sink)),
       include_bytes_left(kMaxIncludedBytes) {
+  no_line_.text = std::string_view("", 0);
+  start_lexer(line_lexer_, no_line_);
+  start_lexer(directive_lexer_, no_line_);
   auto f = std::make_unique<OpenFile>();
   f->reader = std::make_unique<SourceReader>(header, kept_lines.chunks());
   f->identity = "cfgdef.h";
@@ -122,7 +193,7 @@ const Macro* Preprocessor::find(std::string_view name) const {
   if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])])
     return nullptr;
   auto it = macros.find(name);
-  return it == macros.end() ? nullptr : it->second;
+  return it == macros.end() ? nullptr : it->second.get();
 }
 
 uint32_t Preprocessor::file_index(const std::string& name) {
@@ -132,59 +203,163 @@ uint32_t Preprocessor::file_index(const std::string& name) {
   return uint32_t(file_names.size() - 1);
 }
 
-void Preprocessor::expand(const Macro& m, std::vector<const Macro*>& active,
-                          const Token& at, uint32_t instance, const Macro* tag,
-                          std::vector<Token>& out, int depth, size_t& budget) {
-  if (depth > kMaxMacroDepth) {
-    warn_at(at, "macro '" + m.name + "' nests more than " +
-                    std::to_string(kMaxMacroDepth) + " deep; expansion cut",
+void Preprocessor::begin_expansion(Expansion& ex, const Macro& m,
+                                   const Token& site, uint32_t instance,
+                                   const Macro* tag, bool hand_out,
+                                   size_t budget) {
+  ex.frames.clear();
+  ex.expanded = &m;
+  ex.site = site;
+  ex.around = nullptr;
+  ex.instance = instance;
+  ex.tag = tag;
+  ex.budget = budget;
+  ex.hand_out = hand_out;
+  ex.cut = false;
+  ex.space_pending = false;
+  open_frame(ex, m, site.space_before);
+}
+
+void Preprocessor::open_frame(Expansion& ex, const Macro& m, bool space) {
+  const size_t depth = ex.frames.size() + (ex.around ? 1 : 0);
+  if (depth > size_t(kMaxMacroDepth)) {
+    warn_at(ex.site, "macro '" + m.name + "' nests more than " +
+                         std::to_string(kMaxMacroDepth) + " deep; expansion cut",
             WarningKind::kLayoutLost);
-    budget = 0;
+    ex.budget = 0;
+    ex.cut = true;
     return;
   }
-  active.push_back(&m);
-  const size_t start = out.size();
-  for (const Token& b : m.body) {
-    if (budget == 0) break;
-    if (b.kind == TokenKind::kIdent) {
-      const Macro* inner = find(b.text);
+  // Its tokens view its text: once they leave, it stays to the end.
+  if (ex.hand_out) m.handed_out = true;
+  // A macro opened in a call's replacement is an expansion of its own,
+  // as on a line; any other inner one is part of the frame it is read in.
+  const ExpansionFrame* below = ex.frames.empty() ? nullptr : &ex.frames.back();
+  const Macro* tag = ex.tag;
+  uint32_t instance = ex.instance;
+  if (m.made_for_call) {
+    tag = nullptr;
+    instance = 0;
+  } else if (below && below->macro->made_for_call) {
+    tag = &m;
+    instance = next_instance++;
+  } else if (below) {
+    tag = below->tag;
+    instance = below->instance;
+  }
+  ex.frames.push_back({&m, Lexer{}, tag, instance, 0, 0});
+  start_lexer(ex.frames.back().lexer, m.body);
+  // The first token it gives stands where its name stood, unless an
+  // outer macro's first token is still to come.
+  if (!ex.space_pending) {
+    ex.space_pending = true;
+    ex.space = space;
+    ex.space_owner = ex.frames.size();
+  }
+}
+
+bool Preprocessor::expansion_next(Expansion& ex, Token& t) {
+  for (;;) {
+    if (ex.frames.empty()) return false;
+    if (ex.budget == 0 || (work_done_ >= work_bound_ && work_spent())) {
+      if (ex.budget != 0) warn_work_spent(ex.site);
+      ex.cut = true;
+      ex.frames.clear();
+      return false;
+    }
+    ExpansionFrame& f = ex.frames.back();
+    if (!lex_token(f.lexer, t)) {
+      if (ex.space_pending && ex.space_owner == ex.frames.size())
+        ex.space_pending = false;
+      ex.frames.pop_back();
+      continue;
+    }
+    const Macro* tag = f.tag;
+    uint32_t instance = f.instance;
+    if (f.macro->made_for_call) {
+      // An argument that was an expansion stays one.
+      const uint32_t index = f.given++;
+      const std::vector<Macro::CallTag>& tags = f.macro->call_tags;
+      while (f.call_tag < tags.size() && tags[f.call_tag].last < index)
+        ++f.call_tag;
+      if (f.call_tag < tags.size() && tags[f.call_tag].first <= index) {
+        tag = tags[f.call_tag].tag;
+        instance = tags[f.call_tag].instance;
+      }
+    }
+    if (t.kind == TokenKind::kIdent) {
+      const Macro* inner = find(t.text);
       // C never expands a macro again inside its own expansion.
-      if (inner && !inner->function_like &&
-          std::find(active.begin(), active.end(), inner) == active.end()) {
-        const size_t before = out.size();
-        expand(*inner, active, b, instance, tag, out, depth + 1, budget);
-        if (out.size() > before) out[before].space_before = b.space_before;
+      if (inner && !inner->function_like && inner != ex.around &&
+          std::find_if(ex.frames.begin(), ex.frames.end(),
+                       [inner](const ExpansionFrame& o) {
+                         return o.macro == inner;
+                       }) == ex.frames.end()) {
+        open_frame(ex, *inner, t.space_before);
         continue;
       }
     }
-    --budget;
-    out.push_back(b);
-    Token& t = out.back();
-    t.line = at.line;
-    t.file = at.file;
+    --ex.budget;
+    ++work_done_;
+    // Every token stands where the expansion does: its warnings are cited
+    // at the use, not at a #define it goes through.
+    t.line = ex.site.line;
+    t.file = ex.site.file;
+    t.pack = 0;
     t.instance = instance;
     t.macro = tag;
+    if (ex.space_pending) {
+      t.space_before = ex.space;
+      ex.space_pending = false;
+    }
+    return true;
   }
-  if (out.size() > start) out[start].space_before = at.space_before;
-  active.pop_back();
+}
+
+void Preprocessor::drain(Expansion& ex, std::vector<Token>& out) {
+  for (Token t; expansion_next(ex, t);) out.push_back(t);
+}
+
+bool Preprocessor::work_spent() {
+  // The bound grows with the code read: a header long enough to name a
+  // macro many times may expand it as often.
+  work_bound_ = limits.in_all + limits.per_byte_of_code * code_bytes_;
+  return work_done_ >= work_bound_;
+}
+
+void Preprocessor::warn_work_spent(const Token& at) {
+  if (work_warned_) return;
+  work_warned_ = true;
+  warn_at(at, "the header's macro expansions give more than " +
+                  std::to_string(work_bound_) +
+                  " tokens in all: this and every later expansion cut",
+          WarningKind::kLayoutLost);
 }
 
 void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
-  std::vector<const Macro*> active{&m};
-  size_t budget = kMaxExpansion;
-  for (const Token& b : m.body) {
+  // The replacement's own tokens keep their places; each macro it names
+  // is an expansion of its own, tagged with that macro.
+  size_t budget = limits.per_expansion;
+  Lexer lexer;
+  start_lexer(lexer, m.body);
+  bool first = true;
+  for (Token b; lex_token(lexer, b); first = false) {
+    b.file = m.file;
+    b.pack = 0;
+    if (first) b.space_before = m.space_before;
     const Macro* inner = b.kind == TokenKind::kIdent ? find(b.text) : nullptr;
     if (inner && inner != &m && !inner->function_like) {
-      const size_t before = out.size();
-      expand(*inner, active, b, next_instance++, inner, out, 1, budget);
-      if (out.size() > before) out[before].space_before = b.space_before;
+      Expansion ex;
+      begin_expansion(ex, *inner, b, next_instance++, inner, true, budget);
+      ex.around = &m;
+      // Opened before `around` was set: the depth counts it from here on.
+      drain(ex, out);
+      budget = ex.budget;
       continue;
     }
     if (budget == 0) break;
     --budget;
     out.push_back(b);
-    out.back().instance = 0;
-    out.back().macro = nullptr;
   }
 }
 
@@ -192,7 +367,7 @@ void Preprocessor::begin(const CompilerSettings& settings) {
   pack_ = default_pack_ = settings.align;
   pack_settings.front().pack = settings.align;
   predefine(settings.macros);
-  command_line_definitions_ = definitions.size();
+  command_line_definitions_ = size_t(defines_seen);
   if (settings.includes.empty()) return;
   // Each is opened as an #include at the header's top would open it: the
   // first read first, so the last goes under it on the stack of files.
@@ -203,32 +378,80 @@ void Preprocessor::begin(const CompilerSettings& settings) {
     include_file(at, *it);
 }
 
-void Preprocessor::hand_out_next(const std::vector<Token>& tokens,
+void Preprocessor::replacement_tokens(const Macro& m, std::vector<Token>& out,
+                                      bool hand_out) const {
+  if (hand_out) m.handed_out = true;
+  Lexer lexer;
+  start_lexer(lexer, m.body);
+  bool first = true;
+  for (Token t; lex_token(lexer, t); first = false) {
+    t.file = m.file;
+    t.pack = 0;
+    if (first) t.space_before = m.space_before;
+    out.push_back(t);
+  }
+}
+
+bool Preprocessor::hand_out_next(const std::vector<Token>& tokens,
                                  const Token& at) {
-  std::vector<Token> out;
-  size_t budget = kMaxExpansion;
-  for (const Token& t : tokens) {
-    const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
-    if (m && !m->function_like) {
-      active_macros_.clear();
-      expand(*m, active_macros_, at, next_instance++, m, out, 0, budget);
-    } else if (budget > 0) {
-      --budget;
-      out.push_back(t);
-      out.back().line = at.line;
-      out.back().file = at.file;
-    }
+  if (tokens.empty()) return true;
+  if (work_done_ >= work_bound_ && work_spent()) {
+    // Cut as every expansion is once the run's bound is reached: its text
+    // is not even made.
+    warn_work_spent(at);
+    return true;
   }
-  if (budget == 0)
-    warn_at(at, "expansion of macro '" + std::string(at.text) +
-                    "' is too large; cut", WarningKind::kLayoutLost);
-  if (out.empty()) return;
-  // Taken from the back, before what is pending already; the line waits.
-  if (pending.empty()) {
-    held_end_ = line_end_;
-    line_end_ = line_next_;
+  size_t bytes = 0;
+  for (const Token& t : tokens) bytes += t.text.size();
+  if (bytes > kMaxCallText || call_bytes_ + bytes > kMaxCallTextKept)
+    return false;
+  // The tokens become the text of a macro of their own, spelled with their
+  // blanks, and a blank where two would lex as one: it is read as any
+  // expansion is, the macros in it expanded and the bounds applying.
+  auto made = std::make_unique<Macro>();
+  Macro& m = *made;
+  m.name = at.text;
+  m.made_for_call = true;
+  m.file = at.file;
+  m.order = -1;
+  spell_apart(tokens, m.text);
+  m.space_before = at.space_before;
+  m.body.text = m.text;
+  m.body.line = at.line;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (!t.macro) continue;
+    std::vector<Macro::CallTag>& tags = m.call_tags;
+    if (!tags.empty() && tags.back().last + 1 == i && tags.back().tag == t.macro &&
+        tags.back().instance == t.instance)
+      ++tags.back().last;
+    else
+      tags.push_back({uint32_t(i), uint32_t(i), t.macro, t.instance});
   }
-  pending.insert(pending.end(), out.rbegin(), out.rend());
+  call_bytes_ += m.text.size();
+  call_macros_.emplace_back(std::move(made), code_lines_);
+  if (expanding_) {
+    // A call read from an expansion: its replacement comes before the
+    // rest of that expansion.
+    open_frame(expansion_, m, at.space_before);
+    return true;
+  }
+  begin_expansion(expansion_, m, at, 0, nullptr, true, limits.per_expansion);
+  // While the replacement is handed out, the rest of the line waits.
+  expanding_ = true;
+  held_end_ = line_end_;
+  line_end_ = line_next_;
+  return true;
+}
+
+void Preprocessor::free_call_macros() {
+  // A token's text lives as long as the line it came with would.
+  if (kept_lines.held()) return;
+  while (!call_macros_.empty() &&
+         code_lines_ - call_macros_.front().second >= LineStore::kKeptLines) {
+    call_bytes_ -= call_macros_.front().first->text.size();
+    call_macros_.pop_front();
+  }
 }
 
 void Preprocessor::predefine(const std::vector<MacroOption>& options) {
@@ -242,9 +465,7 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
     LogicalLine line;
     if (!read_logical_line(reader, line)) continue;
     for (auto& w : reader.warnings) warn_at(file, w.first, std::move(w.second));
-    std::vector<Token> tokens;
-    lex_line(line, file, 0, tokens);
-    directive(tokens);
+    directive(line, file);
   }
 }
 
@@ -264,48 +485,89 @@ bool Preprocessor::next(Token& t, bool in_body) {
   return next_slow(t);
 }
 
+bool Preprocessor::cut_expansion() {
+  if (!expanding_) return false;
+  std::vector<const Macro*> open;
+  for (const ExpansionFrame& f : expansion_.frames)
+    if (gives_closers(*f.macro, open)) return false;
+  expanding_ = false;
+  line_end_ = held_end_;
+  expansion_.frames.clear();
+  return true;
+}
+
+bool Preprocessor::gives_closers(const Macro& m,
+                                 std::vector<const Macro*>& open) {
+  if (m.closers_generation == generation_) return m.closers != 0;
+  // A macro met again inside itself is not expanded there: it adds
+  // nothing beyond what is being looked at. A "no" found so holds only
+  // for the macros open, and is not remembered.
+  if (std::find(open.begin(), open.end(), &m) != open.end()) {
+    cycle_met_ = true;
+    return false;
+  }
+  const bool cycle_before = cycle_met_;
+  cycle_met_ = false;
+  bool gives = m.text.find_first_of("];{}") != std::string::npos;
+  open.push_back(&m);
+  Lexer lexer;
+  start_lexer(lexer, m.body);
+  for (Token t; !gives && lex_token(lexer, t);) {
+    if (t.kind != TokenKind::kIdent) continue;
+    const Macro* inner = find(t.text);
+    gives = inner && !inner->function_like && gives_closers(*inner, open);
+  }
+  open.pop_back();
+  if (gives || !cycle_met_) {
+    m.closers = gives ? 1 : 0;
+    m.closers_generation = generation_;
+  }
+  cycle_met_ = cycle_met_ || cycle_before;
+  return gives;
+}
+
+bool Preprocessor::begins_expansion(const Token& t) {
+  if (t.kind != TokenKind::kIdent ||
+      !first_bytes[static_cast<unsigned char>(t.text[0])])
+    return false;
+  const Macro* m = find(t.text);
+  if (!m || m->function_like) return false;
+  begin_expansion(expansion_, *m, t, next_instance++, m, true, limits.per_expansion);
+  // While the expansion is handed out, the rest of the line waits.
+  expanding_ = true;
+  held_end_ = line_end_;
+  line_end_ = line_next_;
+  return true;
+}
+
 bool Preprocessor::next_slow(Token& t) {
   for (;;) {
-    if (!pending.empty()) {
-      t = pending.back();
-      pending.pop_back();
-      t.pack = pack_in_force();
+    if (expanding_) {
+      if (expansion_next(expansion_, t)) {
+        t.pack = pack_in_force();
+        return true;
+      }
       // The rest of the line comes after the expansion.
-      if (pending.empty()) line_end_ = held_end_;
-      return true;
+      expanding_ = false;
+      line_end_ = held_end_;
+      if (expansion_.cut && expansion_.budget == 0)
+        warn_at(expansion_.site,
+                "expansion of macro '" + expansion_.expanded->name + "' is too large; cut",
+                WarningKind::kLayoutLost);
     }
     if (line_next_ != line_end_) {
       const Token& s = *line_next_++;
-      if (s.kind == TokenKind::kIdent &&
-          first_bytes[static_cast<unsigned char>(s.text[0])]) {
-        const Macro* m = find(s.text);
-        if (m && !m->function_like) {
-          // `pending` is empty here: the expansion goes into it at once,
-          // then is turned around to be taken from the back.
-          active_macros_.clear();
-          size_t budget = kMaxExpansion;
-          expand(*m, active_macros_, s, next_instance++, m, pending, 0, budget);
-          if (budget == 0)
-            warn_at(s, "expansion of macro '" + m->name + "' is too large; cut",
-                    WarningKind::kLayoutLost);
-          std::reverse(pending.begin(), pending.end());
-          // While the expansion is handed out, the line waits.
-          if (!pending.empty()) {
-            held_end_ = line_end_;
-            line_end_ = line_next_;
-          }
-          continue;
-        }
-      }
+      if (begins_expansion(s)) continue;
       t = s;
       return true;
     }
+    if (!line_lexed_ && lex_more()) continue;
     if (!next_line()) return false;
   }
 }
 
 bool Preprocessor::next_line() {
-  line_tokens_.clear();
+  start_lexer(line_lexer_, no_line_);
   line_next_ = line_end_ = nullptr;
   for (;;) {
     if (files.empty()) return false;
@@ -339,32 +601,44 @@ bool Preprocessor::next_line() {
     while (is_blank(text.data()[first])) ++first;  // stops at the end mark
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
-      directive_tokens_.clear();
-      lex_line(f.line, f.file, 0, directive_tokens_);
-      directive(directive_tokens_);
+      directive(f.line, f.file);
       continue;
     }
     if (!active()) {
       // Remember a definition of struct _cfg that the conditions left out.
       if (!saw_inactive_head &&
           f.line.text.find("_cfg") != std::string_view::npos) {
-        lex_line(f.line, f.file, 0, line_tokens_);
+        Lexer lexer;
+        start_lexer(lexer, f.line);
         bool after_struct = false;
-        for (const Token& t : line_tokens_) {
+        for (Token t; lex_token(lexer, t);) {
           if (after_struct && is(t, "_cfg")) saw_inactive_head = true;
           after_struct = is(t, "struct");
         }
-        line_tokens_.clear();
       }
       continue;
     }
     // Its tokens are handed out as views into the line: it is kept.
     kept_lines.keep(f.line);
-    lex_line(f.line, f.file, pack_in_force(), line_tokens_);
-    line_next_ = line_tokens_.data();
-    line_end_ = line_next_ + line_tokens_.size();
-    return true;
+    ++code_lines_;
+    free_call_macros();
+    start_lexer(line_lexer_, f.line);
+    line_file_ = f.file;
+    line_pack_ = pack_in_force();
+    line_lexed_ = false;
+    code_bytes_ += f.line.text.size();
+    if (lex_more()) return true;
   }
+}
+
+bool Preprocessor::lex_more() {
+  const size_t n =
+      lex_tokens(line_lexer_, line_file_, line_pack_, lexed_, kLexedAtOnce);
+  // Fewer than asked for: the line is lexed to its end.
+  line_lexed_ = n < kLexedAtOnce;
+  line_next_ = lexed_;
+  line_end_ = lexed_ + n;
+  return n > 0;
 }
 
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
@@ -410,9 +684,18 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
     }
     const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
     if (m && !m->function_like) {
-      active_macros_.clear();
-      size_t budget = kMaxExpansion;
-      expand(*m, active_macros_, t, 0, nullptr, expanded, 0, budget);
+      Expansion& ex = condition_expansion_;
+      begin_expansion(ex, *m, t, 0, nullptr, false, limits.per_expansion);
+      drain(ex, expanded);
+      if (ex.cut) {
+        // Its value is not known: the group is left out, and what it
+        // holds may be missing from the record.
+        warn_at(tokens[0], "'" + directive_text(tokens) +
+                               "': group left out: macro '" + m->name +
+                               "' too large to evaluate, its expansion cut",
+                WarningKind::kLayoutLost);
+        return false;
+      }
       continue;
     }
     expanded.push_back(t);
@@ -466,8 +749,28 @@ void Preprocessor::do_if(std::string_view kind, std::vector<Token>& tokens) {
   if (!value) warn_left_out(conds.back(), tokens[0]);
 }
 
+void Preprocessor::lex_directive(std::vector<Token>& tokens, size_t most) {
+  for (Token t; tokens.size() < most && lex_token(directive_lexer_, t);) {
+    t.file = directive_file_;
+    t.pack = 0;
+    tokens.push_back(t);
+  }
+}
+
+void Preprocessor::directive(const LogicalLine& line, uint32_t file) {
+  start_lexer(directive_lexer_, line);
+  directive_file_ = file;
+  std::vector<Token>& tokens = directive_tokens_;
+  tokens.clear();
+  // '#' and its name: the rest is lexed only where the directive needs it.
+  lex_directive(tokens, kOperands);
+  directive(tokens);
+  start_lexer(directive_lexer_, no_line_);
+}
+
 void Preprocessor::directive(std::vector<Token>& tokens) {
   if (tokens.size() < 2 || tokens[1].kind != TokenKind::kIdent) {
+    lex_directive(tokens, kQuotedTokens);
     // "#" alone, or a line marker such as "# 12 "file"": nothing to do.
     if (tokens.size() >= 2 && active() && tokens[1].kind != TokenKind::kNumber)
       warn_at(tokens[0], "unknown directive '" + directive_text(tokens) +
@@ -477,6 +780,8 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   const std::string_view kind = tokens[1].text;
   const size_t base = files.empty() ? 0 : files.back()->cond_base;
   if (kind == "if" || kind == "ifdef" || kind == "ifndef") {
+    lex_directive(tokens, kind == "if" && active() ? std::string::npos
+                                                   : kQuotedTokens);
     if (!active()) {
       CondGroup g;
       g.parent_active = false;
@@ -495,6 +800,10 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       return;
     }
     CondGroup& g = conds.back();
+    // An #elif's condition is lexed whole only where it is evaluated.
+    const bool evaluated = kind == "elif" && !g.seen_else &&
+                           g.parent_active && !g.taken;
+    lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
     if (kind == "endif") {
       spare_conditions_.push_back(std::move(g.condition));
       conds.pop_back();
@@ -524,18 +833,21 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
   }
   if (!active()) return;
   if (kind == "define") {
-    do_define(tokens);
+    define(tokens);
     return;
   }
   if (kind == "undef") {
-    if (tokens.size() >= 3) macros.erase(tokens[2].text);
+    lex_directive(tokens, kOperands + 1);
+    if (tokens.size() > kOperands) drop_macro(tokens[kOperands].text);
     return;
   }
   if (kind == "include") {
+    lex_directive(tokens, kQuotedTokens);
     do_include(tokens);
     return;
   }
   if (kind == "pragma") {
+    lex_directive(tokens);
     const int before = pack_;
     do_pragma(tokens);
     if (pack_ != before) {
@@ -545,81 +857,88 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (kind == "error" || kind == "warning") {
-    std::string text = "#" + std::string(kind) + " ";
-    if (tokens.size() > kOperands)
-      append_spelled(text, &tokens[kOperands], tokens.data() + tokens.size());
-    warn_at(tokens[0], std::move(text));
+    do_message(tokens);
     return;
   }
   if (kind == "line") return;
   warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
 }
 
-void Preprocessor::do_define(std::vector<Token>& tokens) {
+void Preprocessor::do_message(const std::vector<Token>& tokens) {
+  // Spelled as the tokens are lexed: a long line is never held as tokens.
+  std::string text = "#" + std::string(tokens[1].text) + " ";
+  bool first = true;
+  for (Token t; lex_token(directive_lexer_, t); first = false) {
+    if (!first && t.space_before) text += ' ';
+    text += t.text;
+  }
+  warn_at(tokens[0], std::move(text));
+}
+
+void Preprocessor::define(std::vector<Token>& tokens) {
+  lex_directive(tokens, kOperands + 2);
   if (tokens.size() < 3 || tokens[2].kind != TokenKind::kIdent) {
     warn_at(tokens[0], "#define without a macro name; ignored");
     return;
   }
-  // Made in place, where it stays: its body views its own copy of the
-  // replacement text.
-  Macro& m = definitions.emplace_back();
+  // Made in place, where it stays: its expansions view its own copy of
+  // the replacement text, which is lexed again each time.
+  auto made = std::make_unique<Macro>();
+  Macro& m = *made;
   m.name = tokens[2].text;
-  m.order = long(definitions.size() - 1);
-  size_t i = 3;
-  if (i < tokens.size() && is(tokens[i], "(") && !tokens[i].space_before) {
+  m.order = defines_seen++;
+  m.file = directive_file_;
+  // Tokens are lexed one by one: the parameters, then the replacement,
+  // whose first token and last token's end bound its text.
+  Token first;
+  bool has_body = tokens.size() > 3;
+  if (has_body) first = tokens[3];
+  if (has_body && is(first, "(") && !first.space_before) {
     m.function_like = true;
-    for (++i; i < tokens.size() && !is(tokens[i], ")"); ++i) {
-      if (tokens[i].kind == TokenKind::kIdent)
-        m.params.emplace_back(tokens[i].text);
-      m.variadic = m.variadic || is(tokens[i], "...");
+    Token t;
+    while ((has_body = lex_token(directive_lexer_, t)) && !is(t, ")")) {
+      if (t.kind == TokenKind::kIdent) m.params.emplace_back(t.text);
+      m.variadic = m.variadic || is(t, "...");
     }
-    ++i;
+    has_body = has_body && lex_token(directive_lexer_, first);
   }
-  if (i < tokens.size()) {
-    // The tokens of one line lie in order in its text.
-    const char* const start = tokens[i].text.data();
-    const Token& last = tokens.back();
-    m.text.assign(start, size_t(last.text.data() + last.text.size() - start));
-    for (; i < tokens.size(); ++i) {
-      Token t = tokens[i];
-      t.text = std::string_view(m.text.data() + (t.text.data() - start),
-                                t.text.size());
-      m.body.push_back(t);
-    }
+  if (has_body) {
+    const LogicalLine& line = *directive_lexer_.line;
+    const size_t start = size_t(first.text.data() - line.text.data());
+    size_t end = start + first.text.size();
+    for (Token t; lex_token(directive_lexer_, t);)
+      end = size_t(t.text.data() - line.text.data()) + t.text.size();
+    m.text.assign(line.text.data() + start, end - start);
+    m.space_before = first.space_before;
+    m.body.line = line_at(line, start);
+    for (const LineBreak& b : line.breaks)
+      if (b.offset > start) m.body.breaks.push_back({b.offset - start, b.line});
   }
-  const Macro* def = &definitions.back();
-  check_redefinition(*def, tokens);
-  macros[def->name] = def;
-  ever_defined.insert(def->name);
-  first_bytes[static_cast<unsigned char>(def->name[0])] = true;
-  lower_case_names.insert(lower_case(def->name));
-  name_lengths |= uint64_t(1) << (def->name.size() < 63 ? def->name.size() : 63);
+  m.body.text = m.text;
+  ever_defined.insert(m.name);
+  first_bytes[static_cast<unsigned char>(m.name[0])] = true;
+  lower_case_names.insert(lower_case(m.name));
+  name_lengths |= uint64_t(1) << (m.name.size() < 63 ? m.name.size() : 63);
+  check_redefinition(m);
+  drop_macro(m.name);
+  const std::string_view key = m.name;
+  macros.emplace(key, std::move(made));
 }
 
-namespace {
-
-// Whether two macros have the same replacement, as C judges a
-// redefinition: the same kind, the same tokens, white space between the
-// same ones.
-bool same_replacement(const Macro& a, const Macro& b) {
-  if (a.function_like != b.function_like || a.body.size() != b.body.size())
-    return false;
-  for (size_t i = 0; i < a.body.size(); ++i)
-    if (a.body[i].text != b.body[i].text ||
-        (i > 0 && a.body[i].space_before != b.body[i].space_before))
-      return false;
-  return true;
-}
-
-}  // namespace
-
-void Preprocessor::check_redefinition(const Macro& m,
-                                      const std::vector<Token>& tokens) {
+void Preprocessor::check_redefinition(const Macro& m) {
   if (size_t(m.order) < command_line_definitions_) return;
   const Macro* old = find(m.name);
   if (!old || size_t(old->order) >= command_line_definitions_ ||
       same_replacement(*old, m))
     return;
+  // The directive lexed again, as far as a warning quotes it.
+  std::vector<Token> tokens;
+  Lexer lexer;
+  start_lexer(lexer, *directive_lexer_.line);
+  for (Token t; tokens.size() < kQuotedTokens && lex_token(lexer, t);) {
+    t.file = directive_file_;
+    tokens.push_back(t);
+  }
   // The option as given, cut as the directive is: a warning is one line.
   constexpr size_t kShown = 80;
   std::string option = "-D" + m.name + (old->function_like ? "(...)" : "") +
@@ -628,6 +947,15 @@ void Preprocessor::check_redefinition(const Macro& m,
   warn_at(tokens[0], "macro " + quoted(m.name) + " redefined: the header's '" +
                          directive_text(tokens) + "' replaces " + option +
                          " of the command line, as the C compiler's does");
+}
+
+void Preprocessor::drop_macro(std::string_view name) {
+  ++generation_;  // what an expansion can give may change
+  auto it = macros.find(name);
+  if (it == macros.end()) return;
+  std::unique_ptr<Macro> m = std::move(it->second);
+  macros.erase(it);
+  if (m->handed_out) kept_macros.push_back(std::move(m));
 }
 
 void Preprocessor::do_include(std::vector<Token>& tokens) {

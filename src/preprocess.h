@@ -23,20 +23,76 @@
 #include "tokenize.h"
 #include "warning.h"
 
-/// One #define, made in place and never moved: its tokens view its text.
+/// One #define, made in place and never moved: the tokens of its
+/// expansions view its text. Its replacement is kept as text and lexed
+/// each time it is expanded, so a macro costs its text, not tokens.
 struct Macro {
   Macro() = default;
   Macro(const Macro&) = delete;
   Macro& operator=(const Macro&) = delete;
   std::string name;
   std::string text;            ///< the replacement as written
-  std::vector<Token> body;     ///< the replacement tokens, views into `text`
+  /// The replacement as a line to lex: `text`, the physical line it starts
+  /// on and the later ones it holds.
+  LogicalLine body;
+  uint32_t file = 0;           ///< the file of its #define
+  bool space_before = false;   ///< white space stood before the replacement
   /// Taking arguments: expanded only where the reader of declarations
   /// asks for it, at file scope.
   bool function_like = false;
   std::vector<std::string> params;  ///< a function-like macro's parameters
   bool variadic = false;            ///< its parameters end in "..."
+  /// Made for one call of a function-like macro: its text is the call's
+  /// replacement, the arguments put in, never found by its name.
+  bool made_for_call = false;
+  /// Tokens `first` to `last` of such a text, which came to the call as an
+  /// expansion of macro `tag`, and keep it.
+  struct CallTag {
+    uint32_t first, last;
+    const Macro* tag;
+    uint32_t instance;
+  };
+  std::vector<CallTag> call_tags;  ///< in order
+  /// Tokens viewing its text were handed out: it is kept to the end of the
+  /// run, though undefined, since they may still be read.
+  mutable bool handed_out = false;
+  /// Whether its expansion can give ']', ';', '{' or '}', as found when
+  /// the macros were as `closers_generation` says: 0 no, 1 yes.
+  mutable int closers = 0;
+  mutable uint64_t closers_generation = 0;
   long order = 0;              ///< place among the header's #defines
+};
+
+/// One macro being expanded, and where in its replacement.
+struct ExpansionFrame {
+  const Macro* macro;
+  Lexer lexer;
+  /// What its tokens are tagged with: the expansion's own, or, inside the
+  /// replacement of a call, the macro opened there and its instance.
+  const Macro* tag;
+  uint32_t instance;
+  uint32_t given = 0;  ///< tokens lexed from it so far
+  size_t call_tag = 0;  ///< the first of its call_tags not behind them
+};
+
+/// An expansion read token by token: the macros open, innermost last, and
+/// what every token of it is given. Nothing of it is made before it is
+/// read, so an expansion costs as much memory as its macros nest deep.
+struct Expansion {
+  std::vector<ExpansionFrame> frames;
+  const Macro* expanded = nullptr;  ///< the macro whose name was read
+  Token site;                    ///< the name expanded: line, file, blank
+  const Macro* around = nullptr;  ///< a macro taken as open, not expanded
+  uint32_t instance = 0;
+  const Macro* tag = nullptr;    ///< the macro each token is tagged with
+  size_t budget = 0;             ///< tokens it may still give
+  bool hand_out = false;         ///< its tokens leave the preprocessor
+  bool cut = false;              ///< a limit cut it
+  /// The blank before the next token given, set by the frame it belongs
+  /// to (its depth in `space_owner`) until a token takes it.
+  bool space_pending = false;
+  bool space = false;
+  size_t space_owner = 0;
 };
 
 /// An alignment set by #pragma pack or #pragma option, as tokens carry it.
@@ -85,6 +141,16 @@ struct CondGroup {
   std::string condition;  ///< the directive, for warnings
 };
 
+/// How many tokens expansions may give: the bounds that keep a header
+/// that names huge macros from taking minutes.
+struct ExpansionLimits {
+  size_t per_expansion = size_t(1) << 20;  ///< tokens of one expansion
+  /// Tokens of every expansion of the run together: this many, and as
+  /// many more for each byte of the lines of code read so far.
+  uint64_t in_all = uint64_t(1) << 24;
+  uint64_t per_byte_of_code = 4;
+};
+
 /// The preprocessor's state over the whole run.
 struct Preprocessor {
   Preprocessor(std::streambuf& header, IncludeOpener opener, WarningSink warn);
@@ -114,6 +180,12 @@ struct Preprocessor {
   /// the header never defines is warned about.
   bool next(Token& token, bool in_body = false);
 
+  /// Drops what is left of the expansion being handed out, for a reader
+  /// that would take and drop every token up to a ']', ';', '{' or '}',
+  /// such as an array count past its cap: only when no such token can
+  /// come of it, so that nothing else is lost. Returns true when it did.
+  bool cut_expansion();
+
   /// Warns at `token`'s place; `kind` says what it means for the unit.
   void warn_at(const Token& token, std::string text,
                WarningKind kind = WarningKind::kNote);
@@ -124,8 +196,21 @@ struct Preprocessor {
 
   /// Hands out `tokens` before anything not yet handed out, each at
   /// `at`'s place, with the macros without arguments among them expanded
-  /// as the line's are: the replacement of a function-like macro's call.
-  void hand_out_next(const std::vector<Token>& tokens, const Token& at);
+  /// as in any expansion: the replacement of a function-like macro's call.
+  /// Their text is copied, so `tokens` need not outlive the call. False,
+  /// with nothing handed out, when their text is more than one call's
+  /// replacement, or the calls whose tokens may still be read, may hold.
+  bool hand_out_next(const std::vector<Token>& tokens, const Token& at);
+
+  /// True while the tokens handed out come from an expansion, before the
+  /// rest of the line of code.
+  bool handing_out_expansion() const { return expanding_; }
+
+  /// Appends the tokens of `macro`'s replacement, unexpanded, to `out`:
+  /// their texts view the macro's. `hand_out` says they may leave the
+  /// reader that asked, and keeps the macro to the end of the run.
+  void replacement_tokens(const Macro& macro, std::vector<Token>& out,
+                          bool hand_out) const;
 
   /// Expands the replacement of `macro`, each macro in it tagged as an
   /// expansion of its own, for writing the macro as a constant.
@@ -141,24 +226,27 @@ struct Preprocessor {
 
   IncludeOpener opener;
   WarningSink warn;
+  ExpansionLimits limits;
   std::vector<std::unique_ptr<OpenFile>> files;  ///< innermost last
   std::vector<std::string> file_names;           ///< index 0: the header
-  std::deque<Macro> definitions;                 ///< every #define ever
-  /// The macros defined now, by their names, views into the definitions.
-  std::unordered_map<std::string_view, const Macro*> macros;
+  /// The macros defined now, by their names, views into the macros'.
+  std::unordered_map<std::string_view, std::unique_ptr<Macro>> macros;
+  /// Macros undefined or defined again after tokens viewing them were
+  /// handed out; any other is freed then.
+  std::vector<std::unique_ptr<Macro>> kept_macros;
+  long defines_seen = 0;  ///< #defines run so far
   /// The lines of code the tokens handed out are read from: a token's
   /// text stays valid for LineStore::kKeptLines lines of code after it,
   /// or while a TextHold on them lives.
   LineStore kept_lines;
-  /// The names of every #define ever, views into `definitions`.
-  std::unordered_set<std::string_view> ever_defined;
+  /// The names of every #define ever.
+  std::unordered_set<std::string> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
   std::unordered_set<std::string> lower_case_names;  ///< of every #define
   uint64_t name_lengths = 0;  ///< bit n: a macro name of n bytes (63: longer)
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;
-  std::vector<Token> pending;  ///< expanded tokens, next one last
   /// An alignment saved by #pragma pack(push), with the name it was given.
   struct PackPush {
     int pack;
@@ -182,7 +270,7 @@ struct Preprocessor {
   /// True when neither the header nor the command line ever decided on
   /// macro `name`.
   bool never_decided(std::string_view name) const {
-    return !ever_defined.count(name) &&
+    return !ever_defined.count(std::string(name)) &&
            (undefined_by_option.empty() ||
             !undefined_by_option.count(std::string(name)));
   }
@@ -194,10 +282,42 @@ struct Preprocessor {
   /// expansions, the tokens that may name a macro, the next line.
   bool next_slow(Token& token);
   /// Reads lines, running directives, up to a line of active code, and
-  /// lexes it into `line_tokens_`.
+  /// starts the lexer on it.
   bool next_line();
-  /// Runs one directive line.
+  /// Lexes the next tokens of the line of code; false at its end.
+  bool lex_more();
+  /// True when `t`, read from a line of code, names a macro that is then
+  /// expanded: the expansion is begun, to be read by next_slow().
+  bool begins_expansion(const Token& t);
+  /// Runs the directive on `line` of file `file`: lexes only as much of it
+  /// as the directive needs.
+  void directive(const LogicalLine& line, uint32_t file);
+  /// Runs one directive whose first `tokens` are lexed, the rest left to
+  /// directive_lexer_.
   void directive(std::vector<Token>& tokens);
+  /// Lexes the directive's tokens until `tokens` holds `most` of them.
+  void lex_directive(std::vector<Token>& tokens,
+                     size_t most = std::string::npos);
+  /// Begins expanding `m` at `site` into `ex`.
+  void begin_expansion(Expansion& ex, const Macro& m, const Token& site,
+                       uint32_t instance, const Macro* tag, bool hand_out,
+                       size_t budget);
+  /// Opens a frame for `m` in `ex`, `space` the blank before it; cuts the
+  /// expansion when the macros nest too deep.
+  void open_frame(Expansion& ex, const Macro& m, bool space);
+  /// Reads the next token of `ex`; false at its end, or where a limit
+  /// cut it.
+  bool expansion_next(Expansion& ex, Token& t);
+  /// Appends the whole of `ex` to `out`.
+  void drain(Expansion& ex, std::vector<Token>& out);
+  /// True when an expansion of `m` can give ']', ';', '{' or '}' with the
+  /// macros defined now; `open` holds the macros being looked at.
+  bool gives_closers(const Macro& m, std::vector<const Macro*>& open);
+  /// True when the expansions have given as many tokens as the run
+  /// allows by now.
+  bool work_spent();
+  /// Warns once that the header's expansions reached the run's bound.
+  void warn_work_spent(const Token& at);
   /// The directive as written, as a group keeps it for warnings: built in
   /// the buffer of a group closed earlier, when there is one.
   std::string group_condition(const std::vector<Token>& tokens);
@@ -227,15 +347,20 @@ struct Preprocessor {
   void pop_pack(const std::vector<Token>& tokens, std::string_view label);
   /// Runs Borland's #pragma option: its -a alignment options.
   void do_option(std::vector<Token>& tokens);
-  /// Defines the macro of a #define line.
-  void do_define(std::vector<Token>& tokens);
+  /// Warns with the text of an #error or #warning, read from its lexer.
+  void do_message(const std::vector<Token>& tokens);
+  /// Defines the macro of a #define whose name `tokens` ends with.
+  void define(std::vector<Token>& tokens);
   /// Warns when `m`, just read from the header, redefines a macro of the
-  /// command line with another replacement.
-  void check_redefinition(const Macro& m, const std::vector<Token>& tokens);
-  /// Appends the expansion of `m` to `out`, tagged as `instance` of `tag`.
-  void expand(const Macro& m, std::vector<const Macro*>& active,
-              const Token& at, uint32_t instance, const Macro* tag,
-              std::vector<Token>& out, int depth, size_t& budget);
+  /// command line with another replacement; the directive is on
+  /// directive_lexer_'s line.
+  void check_redefinition(const Macro& m);
+  /// Drops the macro defined now as `name`, if any: freed unless tokens
+  /// viewing it were handed out.
+  void drop_macro(std::string_view name);
+  /// Frees the macros made for calls whose tokens can no longer be read:
+  /// those made kKeptLines lines of code ago or more, no hold on.
+  void free_call_macros();
   /// Warns, once a chain, of a group left out for a macro never defined.
   void warn_left_out(CondGroup& g, const Token& at);
   /// The index of an included file's name.
@@ -247,16 +372,41 @@ struct Preprocessor {
   size_t command_line_definitions_ = 0;
   uint32_t pack_in_force_ = 0;  // the index of the last of pack_settings
   bool in_body_ = false;  // what the current call of next() was told
-  // The tokens of the line of code being handed out, lexed whole once it
-  // is read: the next one, the end of those that may be taken without a
-  // look at macros and, while an expansion is handed out, the line's end.
-  std::vector<Token> line_tokens_;
+  // The line of code being handed out, lexed a few tokens at a time: its
+  // lexer, file and alignment; the tokens lexed, the next one, the end of
+  // those that may be taken without a look at macros and, while an
+  // expansion is handed out before the rest of the line, their end.
+  static constexpr size_t kLexedAtOnce = 64;
+  LogicalLine no_line_;
+  Lexer line_lexer_;
+  uint32_t line_file_ = 0;
+  uint32_t line_pack_ = 0;
+  Token lexed_[kLexedAtOnce];
   const Token* line_next_ = nullptr;
   const Token* line_end_ = nullptr;
   const Token* held_end_ = nullptr;
+  bool line_lexed_ = true;  // the lexer has reached the line's end
+  Expansion expansion_;
+  bool expanding_ = false;
+  // The macros made for calls, oldest first, each with the count of lines
+  // of code read when it was made; their text, all told.
+  std::deque<std::pair<std::unique_ptr<Macro>, uint64_t>> call_macros_;
+  size_t call_bytes_ = 0;
+  uint64_t code_lines_ = 0;  // lines of code read
+  // Tokens every expansion of the run may still give: past them, each is
+  // cut, so that no header costs more than a bounded time.
+  uint64_t work_done_ = 0;  // tokens given by expansions so far
+  uint64_t work_bound_ = 0;  // where work_spent() must look again
+  uint64_t code_bytes_ = 0;  // bytes of the lines of code read
+  uint64_t generation_ = 1;  // counts the #defines and #undefs run
+  bool cycle_met_ = false;   // gives_closers() met a macro inside itself
+  bool work_warned_ = false;
+  // The directive being run: its lexer and file.
+  Lexer directive_lexer_;
+  uint32_t directive_file_ = 0;
   // Buffers reused from line to line.
   std::vector<Token> directive_tokens_;
-  std::vector<const Macro*> active_macros_;
+  Expansion condition_expansion_;
   std::vector<Token> condition_tokens_;  // an #if's tokens, expanded
   // The conditions of groups closed, their buffers lent to the next ones.
   std::vector<std::string> spare_conditions_;

@@ -64,6 +64,137 @@ TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
   EXPECT_EQ(tokens[1001].text, "x999");
 }
 
+TEST(Preprocessor, AnExpansionStandsAtItsUseHoweverDeepItsMacrosNest) {
+  // Every token of an expansion is cited at the line that uses the macro,
+  // not at a #define it goes through: warnings come out in line order.
+  std::stringbuf in("#define C char *\n#define B C\n#define A B 1\n\nx A\n");
+  Preprocessor pp(in, nullptr, nullptr);
+  std::string seen;
+  for (Token t; pp.next(t);) seen += std::string(t.text) + "@" + std::to_string(t.line) + " ";
+  EXPECT_EQ(seen, "x@5 char@5 *@5 1@5 ");
+}
+
+// Macros A0 to A`top`, each twice the one before: A20 gives 2M tokens.
+std::string doubling(int top) {
+  std::string s = "#define A0 1\n";
+  for (int i = 1; i <= top; ++i)
+    s += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) +
+         "+A" + std::to_string(i - 1) + "\n";
+  return s;
+}
+
+TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
+  // The limits are lowered: 1,000 tokens an expansion, 2,000 in all and
+  // one more for each byte of code.
+  struct Case {
+    std::string text;
+    std::string tokens_start;  // the first tokens handed out
+    std::string warning;       // the first warning
+  };
+  const std::vector<Case> cases = {
+      // A10 gives 2,047 tokens.
+      {doubling(10) + "A10\n", "1 + 1", "expansion of macro 'A10' is too large; cut"},
+      // An #if whose value the cut leaves unknown keeps nothing silently.
+      {doubling(10) + "#if A10\nkept\n#endif\nafter\n", "after",
+       "'#if A10': group left out: macro 'A10' too large to evaluate, its "
+       "expansion cut"},
+      // Macros nested deeper than 200.
+      {[] {
+         std::string s = "#define D0 x\n";
+         for (int i = 1; i <= 300; ++i)
+           s += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + "\n";
+         return s + "D300 after\n";
+       }(),
+       "after", "macro 'D99' nests more than 200 deep; expansion cut"},
+      // A8 gives 511 tokens: the fourth #if is cut.
+      {doubling(8) + "#if A8\n#endif\n#if A8\n#endif\n#if A8\n#endif\n"
+                     "#if A8\n#endif\nafter\n",
+       "after",
+       "the header's macro expansions give more than 2000 tokens in all: "
+       "this and every later expansion cut"},
+      // The 22 bytes of the lines of code let the expansions give as many
+      // tokens more.
+      {doubling(8) + "x1 x2 x3 x4\nA8 A8 A8 A8\n", "x1 x2 x3 x4 1 + 1",
+       "the header's macro expansions give more than 2022 tokens in all: "
+       "this and every later expansion cut"},
+  };
+  for (const Case& c : cases) {
+    std::stringbuf in(c.text);
+    std::vector<Warning> warnings;
+    Preprocessor pp(in, nullptr, [&](const Warning& w) { warnings.push_back(w); });
+    pp.limits.per_expansion = 1000;
+    pp.limits.in_all = 2000;
+    pp.limits.per_byte_of_code = 1;
+    std::string tokens;
+    for (Token t; pp.next(t);)
+      if (tokens.size() < 100)
+        tokens += (tokens.empty() ? "" : " ") + std::string(t.text);
+    EXPECT_EQ(tokens.substr(0, c.tokens_start.size()), c.tokens_start);
+    ASSERT_FALSE(warnings.empty()) << c.warning;
+    EXPECT_EQ(warnings[0].text, c.warning);
+    EXPECT_EQ(warnings[0].kind, WarningKind::kLayoutLost) << c.warning;
+    EXPECT_TRUE(breaks_layout(warnings[0].kind)) << c.warning;
+  }
+}
+
+TEST(Preprocessor, ExpansionsAreBoundedAsTheProgramRunsThem) {
+  // The limits as they stand: a million tokens an expansion, 16M in all.
+  std::stringbuf in(doubling(20) + "#if A20\nkept\n#endif\nafter\n");
+  std::vector<Warning> warnings;
+  Preprocessor pp(in, nullptr, [&](const Warning& w) { warnings.push_back(w); });
+  EXPECT_EQ(pp.limits.per_expansion, size_t(1) << 20);
+  EXPECT_EQ(pp.limits.in_all, uint64_t(1) << 24);
+  Token t;
+  ASSERT_TRUE(pp.next(t));
+  EXPECT_EQ(t.text, "after");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].text.find("'#if A20': group left out"), std::string::npos);
+}
+
+TEST(Preprocessor, AnExpansionIsCutOnlyWhereNoClosingTokenCanComeOfIt) {
+  struct Case {
+    std::string defines;
+    bool cut;
+    std::string rest;  // the tokens after the first, the line's "end" last
+  };
+  const std::vector<Case> cases = {
+      {"#define B 1+C\n#define C 2*3\n", true, "end"},
+      {"#define B 1+C\n#define C 2]\n", false, "+ 2 ] end"},
+      {"#define B 1;2\n", false, "; 2 end"},
+      // A macro met inside itself adds nothing more.
+      {"#define B 1+C\n#define C B+D\n#define D }\n", false, "+ B + } end"},
+      {"#define B 1+C\n#define C B\n", true, "end"},
+  };
+  for (const Case& c : cases) {
+    std::stringbuf in(c.defines + "B end\n");
+    Preprocessor pp(in, nullptr, nullptr);
+    Token t;
+    ASSERT_TRUE(pp.next(t));
+    EXPECT_EQ(t.text, "1");
+    EXPECT_EQ(pp.cut_expansion(), c.cut) << c.defines;
+    std::string rest;
+    while (pp.next(t)) rest += (rest.empty() ? "" : " ") + std::string(t.text);
+    EXPECT_EQ(rest, c.rest) << c.defines;
+  }
+}
+
+TEST(Preprocessor, AMacroUndefinedIsFreedUnlessItsTokensWereHandedOut) {
+  std::stringbuf in("#define A 1\n#undef A\n#define B 2\nB\n#undef B\n"
+                    "#define B 3\n#define B 4\nB\n");
+  Preprocessor pp(in, nullptr, nullptr);
+  std::vector<Token> tokens;
+  for (Token t; pp.next(t);) tokens.push_back(t);
+  ASSERT_EQ(tokens.size(), 2u);
+  // The first B's tokens were handed out: it is kept, though undefined;
+  // A and the B defined as 3 are gone.
+  EXPECT_EQ(pp.kept_macros.size(), 1u);
+  EXPECT_EQ(tokens[0].text, "2");
+  EXPECT_EQ(tokens[0].macro, pp.kept_macros[0].get());
+  EXPECT_EQ(tokens[1].text, "4");
+  EXPECT_EQ(tokens[1].macro, pp.find("B"));
+  EXPECT_EQ(pp.find("A"), nullptr);
+}
+
 TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
   std::stringbuf in(
       "a\n#pragma pack(2)\n#define M m1 m2\nb M\n#pragma pack(2)\nd\n"
@@ -203,12 +334,12 @@ TEST(Preprocessor, AlignmentOfTheCommandLine) {
 TEST(Preprocessor, HeaderRedefinesACommandLineMacro) {
   CompilerSettings compiler;
   compiler.macros = {{true, "MAX_ALEN", "80"}, {true, "SAME", "a  + b"},
-                     {true, "F(x)", "x"}};
+                     {true, "F(x)", "x"}, {true, "LONG", "a + b"}};
   const Preprocessed r = preprocess(
       "#define MAX_ALEN 36\n#define SAME a + b\n#define F(x) (x)\n"
-      "#define MAX_ALEN 40\nMAX_ALEN SAME\n",
+      "#define MAX_ALEN 40\n#define LONG a \\\n   + b\nMAX_ALEN SAME LONG\n",
       compiler);
-  EXPECT_EQ(r.tokens, "40 a + b");
+  EXPECT_EQ(r.tokens, "40 a + b a + b");
   EXPECT_EQ(r.warnings,
             (std::vector<std::string>{
                 "1: macro 'MAX_ALEN' redefined: the header's '#define MAX_ALEN "

@@ -233,6 +233,56 @@ TEST(RecordList, MacroCallsAtFileScope) {
   }
 }
 
+// A call's replacement is read as its own tokens: two that came together
+// from the arguments stay two, a macro it names is an expansion that can
+// name a count, and what the call read stays valid while the calls of many
+// lines after it are read and freed.
+TEST(RecordList, MacroCallsReadAsTheirTokens) {
+  std::string later;
+  for (int i = 0; i < 300; ++i) later += "REC(b" + std::to_string(i) + ")\n";
+  std::vector<std::string> warnings;
+  const std::string unit = convert(
+      "#define LEN 4\n#define REC(name) struct name { char x[LEN]; int y; };\n"
+      "#define NEG(name, k) struct name { char x[-k]; int y; };\n"
+      "REC(a1)\nNEG(a2, -2)\n#undef LEN\n#define LEN 3\n" + later +
+          "REC(a3)\n",
+      "m", {"a1", "a2", "a3", "b299"}, &warnings);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  EXPECT_EQ(unit, with_crlf("unit m;\n\ninterface\n\nconst\n\tLEN = 4;\n\n"
+                            "type a1 = record\n"
+                            "\tx                    : array [0..LEN-1] of char;\n"
+                            "\ty                    : integer;\nend;\n\n"
+                            "type a2 = record\n"
+                            "\tx                    : array [0..1] of char;\n"
+                            "\ty                    : integer;\nend;\n\n"
+                            "type a3 = record\n"
+                            "\tx                    : array [0..2] of char;\n"
+                            "\ty                    : integer;\nend;\n\n"
+                            "type b299 = record\n"
+                            "\tx                    : array [0..2] of char;\n"
+                            "\ty                    : integer;\nend;\n\n"
+                            "implementation\n\nend.\n"));
+  // An argument that came to the call as an expansion keeps its macro's
+  // name in a count.
+  const std::string named = convert(
+      "#define K 7\n#define FN(a, b) struct a { char v[b * K]; };\nFN(a1, K)\n",
+      "m", {"a1"});
+  EXPECT_NE(named.find("array [0..(K * K)-1] of char"), std::string::npos)
+      << named;
+  // A replacement whose arguments, put in again and again, would make a
+  // megabyte of text is skipped.
+  std::string big = "#define BIG(s)";
+  for (int i = 0; i < 4000; ++i) big += " s";
+  warnings.clear();
+  convert(big + "\nBIG(\"" + std::string(300, 'x') + "\")\n" +
+              "struct a1 { char x; };\n",
+          "m", {"a1"}, &warnings);
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{"2: call of macro 'BIG' gives more text "
+                                     "than the calls being read may hold; "
+                                     "skipped"});
+}
+
 // A record defined twice is a fault C reports at the second definition,
 // going on with the first: the unit keeps the first too, by tag or by the
 // default head, and warns there when it reads the second.

@@ -157,7 +157,12 @@ bool read_logical_line(SourceReader& r, LogicalLine& out) {
       break;
     }
     ++r.line_no;
-    out.breaks.push_back({r.text.size(), r.line_no});
+    // Lines that add no text, as inside a long comment, move the last
+    // break on rather than add one: a break is kept per line of text.
+    if (!out.breaks.empty() && out.breaks.back().offset == r.text.size())
+      out.breaks.back().line = r.line_no;
+    else
+      out.breaks.push_back({r.text.size(), r.line_no});
   }
   out.text = r.text;
   return true;

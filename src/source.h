@@ -85,6 +85,8 @@ class LineStore {
   void hold() { ++holds_; }
   /// Ends a hold.
   void release() { --holds_; }
+  /// True while a hold is on.
+  bool held() const { return holds_ > 0; }
 
  private:
   struct Slot {

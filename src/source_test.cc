@@ -41,9 +41,10 @@ TEST(LogicalLines, CommentsBecomeOneBlank) {
   EXPECT_EQ(read_all("int a; // note\nint b; /* c */ \n").lines,
             (Lines{"1:int a; ", "2:int b; "}));
   EXPECT_EQ(read_all("int /* x */ a;\n").lines, (Lines{"1:int   a;"}));
-  // A comment over lines joins them into one logical line.
+  // A comment over lines joins them into one logical line; the lines it
+  // covers add no text, and so no break of their own.
   EXPECT_EQ(read_all("a /* one\ntwo\n*/ b\nc\n").lines,
-            (Lines{"1:a   b|3@2|3@3", "4:c"}));
+            (Lines{"1:a   b|3@3", "4:c"}));
   // Comment markers inside literals are text.
   EXPECT_EQ(read_all("s = \"/* not */\"; c = '\"'; // x\n").lines,
             (Lines{"1:s = \"/* not */\"; c = '\"';  "}));

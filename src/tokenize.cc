@@ -204,27 +204,42 @@ inline size_t scan_token(std::string_view s, size_t i, Token& t) {
 // Tokens are copied into the parser's lookahead and lists one by one.
 static_assert(sizeof(Token) <= 48, "a token grew past 48 bytes");
 
-void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
-              std::vector<Token>& out) {
+size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
+                  size_t most) {
+  const LogicalLine& line = *lexer.line;
   const std::string_view s = line.text;
   const size_t n = s.size();
-  Token t;
-  t.file = file;
-  t.pack = pack;
-  t.line = line.line;
+  const long first_line = line.line;
   const bool one_line = line.breaks.empty();
   const char* const p = s.data();
-  size_t i = 0;
-  for (;;) {
+  size_t i = lexer.pos;
+  Token* t = out;
+  Token* const end = out + most;
+  while (t != end) {
     // The line's end mark is no blank: it ends the run.
     const size_t blank = i;
     while (is_blank(p[i])) ++i;
-    if (i >= n) return;
-    t.space_before = i > blank || i == 0;
-    if (!one_line) t.line = line_at(line, i);
-    i = scan_token(s, i, t);
-    out.push_back(t);
+    if (i >= n) break;
+    t->macro = nullptr;
+    t->instance = 0;
+    t->file = file;
+    t->pack = pack;
+    t->space_before = i > blank || i == 0;
+    t->line = one_line ? first_line : line_at(line, i);
+    i = scan_token(s, i, *t);
+    ++t;
   }
+  lexer.pos = i;
+  return size_t(t - out);
+}
+
+void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
+              std::vector<Token>& out) {
+  Lexer lexer;
+  start_lexer(lexer, line);
+  Token some[64];
+  while (const size_t n = lex_tokens(lexer, file, pack, some, 64))
+    out.insert(out.end(), some, some + n);
 }
 
 void start_lexer(Lexer& lexer, const LogicalLine& line) {

@@ -97,4 +97,9 @@ void start_lexer(Lexer& lexer, const LogicalLine& line);
 /// text; returns false at the end of the line.
 bool lex_token(Lexer& lexer, Token& token);
 
+/// Reads up to `most` tokens of the line into `out`, as lex_line does,
+/// from where the lexer stands; returns how many it read, 0 at the end.
+size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
+                  size_t most);
+
 #endif  // TOVIMAR_TOKENIZE_H_
