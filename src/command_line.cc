@@ -136,23 +136,10 @@ bool apply_compiler_spelling(CommandLine& cl, const std::string& arg) {
   return false;
 }
 
-std::string ask_for_layout_test(CommandLine& cl, const std::string&) {
-  cl.layout_test = true;
-  return std::string();
-}
-
-std::string ask_for_all(CommandLine& cl, const std::string&) {
-  cl.all = true;
-  return std::string();
-}
-
-std::string ask_for_constants(CommandLine& cl, const std::string&) {
-  cl.constants = true;
-  return std::string();
-}
-
-std::string ask_for_portable(CommandLine& cl, const std::string&) {
-  cl.portable = true;
+// An option without an argument that turns `flag` on.
+template <bool CommandLine::*flag>
+std::string turn_on(CommandLine& cl, const std::string&) {
+  cl.*flag = true;
   return std::string();
 }
 
@@ -174,11 +161,6 @@ std::string add_record(CommandLine& cl, const std::string& arg) {
 
 // -q: the run prints no banner, so that a makefile's output shows only
 // the warnings.
-std::string ask_for_quiet(CommandLine& cl, const std::string&) {
-  cl.quiet = true;
-  return std::string();
-}
-
 std::string ask_for_help(CommandLine& cl, const std::string&) {
   cl.action = Action::kHelp;
   return std::string();
@@ -212,21 +194,22 @@ const OptionSpec kOptions[] = {
      "                    /AS /AM /AC /AL /AH",
      set_model},
     {'\0', "all", nullptr,
-     "write every struct and union of the header, not -r's", ask_for_all},
+     "write every struct and union of the header, not -r's",
+     turn_on<&CommandLine::all>},
     {'\0', "constants", nullptr,
      "declare every macro with a number or string value and\n"
      "                    every enumerator as a Pascal constant",
-     ask_for_constants},
+     turn_on<&CommandLine::constants>},
     {'\0', "layout-test", nullptr,
      "also write the layout test cfgtest.c and cfgtest.pas\n"
      "                    beside the unit; for another unit, named after the\n"
      "                    first 4 letters of its name and test",
-     ask_for_layout_test},
-    {'q', "quiet", nullptr, "print no banner", ask_for_quiet},
+     turn_on<&CommandLine::layout_test>},
+    {'q', "quiet", nullptr, "print no banner", turn_on<&CommandLine::quiet>},
     {'\0', "portable", nullptr,
      "write a unit laid out alike by Turbo Pascal 7, Free\n"
      "                    Pascal in every mode and Delphi, ANSI or Unicode",
-     ask_for_portable},
+     turn_on<&CommandLine::portable>},
     {'h', "help", nullptr, "print this text and exit", ask_for_help},
     {'\0', "version", nullptr, "print the version and exit", ask_for_version},
 };

@@ -363,7 +363,7 @@ ConvertResult write_named_records(std::istream& in, std::ostream& out,
       pp.warn_at(n.file, n.line, std::move(text));
     };
     for (FoundRecord& found :
-         every_record(parser.record_names, parser.tags, names_declared(names),
+         every_record(parser.record_names, parser.tags, pascal.unit_names,
                       pascal.dialect, warn_name)) {
       records.push_back(std::move(found.record));
       asked.push_back(std::move(found.c_name));

@@ -340,13 +340,9 @@ void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
   // The replacement's own tokens keep their places; each macro it names
   // is an expansion of its own, tagged with that macro.
   size_t budget = limits.per_expansion;
-  Lexer lexer;
-  start_lexer(lexer, m.body);
-  bool first = true;
-  for (Token b; lex_token(lexer, b); first = false) {
-    b.file = m.file;
-    b.pack = 0;
-    if (first) b.space_before = m.space_before;
+  std::vector<Token> replacement;
+  replacement_tokens(m, replacement, false);
+  for (const Token& b : replacement) {
     const Macro* inner = b.kind == TokenKind::kIdent ? find(b.text) : nullptr;
     if (inner && inner != &m && !inner->function_like) {
       Expansion ex;

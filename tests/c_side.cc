@@ -93,3 +93,58 @@ std::string c_header(const std::string& header, Target t, PointerModel model) {
   }
   return c_header(sized, t);
 }
+
+bool clang_values(const std::string& clang, const std::string& dir,
+                  const std::string& header, Target t,
+                  const std::vector<std::string>& exprs,
+                  std::vector<long>& values, std::string& error,
+                  const PointerModel* pointers) {
+  if (!write_file(dir + "/probe.h", pointers ? c_header(header, t, *pointers)
+                                             : c_header(header, t)))
+    return false;
+  std::string probe =
+      "#include <stddef.h>\n#include \"probe.h\"\n"
+      "unsigned long tovimar_values[] = {\n";
+  for (const std::string& e : exprs) probe += "  " + e + ",\n";
+  probe += "};\n";
+  if (!write_file(dir + "/probe.c", probe)) return false;
+  std::vector<std::string> cmd = clang_target(clang, t);
+  for (const char* a : {"-Wno-everything", "-S", "-emit-llvm", "-o", "probe.ll", "probe.c"})
+    cmd.push_back(a);
+  RunResult cc = run_program(cmd, dir);
+  if (cc.exit_code != 0) {
+    error = "clang failed:\n" + cc.err;
+    return false;
+  }
+  std::string ir;
+  read_file(dir + "/probe.ll", ir);
+  const size_t at = ir.find("@tovimar_values = ");
+  if (at == std::string::npos) {
+    error = "no values in the IR";
+    return false;
+  }
+  const std::string line = ir.substr(at, ir.find('\n', at) - at);
+  static const std::regex number("i32 (-?\\d+)");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), number);
+       it != std::sregex_iterator(); ++it)
+    values.push_back(std::stol((*it)[1]));
+  if (values.size() != exprs.size()) {
+    error = "values missing in: " + line;
+    return false;
+  }
+  return true;
+}
+
+RunResult compile_c_test(const std::string& clang, const std::string& dir,
+                         const std::string& header, Target t) {
+  if (!write_file(dir + "/cfgdef.h", c_header(header, t))) {
+    RunResult failed;
+    failed.err = "cannot write " + dir + "/cfgdef.h";
+    return failed;
+  }
+  std::vector<std::string> cmd = clang_target(clang, t);
+  for (const char* a : {"-std=c89", "-pedantic", "-Wno-pragma-pack",
+                        "-ferror-limit=0", "-fsyntax-only", "cfgtest.c"})
+    cmd.push_back(a);
+  return run_program(cmd, dir);
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 /// The clang target that judges a header: AVR for the byte-aligned DOS
 /// model, MSP430 for the word-aligned one.
 enum class Target { kAvr, kMsp430 };
@@ -38,5 +40,20 @@ struct PointerModel {
 /// align as the DOS compilers align far and near pointers. A near, far or
 /// huge written in the declarator wins over the model.
 std::string c_header(const std::string& header, Target t, PointerModel model);
+
+/// The values of the constant expressions `exprs` under the C side of
+/// `header` on target `t`, compiled by `clang` in `dir` and read from the
+/// IR of a table of them. With `pointers`, its pointers are sized by that
+/// memory model. False, with the reason in `error`, when clang fails.
+bool clang_values(const std::string& clang, const std::string& dir,
+                  const std::string& header, Target t,
+                  const std::vector<std::string>& exprs,
+                  std::vector<long>& values, std::string& error,
+                  const PointerModel* pointers = nullptr);
+
+/// Compiles cfgtest.c in `dir` with `clang` for `t`, cfgdef.h being
+/// `header` as the C side of that target sees it; every error is reported.
+RunResult compile_c_test(const std::string& clang, const std::string& dir,
+                         const std::string& header, Target t);
 
 #endif  // TOVIMAR_TESTS_C_SIDE_H_

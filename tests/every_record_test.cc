@@ -11,7 +11,6 @@
 
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,21 +45,9 @@ std::string convert(const std::string& header,
 
 // Judges cfgtest.c of `dir`, written for `header`, with clang's `judge`.
 void expect_c_side_agrees(const std::string& label, const std::string& dir,
-                          const std::string& header, Target judge,
-                          const std::map<std::string, std::string>& extra) {
-  std::string c_test;
-  ASSERT_TRUE(read_file(dir + "/cfgtest.c", c_test));
-  const std::string judged = make_temp_dir();
-  ASSERT_TRUE(write_file(judged + "/cfgdef.h", c_header(header, judge)));
-  for (const auto& [name, text] : extra)
-    ASSERT_TRUE(write_file(judged + "/" + name, text));
-  ASSERT_TRUE(write_file(judged + "/cfgtest.c", c_test));
-  std::vector<std::string> cc = clang_target(CLANG_PATH, judge);
-  cc.insert(cc.end(),
-            {"-std=c89", "-Wno-pragma-pack", "-fsyntax-only", "cfgtest.c"});
-  const RunResult c_side = run_program(cc, judged);
+                          const std::string& header, Target judge) {
+  const RunResult c_side = compile_c_test(CLANG_PATH, dir, header, judge);
   EXPECT_EQ(c_side.exit_code, 0) << label << ":\n" << c_side.err;
-  remove_tree(judged);
 }
 
 // Builds and runs cfgtest.pas in `dir` under Free Pascal's mode `mode`,
@@ -94,7 +81,7 @@ void expect_portable(const std::string& label, const std::string& header,
   ASSERT_TRUE(read_file(dir + "/cfgtest.c", portable_c));
   EXPECT_EQ(portable_c, plain_c) << label;
 
-  if (judge) expect_c_side_agrees(label, dir, header, *judge, extra);
+  if (judge) expect_c_side_agrees(label, dir, header, *judge);
 
   for (const char* mode : kModes) {
     std::string unit_warnings;
@@ -219,7 +206,7 @@ TEST(AllRecords, EveryRecordBeforeItsUseWithTheCLayout) {
                        "reserved word; written as '_begin'"),
               std::string::npos)
         << err;
-    expect_c_side_agrees(label, dir, kMessageBase, Target::kAvr, {});
+    expect_c_side_agrees(label, dir, kMessageBase, Target::kAvr);
     // The portable unit in every mode, the other as Turbo Pascal's.
     const std::vector<std::vector<std::string>> builds =
         portable ? std::vector<std::vector<std::string>>{
@@ -303,33 +290,6 @@ const char kFlagsHeader[] =
     "};\n"
     "enum { LATE = MSGLOCAL, LATER };\n";
 
-// The values clang's 16-bit target gives `exprs` in `header`.
-std::vector<long> c_values(const std::string& header,
-                           const std::vector<std::string>& exprs) {
-  const std::string dir = make_temp_dir();
-  std::string probe = "#include \"cfgdef.h\"\nlong values[] = {\n";
-  for (const std::string& e : exprs) probe += "  (long)(" + e + "),\n";
-  probe += "};\n";
-  EXPECT_TRUE(write_file(dir + "/cfgdef.h", header));
-  EXPECT_TRUE(write_file(dir + "/probe.c", probe));
-  std::vector<std::string> cmd = clang_target(CLANG_PATH, Target::kMsp430);
-  cmd.insert(cmd.end(), {"-Wno-everything", "-S", "-emit-llvm", "-o",
-                         "probe.ll", "probe.c"});
-  const RunResult cc = run_program(cmd, dir);
-  EXPECT_EQ(cc.exit_code, 0) << cc.err;
-  std::string ir;
-  read_file(dir + "/probe.ll", ir);
-  remove_tree(dir);
-  std::vector<long> out;
-  const size_t at = ir.find("@values = ");
-  if (at == std::string::npos) return out;
-  const std::string line = ir.substr(at, ir.find('\n', at) - at);
-  static const std::regex number("i32 (-?\\d+)");
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), number);
-       it != std::sregex_iterator(); ++it)
-    out.push_back(std::stol((*it)[1]));
-  return out;
-}
 
 TEST(HeaderConstants, EveryMacroAndEnumeratorWithCsValue) {
   int status = -1;
@@ -370,7 +330,12 @@ TEST(HeaderConstants, EveryMacroAndEnumeratorWithCsValue) {
   exprs.push_back("sizeof(VERSION) - 1");
   for (long i = 0; i < pascal[names.size()]; ++i)
     exprs.push_back("(unsigned char)VERSION[" + std::to_string(i) + "]");
-  EXPECT_EQ(pascal, c_values(kFlagsHeader, exprs));
+  std::vector<long> c;
+  std::string error;
+  ASSERT_TRUE(clang_values(CLANG_PATH, dir, kFlagsHeader, Target::kMsp430,
+                           exprs, c, error))
+      << error;
+  EXPECT_EQ(pascal, c);
   remove_tree(dir);
 }
 

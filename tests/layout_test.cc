@@ -42,48 +42,6 @@ struct BitPlace {
   long bit;  // from the record's start
 };
 
-// The values of the constant expressions `exprs` under the C side of
-// `header` on target `t`, read from the IR of a table of them.
-// With `pointers`, its pointers are sized by that memory model.
-bool clang_values(const std::string& dir, const std::string& header, Target t,
-                  const std::vector<std::string>& exprs,
-                  std::vector<long>& values, std::string& error,
-                  const PointerModel* pointers = nullptr) {
-  if (!write_file(dir + "/probe.h", pointers ? c_header(header, t, *pointers)
-                                             : c_header(header, t)))
-    return false;
-  std::string probe =
-      "#include <stddef.h>\n#include \"probe.h\"\n"
-      "unsigned long tovimar_values[] = {\n";
-  for (const std::string& e : exprs) probe += "  " + e + ",\n";
-  probe += "};\n";
-  if (!write_file(dir + "/probe.c", probe)) return false;
-  std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
-  for (const char* a : {"-Wno-everything", "-S", "-emit-llvm", "-o", "probe.ll", "probe.c"})
-    cmd.push_back(a);
-  RunResult cc = run_program(cmd, dir);
-  if (cc.exit_code != 0) {
-    error = "clang failed:\n" + cc.err;
-    return false;
-  }
-  std::string ir;
-  read_file(dir + "/probe.ll", ir);
-  const size_t at = ir.find("@tovimar_values = ");
-  if (at == std::string::npos) {
-    error = "no values in the IR";
-    return false;
-  }
-  const std::string line = ir.substr(at, ir.find('\n', at) - at);
-  static const std::regex number("i32 (\\d+)");
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), number);
-       it != std::sregex_iterator(); ++it)
-    values.push_back(std::stol((*it)[1]));
-  if (values.size() != exprs.size()) {
-    error = "values missing in: " + line;
-    return false;
-  }
-  return true;
-}
 
 // The C side: the offsets of `paths` and the size, then the bit-fields of
 // _cfg itself from clang's record layout dump.
@@ -95,7 +53,7 @@ bool c_layout(const std::string& dir, const std::string& header, Target t,
   for (const std::string& p : paths)
     exprs.push_back("__builtin_offsetof(struct _cfg, " + p + ")");
   exprs.push_back("sizeof(struct _cfg)");
-  if (!clang_values(dir, header, t, exprs, offsets, error, pointers)) return false;
+  if (!clang_values(CLANG_PATH, dir, header, t, exprs, offsets, error, pointers)) return false;
   std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
   for (const char* a : {"-Wno-everything", "-fsyntax-only", "-Xclang",
                         "-fdump-record-layouts", "probe.c"})
@@ -422,17 +380,6 @@ std::vector<CCheck> c_checks(const std::string& text) {
   return checks;
 }
 
-// Compiles cfgtest.c in `dir` with clang for `t`, cfgdef.h being `header`
-// as the C side of that target sees it; every error is reported.
-RunResult compile_c_test(const std::string& dir, const std::string& header,
-                         Target t) {
-  EXPECT_TRUE(write_file(dir + "/cfgdef.h", c_header(header, t)));
-  std::vector<std::string> cmd = clang_target(CLANG_PATH, t);
-  for (const char* a : {"-std=c89", "-pedantic", "-Wno-pragma-pack",
-                        "-ferror-limit=0", "-fsyntax-only", "cfgtest.c"})
-    cmd.push_back(a);
-  return run_program(cmd, dir);
-}
 
 // What clang says about cfgtest.c itself, not about the header.
 std::vector<std::string> said_about_c_test(const std::string& err) {
@@ -495,7 +442,7 @@ bool expect_layout_test_holds(const std::string& label, const std::string& heade
   const std::vector<CCheck> checks = c_checks(c_test);
   EXPECT_FALSE(checks.empty()) << label;
 
-  const RunResult judged = compile_c_test(dir, header, judge);
+  const RunResult judged = compile_c_test(CLANG_PATH, dir, header, judge);
   EXPECT_EQ(judged.exit_code, 0) << label << ":\n" << judged.err;
   EXPECT_EQ(said_about_c_test(judged.err), std::vector<std::string>{}) << label;
 
@@ -504,12 +451,12 @@ bool expect_layout_test_holds(const std::string& label, const std::string& heade
   for (const CCheck& c : checks) exprs.push_back(c.expr);
   std::vector<long> values;
   std::string error;
-  EXPECT_TRUE(clang_values(dir, header, other, exprs, values, error))
+  EXPECT_TRUE(clang_values(CLANG_PATH, dir, header, other, exprs, values, error))
       << label << ": " << error;
   std::set<std::string> differing;
   for (size_t i = 0; i < values.size() && i < checks.size(); ++i)
     if (values[i] != checks[i].expected) differing.insert(checks[i].name);
-  const RunResult other_run = compile_c_test(dir, header, other);
+  const RunResult other_run = compile_c_test(CLANG_PATH, dir, header, other);
   EXPECT_EQ(failed_checks(other_run.err), differing) << label;
   EXPECT_EQ(other_run.exit_code != 0, !differing.empty())
       << label << ":\n" << other_run.err;
@@ -748,7 +695,7 @@ TEST_F(NamedRecordsLayoutTest, PassesOnTheHeaderAndFailsNamingTheField) {
   for (const CCheck& c : checks) exprs.push_back(c.expr);
   std::vector<long> values;
   std::string error;
-  ASSERT_TRUE(clang_values(dir_, header_, Target::kMsp430, exprs, values, error))
+  ASSERT_TRUE(clang_values(CLANG_PATH, dir_, header_, Target::kMsp430, exprs, values, error))
       << error;
   std::set<std::string> differing;
   for (size_t i = 0; i < checks.size(); ++i)
