@@ -911,10 +911,9 @@ void Preprocessor::define(std::vector<Token>& tokens) {
       if (b.offset > start) m.body.breaks.push_back({b.offset - start, b.line});
   }
   m.body.text = m.text;
-  ever_defined.insert(m.name);
+  if (auto [it, fresh] = ever_defined.insert(m.name); fresh)
+    names_defined.push_back(*it);
   first_bytes[static_cast<unsigned char>(m.name[0])] = true;
-  lower_case_names.insert(lower_case(m.name));
-  name_lengths |= uint64_t(1) << (m.name.size() < 63 ? m.name.size() : 63);
   check_redefinition(m);
   drop_macro(m.name);
   const std::string_view key = m.name;

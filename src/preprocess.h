@@ -19,49 +19,10 @@
 
 #include "compiler_settings.h"
 #include "expr.h"
+#include "macro.h"
 #include "source.h"
 #include "tokenize.h"
 #include "warning.h"
-
-/// One #define, made in place and never moved: the tokens of its
-/// expansions view its text. Its replacement is kept as text and lexed
-/// each time it is expanded, so a macro costs its text, not tokens.
-struct Macro {
-  Macro() = default;
-  Macro(const Macro&) = delete;
-  Macro& operator=(const Macro&) = delete;
-  std::string name;
-  std::string text;            ///< the replacement as written
-  /// The replacement as a line to lex: `text`, the physical line it starts
-  /// on and the later ones it holds.
-  LogicalLine body;
-  uint32_t file = 0;           ///< the file of its #define
-  bool space_before = false;   ///< white space stood before the replacement
-  /// Taking arguments: expanded only where the reader of declarations
-  /// asks for it, at file scope.
-  bool function_like = false;
-  std::vector<std::string> params;  ///< a function-like macro's parameters
-  bool variadic = false;            ///< its parameters end in "..."
-  /// Made for one call of a function-like macro: its text is the call's
-  /// replacement, the arguments put in, never found by its name.
-  bool made_for_call = false;
-  /// Tokens `first` to `last` of such a text, which came to the call as an
-  /// expansion of macro `tag`, and keep it.
-  struct CallTag {
-    uint32_t first, last;
-    const Macro* tag;
-    uint32_t instance;
-  };
-  std::vector<CallTag> call_tags;  ///< in order
-  /// Tokens viewing its text were handed out: it is kept to the end of the
-  /// run, though undefined, since they may still be read.
-  mutable bool handed_out = false;
-  /// Whether its expansion can give ']', ';', '{' or '}', as found when
-  /// the macros were as `closers_generation` says: 0 no, 1 yes.
-  mutable int closers = 0;
-  mutable uint64_t closers_generation = 0;
-  long order = 0;              ///< place among the header's #defines
-};
 
 /// One macro being expanded, and where in its replacement.
 struct ExpansionFrame {
@@ -152,7 +113,7 @@ struct ExpansionLimits {
 };
 
 /// The preprocessor's state over the whole run.
-struct Preprocessor {
+struct Preprocessor : MacroSource {
   Preprocessor(std::streambuf& header, IncludeOpener opener, WarningSink warn);
   /// Closes the files before the kept lines go: their readers hand their
   /// chunks to the store of kept lines.
@@ -214,7 +175,10 @@ struct Preprocessor {
 
   /// Expands the replacement of `macro`, each macro in it tagged as an
   /// expansion of its own, for writing the macro as a constant.
-  void expand_body(const Macro& macro, std::vector<Token>& out);
+  void expand_body(const Macro& macro, std::vector<Token>& out) override;
+  const std::vector<std::string_view>& names_ever_defined() const override {
+    return names_defined;
+  }
 
   /// The alignment `token` carries.
   const PackSetting& pack_of(const Token& token) const {
@@ -243,8 +207,9 @@ struct Preprocessor {
   std::unordered_set<std::string> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
-  std::unordered_set<std::string> lower_case_names;  ///< of every #define
-  uint64_t name_lengths = 0;  ///< bit n: a macro name of n bytes (63: longer)
+  /// The name of every #define, in the order first defined: views into
+  /// `ever_defined`.
+  std::vector<std::string_view> names_defined;
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;
   /// An alignment saved by #pragma pack(push), with the name it was given.

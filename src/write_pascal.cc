@@ -479,10 +479,20 @@ std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
   return prefixed(item, dialect) ? "_" + item.name : item.name;
 }
 
+void PascalNames::learn_macro_names() {
+  const std::vector<std::string_view>& names = macros_.names_ever_defined();
+  for (; macro_names_learnt_ < names.size(); ++macro_names_learnt_) {
+    const std::string_view name = names[macro_names_learnt_];
+    macro_names_.insert(lower_case(name));
+    macro_name_lengths_ |= uint64_t(1) << (name.size() < 63 ? name.size() : 63);
+  }
+}
+
 void PascalNames::member_declared(const Token& at, const std::string& name) {
+  learn_macro_names();
   // Only a name as long as some macro's can be one, in another case.
-  if (pp_.name_lengths >> (name.size() < 63 ? name.size() : 63) & 1) {
-    if (std::string low = lower_case(name); pp_.lower_case_names.count(low))
+  if (macro_name_lengths_ >> (name.size() < 63 ? name.size() : 63) & 1) {
+    if (std::string low = lower_case(name); macro_names_.count(low))
       hidden_.insert(std::move(low));
   }
   const std::string_view why = why_prefixed(name, dialect);
@@ -588,7 +598,8 @@ bool PascalNames::array_count(const Expr& expr,
   use_file_ = at.file;
   std::string text;
   PascalShape shape;
-  if (!pp_.lower_case_names.empty()) member_ = lower_case(member);
+  learn_macro_names();
+  if (!macro_names_.empty()) member_ = lower_case(member);
   const MacroName name = [this](const Macro& m) {
     // A field of that name hides the constant: the count is written out.
     const std::string low = lower_case(m.name);
@@ -632,7 +643,7 @@ std::string PascalNames::macro_name(const Macro& m) {
   if (in_progress_.count(m.name)) return std::string();
   in_progress_.insert(m.name);
   std::vector<Token> body;
-  pp_.expand_body(m, body);
+  macros_.expand_body(m, body);
   std::string text;
   PascalConst c;
   c.macro = &m;

@@ -17,9 +17,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "declaration_listener.h"
 #include "expr.h"
-#include "parse.h"
-#include "preprocess.h"
+#include "macro.h"
 #include "type.h"
 
 /// Which Pascal compilers a unit is written for.
@@ -96,10 +96,10 @@ class PascalNames : public DeclarationListener {
   using Warn = std::function<void(uint32_t file, long line, std::string text,
                                   WarningKind kind, bool always)>;
 
-  /// Macros come from `pp`; their bodies are read with `sizeof_type`,
+  /// Macros come from `macros`; their bodies are read with `sizeof_type`,
   /// which knows the header's types.
-  PascalNames(Preprocessor& pp, const SizeofType* sizeof_type, Warn warn)
-      : pp_(pp), sizeof_type_(sizeof_type), warn_(std::move(warn)) {}
+  PascalNames(MacroSource& macros, const SizeofType* sizeof_type, Warn warn)
+      : macros_(macros), sizeof_type_(sizeof_type), warn_(std::move(warn)) {}
   PascalNames(const PascalNames&) = delete;
   PascalNames& operator=(const PascalNames&) = delete;
 
@@ -167,7 +167,10 @@ class PascalNames : public DeclarationListener {
   /// "" to write the expansion out.
   std::string macro_name(const Macro& m);
 
-  Preprocessor& pp_;
+  /// Takes into `macro_names_` the names defined since it last looked.
+  void learn_macro_names();
+
+  MacroSource& macros_;
   const SizeofType* sizeof_type_;
   Warn warn_;
   std::map<std::string, PascalConst> consts_;
@@ -177,6 +180,12 @@ class PascalNames : public DeclarationListener {
   // record's later counts: Pascal would take the field for the constant.
   std::unordered_set<std::string> hidden_;
   std::string member_;  // lower case name of the member being read
+  // Every macro name defined so far, in lower case, for the names a
+  // field hides; how many of the run's names it holds; and, bit n, a name
+  // of n bytes among them (63: longer).
+  std::unordered_set<std::string> macro_names_;
+  size_t macro_names_learnt_ = 0;
+  uint64_t macro_name_lengths_ = 0;
   // Where the count being spelled stands, for the warnings about its
   // constants.
   uint32_t use_file_ = 0;

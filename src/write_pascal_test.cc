@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lex_for_tests.h"
+#include "preprocess.h"
 
 namespace {
 

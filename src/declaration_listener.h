@@ -1,0 +1,47 @@
+// Copyright 2026 The tovimar Authors.
+// What the reader of declarations tells the side that writes them, as it
+// reads: the members' names and types, counts that are more than a
+// number, typedefs of the table's names.
+
+#ifndef TOVIMAR_DECLARATION_LISTENER_H_
+#define TOVIMAR_DECLARATION_LISTENER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "expr.h"
+#include "tokenize.h"
+#include "type.h"
+
+/// Told of what the parser reads beyond the layout, as it reads it, by the
+/// side that writes the declarations: the members' names, array counts
+/// that are more than a number, typedefs of the table's names.
+class DeclarationListener {
+ public:
+  virtual ~DeclarationListener() = default;
+  /// A member named `name` is declared at `at`.
+  virtual void member_declared(const Token& at, const std::string& name) = 0;
+  /// The member `name` declared at `at` is of type `type`, or of arrays of
+  /// it; told before the member is laid out.
+  virtual void member_type(const Token& at, const std::string& name,
+                           const Type& type) = 0;
+  /// The anonymous union or structure `type` at `at` is laid out as the
+  /// field `name`.
+  virtual void anonymous_member(const Token& at, const std::string& name,
+                                const Type& type) = 0;
+  /// The array count `expr`, read from `tokens` at `at` for member
+  /// `member`, names a macro or has no known value; `count` is its value,
+  /// -1 when not known. Returns false when the count cannot be written;
+  /// else sets `spelling`: 0 to write it as its number, else a number of
+  /// the listener's own for how it is written.
+  virtual bool array_count(const Expr& expr, const std::vector<Token>& tokens,
+                           const Token& at, const std::string& member,
+                           long count, uint32_t& spelling) = 0;
+  /// The typedef `name` at `at`, one of the table's names, gives it `type`,
+  /// of another size than the table's type `table`.
+  virtual void table_name_resized(const Token& at, const std::string& name,
+                                  const Type& type, const Type& table) = 0;
+};
+
+#endif  // TOVIMAR_DECLARATION_LISTENER_H_
