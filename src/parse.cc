@@ -546,9 +546,10 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
       continue;
     }
     if (prefix.type || have_words) break;  // the declarator's name
-    // The table's names keep their Pascal types even when typedefed.
-    if (word == Word::kTable) {
-      prefix.type = table_type(w);
+    // The names the converter knows as types (word byte ulong znnp) keep
+    // their types even when typedefed.
+    if (TypeRef known = table_type(w)) {
+      prefix.type = std::move(known);
       take();
       continue;
     }
@@ -759,7 +760,7 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
     const bool nested =
         n && (is(*n, "*") || is(*n, "(") ||
               (n->kind == TokenKind::kIdent && n->word == Word::kNone &&
-               !typedefs.count(name_key(n->text))) ||
+               !table_type(n->text) && !typedefs.count(name_key(n->text))) ||
               n->word == Word::kFar || n->word == Word::kNear ||
               n->word == Word::kDropped);
     if (nested) {

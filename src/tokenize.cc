@@ -64,9 +64,6 @@ Word classify_word(std::string_view s) {
         case 'l': return is("long", Word::kTypeWord);
         case 'v': return is("void", Word::kTypeWord);
         case 'e': return is("enum", Word::kEnum);
-        case 'w': return is("word", Word::kTable);
-        case 'b': return is("byte", Word::kTable);
-        case 'z': return is("znnp", Word::kTable);
         case 'h': return is("huge", Word::kFar);
         case 'a': return is("auto", Word::kDropped);
         case 'n': return is("near", Word::kNear);
@@ -74,9 +71,7 @@ Word classify_word(std::string_view s) {
       }
     case 5:
       switch (s[0]) {
-        case 'u':
-          if (spells(s, "union")) return Word::kUnion;
-          return is("ulong", Word::kTable);
+        case 'u': return is("union", Word::kUnion);
         case 's': return is("short", Word::kTypeWord);
         case 'f': return is("float", Word::kTypeWord);
         case 'c':

@@ -35,7 +35,6 @@ enum class Word : uint8_t {
   kDropped,   ///< qualifiers, storage classes, calling conventions
   kFar,       ///< far, huge and their underscored spellings
   kNear,      ///< near and its underscored spellings
-  kTable,     ///< word byte ulong znnp: names of the Pascal side's table
   kSizeof,
 };
 
