@@ -598,31 +598,9 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
   Lent<std::vector<Token>> lent_tokens(token_lists_);
   std::vector<Token>& tokens = *lent_tokens;
   bool too_long = false;
-  int depth = 0;
-  for (;;) {
-    const Token* t = peek();
-    if (!t || (depth == 0 && (is(*t, ";") || is(*t, "{") || is(*t, "}")))) {
-      warn(open, "unclosed '[' in member declaration", kNothingWrittenTail);
-      return false;
-    }
-    if (is(*t, "[") || is(*t, "(")) ++depth;
-    if (is(*t, ")") && depth > 0) --depth;
-    if (is(*t, "]")) {
-      if (depth == 0) {
-        take();
-        break;
-      }
-      --depth;
-    }
-    if (tokens.size() < kMaxCountTokens) {
-      tokens.push_back(take());
-    } else {
-      take();
-      // What is left of an expansion is not read, only dropped.
-      if (!too_long) pp.cut_expansion();
-      too_long = true;
-      hold.end();  // only `open` is needed now
-    }
+  if (!read_count_tokens(hold, tokens, too_long)) {
+    warn(open, "unclosed '[' in member declaration", kNothingWrittenTail);
+    return false;
   }
   const auto who = [&member] { return "member " + quoted(member); };
   if (too_long) {
@@ -648,6 +626,43 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
       return true;
     }
   }
+  if (!count_value(d, member, open, tokens)) bad = true;
+  return true;
+}
+
+bool DeclParser::read_count_tokens(TextHold& hold, std::vector<Token>& tokens,
+                                   bool& too_long) {
+  int depth = 0;
+  for (;;) {
+    const Token* t = peek();
+    if (!t || (depth == 0 && (is(*t, ";") || is(*t, "{") || is(*t, "}"))))
+      return false;
+    if (is(*t, "[") || is(*t, "(")) ++depth;
+    if (is(*t, ")") && depth > 0) --depth;
+    if (is(*t, "]")) {
+      if (depth == 0) {
+        take();
+        break;
+      }
+      --depth;
+    }
+    if (tokens.size() < kMaxCountTokens) {
+      tokens.push_back(take());
+    } else {
+      take();
+      // What is left of an expansion is not read, only dropped.
+      if (!too_long) pp.cut_expansion();
+      too_long = true;
+      hold.end();  // only the '[' is needed now
+    }
+  }
+  return true;
+}
+
+bool DeclParser::count_value(Derivation& d, const std::string& member,
+                             const Token& open,
+                             const std::vector<Token>& tokens) {
+  const auto who = [&member] { return "member " + quoted(member); };
   Lent<Expr> lent_expr(exprs_);
   Expr& expr = *lent_expr;
   std::string error;
@@ -660,8 +675,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
       warn(open, who() + ": array count " + text +
                      " is not a C constant expression (" + error +
                      ")", kNothingWrittenTail);
-    bad = true;
-    return true;
+    return false;
   }
   const ExprNode& root = expr.nodes[size_t(expr.root)];
   // The first part of the count to overflow, as the compiler wraps it.
@@ -683,8 +697,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
       warn(open, who() + (v.value == 0 ? " has a zero array count"
                                        : " has a negative array count"),
            kNothingWrittenTail);
-      bad = true;
-      return true;
+      return false;
     }
     d.count = long(v.value);
     // A count that names no macro is written as its value.
@@ -698,8 +711,7 @@ bool DeclParser::parse_count(Derivation& d, const std::string& member,
                : !root.known) {
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
                    " cannot be written in Pascal", kNothingWrittenTail);
-    bad = true;
-    return true;
+    return false;
   }
   return true;
 }

@@ -217,6 +217,16 @@ struct DeclParser {
   bool parse_declarator_suffix(Declarator& d, const std::string& member);
   /// Reads "[count]" into `d`; `bad` when the member cannot be written.
   bool parse_count(Derivation& d, const std::string& member, bool& bad);
+  /// Takes the tokens of a count up to and with its ']' into `tokens`,
+  /// brackets balanced; `too_long` when there were more than it keeps.
+  /// False when a ';', '{' or '}' outside brackets, or the end of the
+  /// input, comes first.
+  bool read_count_tokens(TextHold& hold, std::vector<Token>& tokens,
+                         bool& too_long);
+  /// Works out the count of `tokens`, read at `open` for `member`, into
+  /// `d`; false, with a warning, when the member cannot be written.
+  bool count_value(Derivation& d, const std::string& member,
+                   const Token& open, const std::vector<Token>& tokens);
   /// The type a declarator makes of the prefix's type.
   TypeRef build_type(const TypeRef& base, const Declarator& d);
   /// An array of `count` elements of `element`, its count written as
