@@ -555,7 +555,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
   };
   if (!parser.find_head()) {
     order.flush();
-    result.head_inactive = pp.saw_inactive_head;
+    result.head_inactive = parser.head_left_out;
     result.lines_read = pp.lines_read;
     return result;
   }

@@ -499,6 +499,19 @@ TypeRef DeclParser::completed(const TypeRef& type) {
 //                           | typedef-name | table-name | unknown-name)+
 // (at most one type: type words, a record, an enum or a name; an unknown
 // name is a type only when a declarator follows it)
+void DeclParser::note_left_out_head(const LogicalLine& line) {
+  if (head_tag.empty() || line.text.find(head_tag) == std::string_view::npos)
+    return;
+  Lexer lexer;
+  start_lexer(lexer, line);
+  bool after_struct = false;
+  for (Token t; lex_token(lexer, t);) {
+    if (after_struct && t.kind == TokenKind::kIdent && t.text == head_tag)
+      head_left_out = true;
+    after_struct = is(t, "struct");
+  }
+}
+
 bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
                                               bool file_scope) {
   TypeWords words;

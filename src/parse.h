@@ -67,7 +67,14 @@ struct RecordName {
 
 /// The declaration reader: typedefs and tags over the run.
 struct DeclParser {
-  explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {}
+  /// Reads the tokens of `preprocessor`, and looks for the head in the
+  /// code it leaves out.
+  explicit DeclParser(Preprocessor& preprocessor) : pp(preprocessor) {
+    pp.left_out_code = [this](const LogicalLine& line) {
+      if (!head_left_out) note_left_out_head(line);
+    };
+  }
+  ~DeclParser() { pp.left_out_code = nullptr; }
   DeclParser(const DeclParser&) = delete;
   DeclParser& operator=(const DeclParser&) = delete;
 
@@ -104,6 +111,8 @@ struct DeclParser {
   int head_pack = 1;
   /// The tag of the record whose body find_head stops at; empty for none.
   std::string head_tag = "_cfg";
+  /// "struct `head_tag`" stood in code that a conditional group left out.
+  bool head_left_out = false;
   /// When set, every warning that arises inside a struct or union body at
   /// file scope, where warnings are otherwise dropped as not ours to
   /// judge, goes here instead, and `record_warnings` notes which of them
@@ -183,6 +192,9 @@ struct DeclParser {
   void pass_on_held(const Type& type, const Token& use,
                     const std::string& member);
 
+  /// Sets `head_left_out` when "struct `head_tag`" stands on `line`, a
+  /// line of code left out.
+  void note_left_out_head(const LogicalLine& line);
   /// Reads the type words, qualifiers and the one type they name; false
   /// with `prefix.error` set.
   bool parse_declaration_specifiers(DeclPrefix& prefix, bool file_scope);

@@ -601,17 +601,7 @@ bool Preprocessor::next_line() {
       continue;
     }
     if (!active()) {
-      // Remember a definition of struct _cfg that the conditions left out.
-      if (!saw_inactive_head &&
-          f.line.text.find("_cfg") != std::string_view::npos) {
-        Lexer lexer;
-        start_lexer(lexer, f.line);
-        bool after_struct = false;
-        for (Token t; lex_token(lexer, t);) {
-          if (after_struct && is(t, "_cfg")) saw_inactive_head = true;
-          after_struct = is(t, "struct");
-        }
-      }
+      if (left_out_code) left_out_code(f.line);
       continue;
     }
     // Its tokens are handed out as views into the line: it is kept.

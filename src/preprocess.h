@@ -190,6 +190,9 @@ struct Preprocessor : MacroSource {
 
   IncludeOpener opener;
   WarningSink warn;
+  /// Told of each line of code that a conditional group leaves out; may
+  /// be empty.
+  std::function<void(const LogicalLine& line)> left_out_code;
   ExpansionLimits limits;
   std::vector<std::unique_ptr<OpenFile>> files;  ///< innermost last
   std::vector<std::string> file_names;           ///< index 0: the header
@@ -222,7 +225,6 @@ struct Preprocessor : MacroSource {
   /// Every alignment the header set, in order, the default first; tokens
   /// hold the index of the one in force where they were read.
   std::deque<PackSetting> pack_settings;
-  bool saw_inactive_head = false;  ///< struct _cfg seen in inactive code
   long lines_read = 0;         ///< lines of the header itself
   uint32_t next_instance = 1;
   size_t includes_opened = 0;           ///< quoted includes opened so far
