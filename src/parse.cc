@@ -150,7 +150,7 @@ void DeclParser::warn(uint32_t file, long line, std::string text,
 }
 
 void DeclParser::pass_on_held(const Type& type, const Token& use,
-                              const std::string& member) {
+                              std::string_view member) {
   if (type.held_warnings.empty()) return;
   if (quiet_) {
     if (held_)
@@ -603,7 +603,7 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
 // array-count = "[" constant-expression "]"
 // (false when the declarator cannot go on; `bad` when it can, but the
 // member cannot be written: an empty, zero, negative or unwritable count)
-bool DeclParser::parse_count(Derivation& d, const std::string& member,
+bool DeclParser::parse_count(Derivation& d, std::string_view member,
                              bool& bad) {
   const Token open = take();
   // The count's tokens are kept past the lookahead: so is their text.
@@ -672,7 +672,7 @@ bool DeclParser::read_count_tokens(TextHold& hold, std::vector<Token>& tokens,
   return true;
 }
 
-bool DeclParser::count_value(Derivation& d, const std::string& member,
+bool DeclParser::count_value(Derivation& d, std::string_view member,
                              const Token& open,
                              const std::vector<Token>& tokens) {
   const auto who = [&member] { return "member " + quoted(member); };
@@ -719,7 +719,7 @@ bool DeclParser::count_value(Derivation& d, const std::string& member,
     if (!names_macro) return true;
   }
   // Without a listener, only the value of a count is written.
-  if (listener ? !listener->array_count(expr, tokens, open, member,
+  if (listener ? !listener->array_count(expr, tokens, open, std::string(member),
                                         root.known ? d.count : -1, d.spelling)
                : !root.known) {
     warn(open, who() + ": array count " + quoted(spelled(tokens)) +
@@ -732,7 +732,7 @@ bool DeclParser::count_value(Derivation& d, const std::string& member,
 // declarator = pointer* direct-declarator
 // (its steps in `d` from the name outwards: the pointers bind last)
 bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
-                                  const std::string& member) {
+                                  std::string_view member) {
   if (depth > kMaxDeclaratorDepth) {
     if (const Token* t = peek())
       warn(*t, "declarator nested too deeply", kNothingWrittenTail);
@@ -778,7 +778,7 @@ void DeclParser::parse_pointers(Declarator& d, Distance distance) {
 // (a '(' opens a declarator only when a pointer, a qualifier, another '('
 // or a name that is no type follows it; otherwise it is a parameter list)
 bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
-                                         const std::string& member) {
+                                         std::string_view member) {
   const Token* t = peek();
   if (t && is(*t, "(")) {
     const Token* n = peek(1);
@@ -823,7 +823,7 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
 // declarator-suffix = array-count | "(" parameter-list? ")"
 // (a parameter list is skipped, its parentheses balanced)
 bool DeclParser::parse_declarator_suffix(Declarator& d,
-                                         const std::string& member) {
+                                         std::string_view member) {
   Derivation step;
   if (at('[')) {
     step.kind = Derivation::kArray;
@@ -1146,7 +1146,7 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
 // (up to the ',', ';' or '}' after it; -1, with a warning, when it is not
 // a known constant, and the record's offsets are then no longer known)
 int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
-                                const std::string& member) {
+                                std::string_view member) {
   TextHold hold(pp.kept_lines);  // the width's tokens keep their text
   Lent<std::vector<Token>> lent_tokens(token_lists_);
   std::vector<Token>& tokens = *lent_tokens;

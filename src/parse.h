@@ -190,7 +190,7 @@ struct DeclParser {
   /// `member` that holds it, or holds them with the record being read
   /// quietly.
   void pass_on_held(const Type& type, const Token& use,
-                    const std::string& member);
+                    std::string_view member);
 
   /// Sets `head_left_out` when "struct `head_tag`" stands on `line`, a
   /// line of code left out.
@@ -219,16 +219,16 @@ struct DeclParser {
   /// Reads one declarator, appending its steps to `d`; false, with a
   /// warning, when it is malformed.
   bool parse_declarator(Declarator& d, Distance distance, int depth,
-                        const std::string& member);
+                        std::string_view member);
   /// Reads the pointers before a direct declarator, in the order written.
   void parse_pointers(Declarator& d, Distance distance);
   /// Reads a name or a parenthesized declarator, then the suffixes.
   bool parse_direct_declarator(Declarator& d, int depth,
-                               const std::string& member);
+                               std::string_view member);
   /// Reads one array count or parameter list after a declarator's name.
-  bool parse_declarator_suffix(Declarator& d, const std::string& member);
+  bool parse_declarator_suffix(Declarator& d, std::string_view member);
   /// Reads "[count]" into `d`; `bad` when the member cannot be written.
-  bool parse_count(Derivation& d, const std::string& member, bool& bad);
+  bool parse_count(Derivation& d, std::string_view member, bool& bad);
   /// Takes the tokens of a count up to and with its ']' into `tokens`,
   /// brackets balanced; `too_long` when there were more than it keeps.
   /// False when a ';', '{' or '}' outside brackets, or the end of the
@@ -237,7 +237,7 @@ struct DeclParser {
                          bool& too_long);
   /// Works out the count of `tokens`, read at `open` for `member`, into
   /// `d`; false, with a warning, when the member cannot be written.
-  bool count_value(Derivation& d, const std::string& member,
+  bool count_value(Derivation& d, std::string_view member,
                    const Token& open, const std::vector<Token>& tokens);
   /// The type a declarator makes of the prefix's type.
   TypeRef build_type(const TypeRef& base, const Declarator& d);
@@ -260,7 +260,7 @@ struct DeclParser {
                                         bool first_declarator);
   /// Reads a bit-field's width after its ':'; -1 when it is not known.
   int parse_bit_width(RecordLayout& layout, const Token& first,
-                      const std::string& member);
+                      std::string_view member);
   /// Reads the declarators of a file-scope declaration after `prefix`.
   void parse_file_scope_declarators(const DeclPrefix& prefix);
   /// Keeps the typedef `d` of `type`, declared at `at`.

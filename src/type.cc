@@ -331,7 +331,7 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
 
 }  // namespace
 
-void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
+void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
                   const ItemSink& sink, bool named_in_c) {
   close_unit(l, sink);
   const int align = type->align < l.pack ? type->align : l.pack;
@@ -339,7 +339,7 @@ void layout_field(RecordLayout& l, std::string name, const TypeRef& type,
   align_to(l, align, sink);
   RecordItem field;
   field.kind = RecordItem::kField;
-  field.name = std::move(name);
+  field.name = name;
   field.named_in_c = named_in_c;
   field.type = type;
   field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;

@@ -206,7 +206,7 @@ struct RecordLayout {
 
 /// Adds a member `name`, a name of C's when `named_in_c`; writes padding
 /// before it when alignment asks for it.
-void layout_field(RecordLayout& layout, std::string name, const TypeRef& type,
+void layout_field(RecordLayout& layout, std::string_view name, const TypeRef& type,
                   const ItemSink& sink, bool named_in_c = false);
 
 /// Adds a bit-field of `width` bits (0 closes the unit) of an integer type
