@@ -228,15 +228,6 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
   return size_t(t - out);
 }
 
-void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
-              std::vector<Token>& out) {
-  Lexer lexer;
-  start_lexer(lexer, line);
-  Token some[64];
-  while (const size_t n = lex_tokens(lexer, file, pack, some, 64))
-    out.insert(out.end(), some, some + n);
-}
-
 void start_lexer(Lexer& lexer, const LogicalLine& line) {
   lexer.line = &line;
   lexer.pos = 0;

@@ -77,13 +77,7 @@ inline bool is(const Token& t, std::string_view text) {
 void append_spelled(std::string& out, const Token* first, const Token* last,
                     size_t limit = std::string::npos);
 
-/// Appends the tokens of `line` to `out`, in one pass over its text: each
-/// a view into the text, read from file `file`, with `pack` as the index
-/// of the alignment it carries.
-void lex_line(const LogicalLine& line, uint32_t file, uint32_t pack,
-              std::vector<Token>& out);
-
-/// Reads the tokens of one logical line in turn, as lex_line does.
+/// Reads the tokens of one logical line in turn.
 struct Lexer {
   const LogicalLine* line = nullptr;
   size_t pos = 0;
@@ -96,8 +90,10 @@ void start_lexer(Lexer& lexer, const LogicalLine& line);
 /// text; returns false at the end of the line.
 bool lex_token(Lexer& lexer, Token& token);
 
-/// Reads up to `most` tokens of the line into `out`, as lex_line does,
-/// from where the lexer stands; returns how many it read, 0 at the end.
+/// Reads up to `most` tokens of the line into `out`, each a view into
+/// the line's text, read from file `file`, with `pack` as the index of the
+/// alignment it carries, from where the lexer stands; returns how many it
+/// read, 0 at the end.
 size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
                   size_t most);
 

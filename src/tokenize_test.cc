@@ -9,14 +9,25 @@
 
 namespace {
 
-// The tokens of `text` read as one line by lex_line, each as its kind's
+// The tokens of `line`, from file `file`, as the preprocessor reads a
+// line of code: a few at a time with lex_tokens, into a small buffer.
+std::vector<Token> lex_line(const LogicalLine& line, uint32_t file) {
+  Lexer lexer;
+  start_lexer(lexer, line);
+  std::vector<Token> tokens;
+  Token some[3];
+  while (const size_t n = lex_tokens(lexer, file, 0, some, 3))
+    tokens.insert(tokens.end(), some, some + n);
+  return tokens;
+}
+
+// The tokens of `text` read as one line by lex_tokens, each as its kind's
 // letter and its text, " " before it where white space stood.
 std::string lexed(const std::string& text) {
   LogicalLine line;
   line.text = text;
   line.line = 7;
-  std::vector<Token> tokens;
-  lex_line(line, 3, 0, tokens);
+  const std::vector<Token> tokens = lex_line(line, 3);
   std::string shown;
   for (const Token& t : tokens) {
     EXPECT_EQ(t.line, 7);
@@ -42,14 +53,13 @@ TEST(LexLine, TokensOfEveryKind) {
 }
 
 TEST(LexLine, ReadsAsTokenByToken) {
-  // lex_line and lex_token give the same tokens, words and places, on a
+  // lex_tokens and lex_token give the same tokens, words and places, on a
   // line that holds joined physical lines too.
   LogicalLine line;
   line.text = "struct _cfg { far int x[3]; unsigned y : 2; } /**/";
   line.line = 1;
   line.breaks = {{7, 2}, {20, 4}};
-  std::vector<Token> whole;
-  lex_line(line, 0, 0, whole);
+  const std::vector<Token> whole = lex_line(line, 0);
   Lexer lx;
   start_lexer(lx, line);
   size_t n = 0;
