@@ -17,9 +17,8 @@
 // on their number and their tokens.
 //
 // Tokens are pulled from the preprocessor one at a time into a small ring
-// of lookahead whose slots keep their buffers, so that looking ahead a
-// few tokens (to tell a parenthesized declarator from a parameter list)
-// costs no copy. A sizeof(type) in a count is read by the same rules over
+// of lookahead, enough to tell a parenthesized declarator from a parameter
+// list a few tokens ahead. A sizeof(type) in a count is read by the same rules over
 // the count's own tokens: the ring is set aside and the tokens come from
 // that list until the type name is read.
 //
