@@ -6,8 +6,8 @@
 // header.
 //
 // Usage: same_output [--generated N] [--cut N] [--jobs N] [--show N]
-//                    [--keep DIR] [--layout-test] TOVIMAR_A TOVIMAR_B
-//                    [INPUT...]
+//                    [--keep DIR] [--layout-test] [--records]
+//                    TOVIMAR_A TOVIMAR_B [INPUT...]
 //
 // Each INPUT is a header file (run as cfgdef.h alone), a directory that
 // holds cfgdef.h (run with every file beside it, its includes, except an
@@ -26,6 +26,14 @@
 // --keep, the scratch directories of the first 100 differences found are
 // kept in DIR. With --layout-test both run with that option, and the
 // layout test's files, cfgtest.c and cfgtest.pas, are compared too.
+// With --records both run with -r on several records of each input: up to
+// 4 of those its headers define (found by a plain scan for "struct NAME {",
+// "union NAME {" and the names a typedef of a struct or union gives; znnp,
+// which the unit always refuses, left out), from a place that moves from
+// one input to the next, in the headers' order or the reverse, with _cfg
+// when it is among them; every third input also asks for a record that is
+// not defined, so that a record not found is compared too. Each difference
+// then shows the options it was run with.
 // Exits 0 when nothing differs, 1 when something does, 2 on bad usage.
 
 #include <fcntl.h>
@@ -36,11 +44,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -56,6 +66,7 @@ namespace {
 constexpr rlim_t kCpuSeconds = 20;             // a run longer than this hangs
 constexpr rlim_t kFileBytes = 256ul << 20;     // a unit larger than this runs away
 constexpr size_t kMostKept = 100;              // scratch dirs kept with --keep
+constexpr size_t kRecordsAsked = 4;            // -r names of each input, _cfg aside
 const char kOldUnit[] = "old unit, to be replaced\r\n";
 
 // The kinds of generated header, in the order the seeds take them.
@@ -70,6 +81,7 @@ struct Input {
   Kind kind = Kind::kPlain;
   long cut = -1;        // when not -1, keep cut % (size + 1) bytes of it
   bool old_unit = false;
+  std::vector<std::string> arguments;  // given to both runs
 };
 
 // What one run of a binary did, as the comparison sees it.
@@ -156,10 +168,12 @@ std::string reproduction(const Input& in) {
   return cmd + " > cfgdef.h";
 }
 
-// Fills the empty directory `dir` with the input's files.
-bool materialise(const Input& in, const std::string& dir) {
+// Fills the empty directory `dir` with the input's files; `generated` is
+// the header of a generated input.
+bool materialise(const Input& in, const std::string& generated,
+                 const std::string& dir) {
   if (in.generated) {
-    if (!write_file(dir + "/cfgdef.h", generate(in))) return false;
+    if (!write_file(dir + "/cfgdef.h", generated)) return false;
   } else {
     for (const auto& [name, path] : in.files) {
       std::string text;
@@ -169,9 +183,143 @@ bool materialise(const Input& in, const std::string& dir) {
   return !in.old_unit || write_file(dir + "/cfgdef.pas", kOldUnit);
 }
 
-// Runs `binary` in `box`/run with its output in `box`/stdout and stderr.
+// The words and punctuation of C code in `text`, without its comments,
+// literals and preprocessor lines.
+std::vector<std::string> code_tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  bool line_start = true;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = text[i];
+    if (c == '\n') {
+      line_start = true;
+      ++i;
+    } else if (isspace(c)) {
+      ++i;
+    } else if (c == '#' && line_start) {
+      // To the end of the line, over its continuations.
+      while (i < text.size() && text[i] != '\n')
+        i += text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
+    } else if (text.compare(i, 2, "/*") == 0) {
+      const size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 2;
+    } else if (text.compare(i, 2, "//") == 0) {
+      i = std::min(text.find('\n', i), text.size());
+    } else if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != char(c) && text[i] != '\n'; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+      line_start = false;
+    } else if (isalpha(c) || c == '_') {
+      const size_t from = i;
+      while (i < text.size() &&
+             (isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        ++i;
+      tokens.push_back(text.substr(from, i - from));
+      line_start = false;
+    } else {
+      tokens.push_back(std::string(1, char(c)));
+      ++i;
+      line_start = false;
+    }
+  }
+  return tokens;
+}
+
+bool is_name(const std::string& token) {
+  return isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_';
+}
+
+// The records that `text` defines, each once, in order: the tag of each
+// "struct NAME {" and "union NAME {", and each name that a typedef of a
+// struct or union at file level declares, not as a pointer or an array.
+// A plain scan: a record a macro makes is not found, and one in a group
+// that #if leaves out is.
+std::vector<std::string> defined_records(const std::string& text) {
+  const std::vector<std::string> t = code_tokens(text);
+  std::vector<std::string> names;
+  auto add = [&names](const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  };
+  int depth = 0;
+  bool in_typedef = false, of_record = false;  // of the file-level declaration
+  for (size_t i = 0; i < t.size(); ++i) {
+    const bool record_word = t[i] == "struct" || t[i] == "union";
+    if (record_word && i + 2 < t.size() && is_name(t[i + 1]) && t[i + 2] == "{")
+      add(t[i + 1]);
+    if (t[i] == "{") ++depth;
+    if (t[i] == "}" && depth > 0) --depth;
+    if (depth > 0) continue;
+    if (t[i] == "typedef") in_typedef = true;
+    if (record_word && in_typedef) of_record = true;
+    if (of_record && is_name(t[i]) && i > 0 && t[i - 1] != "*" &&
+        i + 1 < t.size() && (t[i + 1] == ";" || t[i + 1] == ","))
+      add(t[i]);
+    if (t[i] == ";") in_typedef = of_record = false;
+  }
+  return names;
+}
+
+// The -r options of the input at `index`, whose headers define `defined`:
+// up to kRecordsAsked of them from a place that moves with the index, and
+// _cfg when it is defined, in the headers' order or, for every other pair
+// of inputs, the reverse; every third input also asks, among them, for a
+// record that is not defined. znnp is never asked for: the unit declares a
+// type of that name itself and refuses such a record before it reads the
+// header, so that it would only compare the refusal.
+std::vector<std::string> record_options(const std::vector<std::string>& defined,
+                                        size_t index) {
+  std::vector<std::string> records;
+  for (const std::string& name : defined)
+    if (name != "znnp") records.push_back(name);
+  std::vector<size_t> picked;  // places in `records`
+  for (size_t k = 0; k < std::min(kRecordsAsked, records.size()); ++k)
+    picked.push_back((index + k) % records.size());
+  const auto cfg = std::find(records.begin(), records.end(), "_cfg");
+  if (cfg != records.end()) picked.push_back(size_t(cfg - records.begin()));
+  std::sort(picked.begin(), picked.end());
+  picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+  if (index / 2 % 2 == 1) std::reverse(picked.begin(), picked.end());
+  std::vector<std::string> names;
+  for (size_t place : picked) names.push_back(records[place]);
+  if (index % 3 == 2 || names.empty()) {
+    std::string missing = "_not_defined";
+    while (std::find(defined.begin(), defined.end(), missing) != defined.end())
+      missing += "_";
+    names.insert(names.begin() + long(index % (names.size() + 1)), missing);
+  }
+  std::vector<std::string> options;
+  for (const std::string& name : names) {
+    options.push_back("-r");
+    options.push_back(name);
+  }
+  return options;
+}
+
+// The records that the headers of an input define: its generated header,
+// or cfgdef.h and then the other headers beside it.
+std::vector<std::string> input_records(const Input& in, const std::string& generated) {
+  if (in.generated) return defined_records(generated);
+  std::vector<std::string> texts(1);
+  for (const auto& [name, path] : in.files) {
+    const bool header = name.size() > 2 && name.compare(name.size() - 2, 2, ".h") == 0;
+    std::string text;
+    if (!header || !read_file(path, text)) continue;
+    if (name == "cfgdef.h") texts[0] = text;
+    else texts.push_back(text);
+  }
+  std::vector<std::string> records;
+  for (const std::string& text : texts)
+    for (const std::string& name : defined_records(text))
+      if (std::find(records.begin(), records.end(), name) == records.end())
+        records.push_back(name);
+  return records;
+}
+
+// Runs `binary` with `options` in `box`/run, its output in `box`/stdout
+// and stderr; with `layout_test`, reads the layout test's files too.
 Outcome run(const std::string& binary, const std::string& box,
-            bool layout_test) {
+            const std::vector<std::string>& options, bool layout_test) {
   const std::string dir = box + "/run", out_path = box + "/stdout",
                     err_path = box + "/stderr";
   Outcome o;
@@ -185,11 +333,12 @@ Outcome run(const std::string& binary, const std::string& box,
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  char option[] = "--layout-test";
-  char* const argv[] = {const_cast<char*>(binary.c_str()),
-                        layout_test ? option : nullptr, nullptr};
+  std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+  for (const std::string& option : options)
+    argv.push_back(const_cast<char*>(option.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
     o.status = std::string("could not be started: ") + strerror(err);
@@ -276,6 +425,7 @@ struct Options {
   long show = 5;
   std::string keep;
   bool layout_test = false;
+  bool records = false;
   std::string a, b;
   std::vector<std::string> inputs;
 };
@@ -283,7 +433,7 @@ struct Options {
 int usage() {
   fprintf(stderr,
           "usage: same_output [--generated N] [--cut N] [--jobs N] [--show N] "
-          "[--keep DIR] [--layout-test] TOVIMAR_A TOVIMAR_B [INPUT...]\n");
+          "[--keep DIR] [--layout-test] [--records] TOVIMAR_A TOVIMAR_B [INPUT...]\n");
   return 2;
 }
 
@@ -307,6 +457,8 @@ bool parse_options(int argc, char** argv, Options& o) {
       o.keep = argv[++i];
     } else if (arg == "--layout-test") {
       o.layout_test = true;
+    } else if (arg == "--records") {
+      o.records = true;
     } else if (arg.rfind("--", 0) == 0) {
       return false;
     } else {
@@ -333,6 +485,138 @@ bool absolute(std::string& binary) {
   return true;
 }
 
+// Gathers the inputs that `opt` names, then the generated ones and those
+// cut short, every other one over an old unit; false, said, when a path
+// cannot be read.
+bool gather_inputs(const Options& opt, std::vector<Input>& inputs, size_t& from_files) {
+  for (const std::string& path : opt.inputs) {
+    if (access(path.c_str(), R_OK) != 0) {
+      fprintf(stderr, "same_output: %s: %s\n", path.c_str(), strerror(errno));
+      return false;
+    }
+    collect(path, inputs);
+  }
+  from_files = inputs.size();
+  const Kind kinds[] = {Kind::kPlain, Kind::kVaried, Kind::kAligned};
+  for (long seed = 1; seed <= opt.generated; ++seed)
+    inputs.push_back(generated_input(unsigned(seed), kinds[seed % 3], -1));
+  // Cut headers take seeds of their own, and a cut point from the seed.
+  for (long k = 1; k <= opt.cut; ++k) {
+    const unsigned seed = unsigned(1000000 + k);
+    Input in = generated_input(seed, kinds[k % 3], long(seed * 2654435761u % 1000003u));
+    in.label += ", cut short";
+    inputs.push_back(in);
+  }
+  for (size_t i = 0; i < inputs.size(); ++i) inputs[i].old_unit = i % 2 == 1;
+  return true;
+}
+
+// What the workers share: the inputs, the next one to take, and what they
+// found.
+struct Comparison {
+  Comparison(const Options& options, std::vector<Input>& all)
+      : opt(options), inputs(all) {}
+  const Options& opt;
+  std::vector<Input>& inputs;  // each input's arguments set by its worker
+  std::atomic<size_t> next{0};
+  std::atomic<long> failures{0};
+  std::atomic<long> records_asked{0}, not_defined{0};  // with --records
+  std::mutex lock;  // over the rest
+  std::vector<Difference> differences;
+  std::map<std::string, long> statuses;  // how A's runs ended
+};
+
+// Sets the arguments both runs of the input at `index` take, `generated`
+// being its header when it is generated.
+void choose_arguments(Comparison& c, size_t index, const std::string& generated) {
+  Input& in = c.inputs[index];
+  if (c.opt.layout_test) in.arguments.push_back("--layout-test");
+  if (!c.opt.records) return;
+  const std::vector<std::string> records = input_records(in, generated);
+  for (std::string& option : record_options(records, index)) {
+    if (option == "-r")
+      ++c.records_asked;
+    else if (std::find(records.begin(), records.end(), option) == records.end())
+      ++c.not_defined;
+    in.arguments.push_back(std::move(option));
+  }
+}
+
+// Runs both binaries over the inputs that this worker takes, in scratch
+// directories under `box`, and notes how they differ.
+void compare_inputs(Comparison& c, const std::string& box) {
+  mkdir(box.c_str(), 0755);
+  for (size_t i; (i = c.next++) < c.inputs.size();) {
+    const Input& in = c.inputs[i];
+    const std::string generated = in.generated ? generate(in) : "";
+    choose_arguments(c, i, generated);
+    Outcome outcome[2];
+    std::string side_box[2];
+    for (int side = 0; side < 2; ++side) {
+      side_box[side] = box + "/" + (side == 0 ? "a" : "b");
+      mkdir(side_box[side].c_str(), 0755);
+      mkdir((side_box[side] + "/run").c_str(), 0755);
+      if (!materialise(in, generated, side_box[side] + "/run")) {
+        fprintf(stderr, "same_output: %s: cannot copy into the scratch directory\n",
+                in.label.c_str());
+        ++c.failures;
+      }
+      outcome[side] = run(side == 0 ? c.opt.a : c.opt.b, side_box[side], in.arguments,
+                          c.opt.layout_test);
+    }
+    std::string report = compare(outcome[0], outcome[1]);
+    bool keep = false;
+    {
+      std::lock_guard<std::mutex> hold(c.lock);
+      ++c.statuses[outcome[0].status];
+      if (!report.empty()) c.differences.push_back({i, report});
+      keep = !report.empty() && !c.opt.keep.empty() && c.differences.size() <= kMostKept;
+    }
+    if (keep) {
+      const std::string kept = c.opt.keep + "/" + std::to_string(i);
+      remove_tree(kept);
+      mkdir(kept.c_str(), 0755);
+      rename(side_box[0].c_str(), (kept + "/a").c_str());
+      rename(side_box[1].c_str(), (kept + "/b").c_str());
+    }
+    remove_tree(side_box[0]);
+    remove_tree(side_box[1]);
+  }
+}
+
+// Prints the summary line and the first --show differences, in the order
+// of the inputs.
+void print_report(Comparison& c, size_t from_files) {
+  const Options& opt = c.opt;
+  std::sort(c.differences.begin(), c.differences.end(),
+            [](const Difference& x, const Difference& y) { return x.index < y.index; });
+  std::string mode = opt.layout_test ? ", with --layout-test" : "";
+  if (opt.records)
+    mode += ", with -r on " + std::to_string(c.records_asked) +
+            " records asked for in all, " + std::to_string(c.not_defined) +
+            " of them not defined";
+  printf("same_output: %zu inputs compared (%zu from files, %ld generated, %ld cut short%s): "
+         "%zu differ\n",
+         c.inputs.size(), from_files, opt.generated, opt.cut, mode.c_str(),
+         c.differences.size());
+  printf("  A %s\n  B %s\n  A ended with", opt.a.c_str(), opt.b.c_str());
+  for (const auto& [status, count] : c.statuses) printf(" %s: %ld;", status.c_str(), count);
+  printf("\n");
+  for (size_t k = 0; k < c.differences.size() && long(k) < opt.show; ++k) {
+    const Input& in = c.inputs[c.differences[k].index];
+    printf("\n%s%s\n%s  reproduce: %s%s\n", in.label.c_str(),
+           in.old_unit ? " (over an old unit)" : "", c.differences[k].report.c_str(),
+           reproduction(in).c_str(),
+           in.old_unit ? "; printf 'old unit, to be replaced\\r\\n' > cfgdef.pas" : "");
+    std::string arguments;
+    for (const std::string& argument : in.arguments) arguments += " " + argument;
+    if (!arguments.empty()) printf("  run as: tovimar%s\n", arguments.c_str());
+    if (!opt.keep.empty() && is_dir(opt.keep + "/" + std::to_string(c.differences[k].index)))
+      printf("  kept: %s/%zu/a and b (run/, stdout, stderr of each)\n",
+             opt.keep.c_str(), c.differences[k].index);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -346,25 +630,8 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_CORE, &core);
 
   std::vector<Input> inputs;
-  for (const std::string& path : opt.inputs) {
-    if (access(path.c_str(), R_OK) != 0) {
-      fprintf(stderr, "same_output: %s: %s\n", path.c_str(), strerror(errno));
-      return 2;
-    }
-    collect(path, inputs);
-  }
-  const size_t from_files = inputs.size();
-  const Kind kinds[] = {Kind::kPlain, Kind::kVaried, Kind::kAligned};
-  for (long seed = 1; seed <= opt.generated; ++seed)
-    inputs.push_back(generated_input(unsigned(seed), kinds[seed % 3], -1));
-  // Cut headers take seeds of their own, and a cut point from the seed.
-  for (long k = 1; k <= opt.cut; ++k) {
-    const unsigned seed = unsigned(1000000 + k);
-    Input in = generated_input(seed, kinds[k % 3], long(seed * 2654435761u % 1000003u));
-    in.label += ", cut short";
-    inputs.push_back(in);
-  }
-  for (size_t i = 0; i < inputs.size(); ++i) inputs[i].old_unit = i % 2 == 1;
+  size_t from_files = 0;
+  if (!gather_inputs(opt, inputs, from_files)) return 2;
 
   const char* tmp = getenv("TMPDIR");
   std::string scratch_template = std::string(tmp ? tmp : "/tmp") + "/same_output-XXXXXX";
@@ -376,71 +643,14 @@ int main(int argc, char** argv) {
   if (!opt.keep.empty()) mkdir(opt.keep.c_str(), 0755);
 
   const long jobs = opt.jobs > 0 ? opt.jobs : std::max(1l, long(std::thread::hardware_concurrency()));
-  std::atomic<size_t> next{0};
-  std::atomic<long> failures{0};
-  std::mutex lock;
-  std::vector<Difference> differences;
-  std::map<std::string, long> statuses;  // how A's runs ended
-  auto worker = [&](long job) {
-    const std::string box = scratch + "/" + std::to_string(job);
-    mkdir(box.c_str(), 0755);
-    for (size_t i; (i = next++) < inputs.size();) {
-      Outcome outcome[2];
-      std::string side_box[2];
-      for (int side = 0; side < 2; ++side) {
-        side_box[side] = box + "/" + (side == 0 ? "a" : "b");
-        mkdir(side_box[side].c_str(), 0755);
-        mkdir((side_box[side] + "/run").c_str(), 0755);
-        if (!materialise(inputs[i], side_box[side] + "/run")) {
-          fprintf(stderr, "same_output: %s: cannot copy into the scratch directory\n",
-                  inputs[i].label.c_str());
-          ++failures;
-        }
-        outcome[side] = run(side == 0 ? opt.a : opt.b, side_box[side],
-                            opt.layout_test);
-      }
-      std::string report = compare(outcome[0], outcome[1]);
-      bool keep = false;
-      {
-        std::lock_guard<std::mutex> hold(lock);
-        ++statuses[outcome[0].status];
-        if (!report.empty()) differences.push_back({i, report});
-        keep = !report.empty() && !opt.keep.empty() && differences.size() <= kMostKept;
-      }
-      if (keep) {
-        const std::string kept = opt.keep + "/" + std::to_string(i);
-        remove_tree(kept);
-        mkdir(kept.c_str(), 0755);
-        rename(side_box[0].c_str(), (kept + "/a").c_str());
-        rename(side_box[1].c_str(), (kept + "/b").c_str());
-      }
-      remove_tree(side_box[0]);
-      remove_tree(side_box[1]);
-    }
-  };
+  Comparison comparison(opt, inputs);
   std::vector<std::thread> threads;
-  for (long j = 0; j < jobs; ++j) threads.emplace_back(worker, j);
+  for (long j = 0; j < jobs; ++j)
+    threads.emplace_back(compare_inputs, std::ref(comparison),
+                         scratch + "/" + std::to_string(j));
   for (std::thread& t : threads) t.join();
   remove_tree(scratch);
-  if (failures > 0) return 2;
-
-  std::sort(differences.begin(), differences.end(),
-            [](const Difference& x, const Difference& y) { return x.index < y.index; });
-  printf("same_output: %zu inputs compared (%zu from files, %ld generated, %ld cut short): "
-         "%zu differ\n",
-         inputs.size(), from_files, opt.generated, opt.cut, differences.size());
-  printf("  A %s\n  B %s\n  A ended with", opt.a.c_str(), opt.b.c_str());
-  for (const auto& [status, count] : statuses) printf(" %s: %ld;", status.c_str(), count);
-  printf("\n");
-  for (size_t k = 0; k < differences.size() && long(k) < opt.show; ++k) {
-    const Input& in = inputs[differences[k].index];
-    printf("\n%s%s\n%s  reproduce: %s%s\n", in.label.c_str(),
-           in.old_unit ? " (over an old unit)" : "", differences[k].report.c_str(),
-           reproduction(in).c_str(),
-           in.old_unit ? "; printf 'old unit, to be replaced\\r\\n' > cfgdef.pas" : "");
-    if (!opt.keep.empty() && is_dir(opt.keep + "/" + std::to_string(differences[k].index)))
-      printf("  kept: %s/%zu/a and b (run/, stdout, stderr of each)\n",
-             opt.keep.c_str(), differences[k].index);
-  }
-  return differences.empty() ? 0 : 1;
+  if (comparison.failures > 0) return 2;
+  print_report(comparison, from_files);
+  return comparison.differences.empty() ? 0 : 1;
 }

@@ -12,7 +12,9 @@
 #   next run). OLD defaults to HEAD, NEW to the working tree as it is.
 #   Options after -- go to bench/same_output.cc: --generated N, --cut N,
 #   --jobs N, --show N, --keep DIR, --layout-test (run both with it and
-#   compare cfgtest.c and cfgtest.pas too).
+#   compare cfgtest.c and cfgtest.pas too), --records (run both with -r on
+#   up to 4 records that each input defines, and _cfg, and now and then on
+#   one it does not, so that the records asked for by name are compared).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sides=()

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "test_text.h"
 #include "write_pascal.h"
 
 namespace {
@@ -87,8 +88,7 @@ Parsed parse(const std::string& header,
   std::istringstream in(header);
   const IncludeOpener open = includes_from_memory(includes);
   Preprocessor pp(*in.rdbuf(), open, [&parsed](const Warning& w) {
-    parsed.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
-                              std::to_string(w.line) + ": " + w.text);
+    parsed.warnings.push_back(warning_line(w));
   });
   DeclParser parser(pp);
   // The Pascal side, told of names and counts, warns through the parser.
@@ -106,11 +106,6 @@ Parsed parse(const std::string& header,
   });
   if (layout.offsets_known) parsed.size = layout.size;
   return parsed;
-}
-
-// The header of struct _cfg with `body` as its members, from line 2 on.
-std::string cfg(const std::string& body) {
-  return "struct _cfg {\n" + body + "};\n";
 }
 
 // A case of a table: a header, the entries the reader yields, and the
@@ -141,30 +136,30 @@ void expect_case(const Case& c) {
 
 TEST(ParseDeclarators, FormsOfTheDeclarator) {
   const Case cases[] = {
-      {cfg("int port;\n"), {"port int size 2 @0"}},
-      {cfg("char name[36];\n"), {"name char[36] size 36 @0"}},
-      {cfg("int grid[2][3];\n"), {"grid int[2][3] size 12 @0"}},
-      {cfg("char *p;\n"), {"p pointer size 2 @0"},
+      {cfg_struct("int port;"), {"port int size 2 @0"}},
+      {cfg_struct("char name[36];"), {"name char[36] size 36 @0"}},
+      {cfg_struct("int grid[2][3];"), {"grid int[2][3] size 12 @0"}},
+      {cfg_struct("char *p;"), {"p pointer size 2 @0"},
        {"2: member 'p' is a pointer: written as word"}},
-      {cfg("char far *p;\n"), {"p far pointer size 4 @0"},
+      {cfg_struct("char far *p;"), {"p far pointer size 4 @0"},
        {"2: member 'p' is a far pointer"}},
-      {cfg("char far * near *pp;\n"), {"pp pointer size 2 @0"},
+      {cfg_struct("char far * near *pp;"), {"pp pointer size 2 @0"},
        {"2: member 'pp' is a pointer"}},
-      {cfg("int *a[4];\n"), {"a pointer[4] size 8 @0"},
+      {cfg_struct("int *a[4];"), {"a pointer[4] size 8 @0"},
        {"2: member 'a' is a pointer"}},
-      {cfg("int (*a)[4];\n"), {"a pointer size 2 @0"},
+      {cfg_struct("int (*a)[4];"), {"a pointer size 2 @0"},
        {"2: member 'a' is a pointer"}},
-      {cfg("int (*handler)(int code, char far *text);\n"),
+      {cfg_struct("int (*handler)(int code, char far *text);"),
        {"handler pointer size 2 @0"},
        {"2: member 'handler' is a pointer"}},
-      {cfg("long (far *table[3])(void);\n"),
+      {cfg_struct("long (far *table[3])(void);"),
        {"table far pointer[3] size 12 @0"},
        {"2: member 'table' is a far pointer"}},
-      {cfg("int (count);\nchar ((x))[2];\n"),
+      {cfg_struct("int (count);\nchar ((x))[2];"),
        {"count int size 2 @0", "x char[2] size 2 @2"}},
-      {cfg("int a, b[2], c;\n"),
+      {cfg_struct("int a, b[2], c;"),
        {"a int size 2 @0", "b int[2] size 4 @2", "c int size 2 @6"}},
-      {cfg("int f(void);\nint g;\n"),
+      {cfg_struct("int f(void);\nint g;"),
        {"g int size 2 @0"},
        {"2: member 'f' is a function, which a structure cannot hold"}},
   };
@@ -173,47 +168,48 @@ TEST(ParseDeclarators, FormsOfTheDeclarator) {
 
 TEST(ParseDeclarators, ArrayCountsAreConstantExpressions) {
   const Case cases[] = {
-      {cfg("char s[2*3+1];\n"), {"s char[7] size 7 @0"}},
-      {"#define N 10\n" + cfg("char s[N+1];\n"), {"s char[11] size 11 @0"}},
-      {cfg("int s[sizeof(long) * 2];\n"), {"s int[8] size 16 @0"}},
+      {cfg_struct("char s[2*3+1];"), {"s char[7] size 7 @0"}},
+      {"#define N 10\n" + cfg_struct("char s[N+1];"),
+       {"s char[11] size 11 @0"}},
+      {cfg_struct("int s[sizeof(long) * 2];"), {"s int[8] size 16 @0"}},
       {"typedef struct { char a[3]; } trio;\n" +
-           cfg("char s[sizeof(trio)];\n"),
+           cfg_struct("char s[sizeof(trio)];"),
        {"s char[3] size 3 @0"}},
-      {cfg("char s[0x10];\n"), {"s char[16] size 16 @0"}},
-      {cfg("char s[0];\nint n;\n"), {"n int size 2 @0"},
+      {cfg_struct("char s[0x10];"), {"s char[16] size 16 @0"}},
+      {cfg_struct("char s[0];\nint n;"), {"n int size 2 @0"},
        {"2: member 's' has a zero array count; nothing written"}},
-      {cfg("char s[];\nint n;\n"), {"n int size 2 @0"},
+      {cfg_struct("char s[];\nint n;"), {"n int size 2 @0"},
        {"2: member 's' has an empty array count; nothing written"}},
-      {cfg("char s[1-2];\n"), {},
+      {cfg_struct("char s[1-2];"), {},
        {"2: member 's' has a negative array count"}},
-      {cfg("char s[2 +];\n"), {},
+      {cfg_struct("char s[2 +];"), {},
        {"2: member 's': array count '2 +' is not a C constant expression"}},
-      {cfg("char s[40000];\n"), {"s char[40000] size 40000 @0"}},
+      {cfg_struct("char s[40000];"), {"s char[40000] size 40000 @0"}},
   };
   for (const Case& c : cases) expect_case(c);
 }
 
 TEST(ParseSpecifiers, TypeWordsTypedefsAndTags) {
   const Case cases[] = {
-      {cfg("unsigned long total;\nshort int s;\nsigned char c;\n"),
+      {cfg_struct("unsigned long total;\nshort int s;\nsigned char c;"),
        {"total unsigned long size 4 @0", "s short size 2 @4",
         "c signed char size 1 @6"}},
-      {cfg("long double x;\ndouble y;\nfloat z;\n"),
+      {cfg_struct("long double x;\ndouble y;\nfloat z;"),
        {"x long double size 10 @0", "y double size 8 @10",
         "z float size 4 @18"}},
-      {cfg("word zone;\nbyte b;\nulong u;\nznnp aka;\n"),
+      {cfg_struct("word zone;\nbyte b;\nulong u;\nznnp aka;"),
        {"zone word size 2 @0", "b byte size 1 @2", "u ulong size 4 @3",
         "aka znnp size 8 @7"}},
       {"typedef unsigned short u16;\ntypedef u16 port_t[2];\n" +
-           cfg("port_t ports;\n"),
+           cfg_struct("port_t ports;"),
        {"ports unsigned short[2] size 4 @0"}},
-      {"enum mode { off, on };\n" + cfg("enum mode m;\nenum { a } n;\n"),
+      {"enum mode { off, on };\n" + cfg_struct("enum mode m;\nenum { a } n;"),
        {"m enum size 2 @0", "n enum size 2 @2"}},
-      {cfg("const volatile int x;\nstatic char c;\n"),
+      {cfg_struct("const volatile int x;\nstatic char c;"),
        {"x int size 2 @0", "c char size 1 @2"}},
-      {cfg("short char x;\nint y;\n"), {"y int size 2 @0"},
+      {cfg_struct("short char x;\nint y;"), {"y int size 2 @0"},
        {"2: member declaration: char with other type words; nothing written"}},
-      {cfg("int long long_x;\nlong int y;\n"),
+      {cfg_struct("int long long_x;\nlong int y;"),
        {"long_x long size 4 @0", "y long size 4 @4"}},
   };
   for (const Case& c : cases) expect_case(c);
@@ -225,36 +221,36 @@ TEST(ParseSpecifiers, TagsCompletedOnceDefined) {
       // follows it, arrays of it too.
       {"typedef struct node node_t;\ntypedef node_t pair[2];\n"
        "struct node { int a; char b; };\n" +
-           cfg("node_t n;\npair p;\n"),
+           cfg_struct("node_t n;\npair p;"),
        {"n struct node{a int @0, b char @2} size 3 @0",
         "p struct node{a int @0, b char @2}[2] size 6 @3"}},
       // A pointer to it needs no definition.
-      {"struct later;\n" + cfg("struct later *p;\n"),
+      {"struct later;\n" + cfg_struct("struct later *p;"),
        {"p pointer size 2 @0"},
        {"3: member 'p' is a pointer"}},
       // Never defined: its size is not known, and the layout stops.
-      {cfg("struct missing m;\nint after;\n"),
+      {cfg_struct("struct missing m;\nint after;"),
        {"after int size 2 @-1"},
        {"2: member 'm': 'struct missing' is not defined before it"}},
   };
   for (const Case& c : cases) expect_case(c);
-  const Parsed lost = parse(cfg("struct missing m;\nint after;\n"));
+  const Parsed lost = parse(cfg_struct("struct missing m;\nint after;"));
   EXPECT_EQ(lost.size, -1);
 }
 
 TEST(ParseRecords, NestedAndAnonymousRecords) {
   const Case cases[] = {
-      {cfg("struct in { int a; char b; } inner;\nchar c;\n"),
+      {cfg_struct("struct in { int a; char b; } inner;\nchar c;"),
        {"inner struct in{a int @0, b char @2} size 3 @0",
         "c char size 1 @3"}},
-      {cfg("union { int i; char c[3]; } u;\n"),
+      {cfg_struct("union { int i; char c[3]; } u;"),
        {"u union{i int @0, c char[3] @0} size 3 @0"}},
-      {cfg("union { int i; long l; };\nchar c;\n"),
+      {cfg_struct("union { int i; long l; };\nchar c;"),
        {"_union1 union{i int @0, l long @0} size 4 @0", "c char size 1 @4"},
        {"2: anonymous union written as field '_union1'"}},
-      {cfg("struct { struct { char deep; } mid; } outer;\n"),
+      {cfg_struct("struct { struct { char deep; } mid; } outer;"),
        {"outer struct{mid struct{deep char @0} @0} size 1 @0"}},
-      {cfg("struct tagged { int x; };\nint y;\n"),
+      {cfg_struct("struct tagged { int x; };\nint y;"),
        {"y int size 2 @0"},
        {"2: 'struct tagged' defined inside the structure declares no member"}},
   };
@@ -263,7 +259,7 @@ TEST(ParseRecords, NestedAndAnonymousRecords) {
 
 TEST(ParseRecords, WordAlignmentPadsFieldsAndRecord) {
   const Parsed p =
-      parse("#pragma pack(2)\n" + cfg("char c;\nint i;\nchar tail;\n"));
+      parse("#pragma pack(2)\n" + cfg_struct("char c;\nint i;\nchar tail;"));
   EXPECT_EQ(p.items,
             (std::vector<std::string>{"c char size 1 @0", "_pad1 pad 1 @1",
                                       "i int size 2 @2", "tail char size 1 @4",
@@ -274,19 +270,19 @@ TEST(ParseRecords, WordAlignmentPadsFieldsAndRecord) {
 
 TEST(ParseBitFields, UnitsOfTheirTypeFromTheLowBit) {
   const Case cases[] = {
-      {cfg("int a:1, b:3;\nint :0;\nchar c;\n"),
+      {cfg_struct("int a:1, b:3;\nint :0;\nchar c;"),
        {"_bits1 bits 2 @0 {a: bit 0, b: bits 1..3}", "c char size 1 @2"}},
-      {cfg("unsigned a:12;\nunsigned b:8;\n"),
+      {cfg_struct("unsigned a:12;\nunsigned b:8;"),
        {"_bits1 bits 2 @0 {a: bits 0..11}", "_bits2 bits 2 @2 {b: bits 0..7}"}},
-      {cfg("char lo:4;\nint hi:4;\n"),
+      {cfg_struct("char lo:4;\nint hi:4;"),
        {"_bits1 bits 1 @0 {lo: bits 0..3}", "_bits2 bits 2 @1 {hi: bits 0..3}"}},
-      {"#define W 3\n" + cfg("long a:W*2;\n"),
+      {"#define W 3\n" + cfg_struct("long a:W*2;"),
        {"_bits1 bits 4 @0 {a: bits 0..5}"}},
-      {cfg("int wide:17;\n"), {},
+      {cfg_struct("int wide:17;"), {},
        {"2: bit-field 'wide' of type 'int' is wider than its 16 bits"}},
-      {cfg("float f:2;\n"), {},
+      {cfg_struct("float f:2;"), {},
        {"2: bit-field 'f' of type 'float' is not translated"}},
-      {cfg("int w:n;\n"), {},
+      {cfg_struct("int w:n;"), {},
        {"2: bit-field 'w': width 'n' is not known"}},
   };
   for (const Case& c : cases) expect_case(c);
@@ -294,26 +290,26 @@ TEST(ParseBitFields, UnitsOfTheirTypeFromTheLowBit) {
 
 TEST(ParseErrors, MalformedDeclarationsAreSkippedAndReadingGoesOn) {
   const Case cases[] = {
-      {cfg("int ;\nint a;\n"), {"a int size 2 @0"},
+      {cfg_struct("int ;\nint a;"), {"a int size 2 @0"},
        {"2: declaration of one word is not translated; nothing written"}},
-      {cfg("int *;\nint a;\n"), {"a int size 2 @0"},
+      {cfg_struct("int *;\nint a;"), {"a int size 2 @0"},
        {"2: expected a member name; nothing written"}},
-      {cfg("lonely;\nint a;\n"), {"a int size 2 @0"},
+      {cfg_struct("lonely;\nint a;"), {"a int size 2 @0"},
        {"2: declaration of one word is not translated"}},
-      {cfg("int a[3;\nint b;\n"), {"b int size 2 @0"},
+      {cfg_struct("int a[3;\nint b;"), {"b int size 2 @0"},
        {"2: unclosed '[' in member declaration"}},
-      {cfg("int (*p;\nint b;\n"), {"b int size 2 @0"},
+      {cfg_struct("int (*p;\nint b;"), {"b int size 2 @0"},
        {"2: missing ')' in declarator"}},
-      {cfg("@ $\nint b;\n"), {"b int size 2 @0"},
+      {cfg_struct("@ $\nint b;"), {"b int size 2 @0"},
        {"2: unexpected '@' in member declaration"}},
-      {cfg("int a b;\nint c;\n"), {"a int size 2 @0", "c int size 2 @2"},
+      {cfg_struct("int a b;\nint c;"), {"a int size 2 @0", "c int size 2 @2"},
        {"2: unexpected 'b' after member 'a'"}},
-      {cfg("int a, , b;\nint c;\n"),
+      {cfg_struct("int a, , b;\nint c;"),
        {"a int size 2 @0", "b int size 2 @2", "c int size 2 @4"},
        {"2: expected a member name after ','"}},
-      {cfg("typedef int t;\nint c;\n"), {"c int size 2 @0"},
+      {cfg_struct("typedef int t;\nint c;"), {"c int size 2 @0"},
        {"2: typedef inside the structure is not C"}},
-      {cfg("int a\n"), {"a int size 2 @0"},
+      {cfg_struct("int a"), {"a int size 2 @0"},
        {"2: missing ';' after member declaration"}},
   };
   for (const Case& c : cases) expect_case(c);
@@ -351,7 +347,7 @@ TEST(ParseHead, FileScopeDeclarationsBeforeTheHead) {
 
 TEST(ParseHead, DeclarationsFromIncludes) {
   const Parsed p = parse(
-      "#include \"types.h\"\n" + cfg("u32 serial;\nstruct pair two;\n"),
+      "#include \"types.h\"\n" + cfg_struct("u32 serial;\nstruct pair two;"),
       {{"types.h",
         "typedef unsigned long u32;\n"
         "struct pair { int a, b; };\n"}});
@@ -362,8 +358,9 @@ TEST(ParseHead, DeclarationsFromIncludes) {
 
   // A record defined in an include and used by struct _cfg: what is wrong
   // with its members is said where it is used, naming its place.
-  const Parsed held = parse("#include \"bad.h\"\n" + cfg("struct bad b;\n"),
-                            {{"bad.h", "struct bad {\n  int ok;\n  int *p;\n};\n"}});
+  const Parsed held =
+      parse("#include \"bad.h\"\n" + cfg_struct("struct bad b;"),
+            {{"bad.h", "struct bad {\n  int ok;\n  int *p;\n};\n"}});
   ASSERT_EQ(held.warnings.size(), 1u);
   EXPECT_EQ(held.warnings[0].rfind("3: member 'b': in 'struct bad' of bad.h:3, ",
                                    0),
@@ -372,7 +369,7 @@ TEST(ParseHead, DeclarationsFromIncludes) {
 }
 
 TEST(ParseRecords, RecordOverSixtyFourKiBIsWarnedAbout) {
-  const Parsed p = parse(cfg("char a[40000];\nchar b[40000];\n"));
+  const Parsed p = parse(cfg_struct("char a[40000];\nchar b[40000];"));
   EXPECT_EQ(p.size, 80000);
   ASSERT_EQ(p.warnings.size(), 1u);
   EXPECT_EQ(p.warnings[0].rfind("4: 'struct _cfg' has 80000 bytes, more than "
@@ -390,10 +387,10 @@ TEST(ParseListener, LayoutDoesNotDependOnThePascalSide) {
   const std::string header =
       "#define N 3\n"
       "typedef unsigned word;\n" +
-      cfg("  char far *p;\n"
-          "  int end[N*2];\n"
-          "  struct { char c; } ;\n"
-          "  foo f;\n");
+      cfg_struct("  char far *p;\n"
+                 "  int end[N*2];\n"
+                 "  struct { char c; } ;\n"
+                 "  foo f;");
   const Parsed told = parse(header);
   const Parsed alone = parse(header, {}, false);
   EXPECT_EQ(alone.items, told.items);

@@ -9,7 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "test_text.h"
+
 namespace {
+
+// The texts of the tokens `pp` hands out from here on, joined by blanks;
+// with `pack`, the alignment the last of them carries.
+std::string joined_tokens(Preprocessor& pp, int* pack = nullptr) {
+  std::string joined;
+  for (Token t; pp.next(t);) {
+    if (!joined.empty()) joined += ' ';
+    joined += t.text;
+    if (pack) *pack = pp.pack_of(t).pack;
+  }
+  return joined;
+}
 
 // The tokens of active code, joined by blanks, and the warnings.
 struct Preprocessed {
@@ -24,15 +38,10 @@ Preprocessed preprocess(const std::string& text,
   std::stringbuf in(text);
   Preprocessed run;
   Preprocessor pp(in, includes_from_memory(includes), [&](const Warning& w) {
-    run.warnings.push_back((w.file.empty() ? "" : w.file + ":") +
-                           std::to_string(w.line) + ": " + w.text);
+    run.warnings.push_back(warning_line(w));
   });
   pp.begin(compiler);
-  for (Token t; pp.next(t);) {
-    if (!run.tokens.empty()) run.tokens += ' ';
-    run.tokens += t.text;
-    run.pack = pp.pack_of(t).pack;
-  }
+  run.tokens = joined_tokens(pp, &run.pack);
   return run;
 }
 
@@ -74,15 +83,6 @@ TEST(Preprocessor, AnExpansionStandsAtItsUseHoweverDeepItsMacrosNest) {
   EXPECT_EQ(seen, "x@5 char@5 *@5 1@5 ");
 }
 
-// Macros A0 to A`top`, each twice the one before: A20 gives 2M tokens.
-std::string doubling(int top) {
-  std::string s = "#define A0 1\n";
-  for (int i = 1; i <= top; ++i)
-    s += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) +
-         "+A" + std::to_string(i - 1) + "\n";
-  return s;
-}
-
 TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
   // The limits are lowered: 1,000 tokens an expansion, 2,000 in all and
   // one more for each byte of code.
@@ -93,9 +93,10 @@ TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
   };
   const std::vector<Case> cases = {
       // A10 gives 2,047 tokens.
-      {doubling(10) + "A10\n", "1 + 1", "expansion of macro 'A10' is too large; cut"},
+      {doubling_macros(10) + "A10\n", "1 + 1",
+       "expansion of macro 'A10' is too large; cut"},
       // An #if whose value the cut leaves unknown keeps nothing silently.
-      {doubling(10) + "#if A10\nkept\n#endif\nafter\n", "after",
+      {doubling_macros(10) + "#if A10\nkept\n#endif\nafter\n", "after",
        "'#if A10': group left out: macro 'A10' too large to evaluate, its "
        "expansion cut"},
       // Macros nested deeper than 200.
@@ -107,14 +108,14 @@ TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
        }(),
        "after", "macro 'D99' nests more than 200 deep; expansion cut"},
       // A8 gives 511 tokens: the fourth #if is cut.
-      {doubling(8) + "#if A8\n#endif\n#if A8\n#endif\n#if A8\n#endif\n"
-                     "#if A8\n#endif\nafter\n",
+      {doubling_macros(8) + "#if A8\n#endif\n#if A8\n#endif\n#if A8\n#endif\n"
+                            "#if A8\n#endif\nafter\n",
        "after",
        "the header's macro expansions give more than 2000 tokens in all: "
        "this and every later expansion cut"},
       // The 22 bytes of the lines of code let the expansions give as many
       // tokens more.
-      {doubling(8) + "x1 x2 x3 x4\nA8 A8 A8 A8\n", "x1 x2 x3 x4 1 + 1",
+      {doubling_macros(8) + "x1 x2 x3 x4\nA8 A8 A8 A8\n", "x1 x2 x3 x4 1 + 1",
        "the header's macro expansions give more than 2022 tokens in all: "
        "this and every later expansion cut"},
   };
@@ -125,10 +126,7 @@ TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
     pp.limits.per_expansion = 1000;
     pp.limits.in_all = 2000;
     pp.limits.per_byte_of_code = 1;
-    std::string tokens;
-    for (Token t; pp.next(t);)
-      if (tokens.size() < 100)
-        tokens += (tokens.empty() ? "" : " ") + std::string(t.text);
+    const std::string tokens = joined_tokens(pp);
     EXPECT_EQ(tokens.substr(0, c.tokens_start.size()), c.tokens_start);
     ASSERT_FALSE(warnings.empty()) << c.warning;
     EXPECT_EQ(warnings[0].text, c.warning);
@@ -139,7 +137,7 @@ TEST(Preprocessor, AnExpansionCutByALimitIsALostLayout) {
 
 TEST(Preprocessor, ExpansionsAreBoundedAsTheProgramRunsThem) {
   // The limits as they stand: a million tokens an expansion, 16M in all.
-  std::stringbuf in(doubling(20) + "#if A20\nkept\n#endif\nafter\n");
+  std::stringbuf in(doubling_macros(20) + "#if A20\nkept\n#endif\nafter\n");
   std::vector<Warning> warnings;
   Preprocessor pp(in, nullptr, [&](const Warning& w) { warnings.push_back(w); });
   EXPECT_EQ(pp.limits.per_expansion, size_t(1) << 20);
@@ -172,9 +170,7 @@ TEST(Preprocessor, AnExpansionIsCutOnlyWhereNoClosingTokenCanComeOfIt) {
     ASSERT_TRUE(pp.next(t));
     EXPECT_EQ(t.text, "1");
     EXPECT_EQ(pp.cut_expansion(), c.cut) << c.defines;
-    std::string rest;
-    while (pp.next(t)) rest += (rest.empty() ? "" : " ") + std::string(t.text);
-    EXPECT_EQ(rest, c.rest) << c.defines;
+    EXPECT_EQ(joined_tokens(pp), c.rest) << c.defines;
   }
 }
 

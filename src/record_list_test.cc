@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "test_text.h"
 #include "unit_check.h"
 
 namespace {
@@ -31,8 +32,7 @@ std::string convert(const std::string& header, const std::string& unit,
   const std::string text =
       convert_string(header, &given, result, {}, names_of(unit, records));
   if (warnings)
-    for (const Warning& w : given)
-      warnings->push_back(std::to_string(w.line) + ": " + w.text);
+    for (const Warning& w : given) warnings->push_back(warning_line(w));
   return text;
 }
 
@@ -366,7 +366,7 @@ TEST(RecordList, CfgByNameIsTheDefaultUnit) {
     std::vector<std::string> by_name, plain;
     std::vector<Warning> w;
     EXPECT_EQ(convert(h, "cfgdef", {"_cfg"}, &by_name), convert_string(h, &w)) << h;
-    for (const Warning& x : w) plain.push_back(std::to_string(x.line) + ": " + x.text);
+    for (const Warning& x : w) plain.push_back(warning_line(x));
     EXPECT_EQ(by_name, plain) << h;
   }
 }

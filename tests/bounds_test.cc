@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "test_text.h"
 
 namespace {
 
@@ -292,14 +293,6 @@ const std::vector<Bound> kManyLines = {
 
 // Expansions that are huge or many: cut by the run's bounds and reported,
 // each a lost layout.
-std::string doubling_macros(int top) {
-  std::string s = "#define A0 1\n";
-  for (int i = 1; i <= top; ++i)
-    s += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) +
-         "+A" + std::to_string(i - 1) + "\n";
-  return s;
-}
-
 const std::vector<Bound> kExpansions = {
     {"1,000 counts naming a macro of 1M tokens",
      [](const ScratchDir& d) {

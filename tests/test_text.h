@@ -1,6 +1,6 @@
 // Copyright 2026 The tovimar Authors.
 // The texts tests build and read back: a struct _cfg around member lines,
-// and a warning as a line "LINE: text".
+// macros that double at each step, and a warning as a line "LINE: text".
 
 #ifndef TOVIMAR_TESTS_TEST_TEXT_H_
 #define TOVIMAR_TESTS_TEST_TEXT_H_
@@ -21,6 +21,16 @@ inline std::string cfg_struct(const std::string& members,
                               Brace brace = Brace::kSameLine) {
   return (brace == Brace::kSameLine ? "struct _cfg {\n" : "struct _cfg\n{\n") +
          members + "\n};\n";
+}
+
+/// Macros A0 to A`top`, A0 being 1 and each other the one before added to
+/// itself: A`top` expands to 2^(top+1) - 1 tokens, A20 to 2M.
+inline std::string doubling_macros(int top) {
+  std::string s = "#define A0 1\n";
+  for (int i = 1; i <= top; ++i)
+    s += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) +
+         "+A" + std::to_string(i - 1) + "\n";
+  return s;
 }
 
 /// A warning as tests compare it: "LINE: text", after "FILE:" when it is
