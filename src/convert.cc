@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <climits>
 #include <functional>
-#include <memory>
+#include <initializer_list>
 #include <sstream>
 #include <unordered_set>
 
@@ -51,6 +50,9 @@ constexpr std::string_view kTurboPascalTypes =
     "{$ENDIF}\r\n"
     "\r\n";
 
+// What follows the last field line of _cfg written member by member.
+constexpr std::string_view kCfgEnd = "end;\r\n\r\n";
+
 // What follows the last record's "end;" and its empty line.
 constexpr std::string_view kUnitEnd =
     "implementation\r\n"
@@ -72,16 +74,21 @@ constexpr std::array<char, N> joined(
   return text;
 }
 
-constexpr std::string_view kFixedTailEnd = "end;\r\n\r\n";
 constexpr size_t kFixedHeadSize =
     kCfgdefStart.size() + kZnnpRecord.size() + kCfgHead.size();
-constexpr size_t kFixedTailSize = kFixedTailEnd.size() + kUnitEnd.size();
+constexpr size_t kFixedTailSize = kCfgEnd.size() + kUnitEnd.size();
 constexpr std::array<char, kFixedHeadSize> kFixedHead =
     joined<kFixedHeadSize>({kCfgdefStart, kZnnpRecord, kCfgHead});
 constexpr std::array<char, kFixedTailSize> kFixedTail =
-    joined<kFixedTailSize>({kFixedTailEnd, kUnitEnd});
+    joined<kFixedTailSize>({kCfgEnd, kUnitEnd});
 
 }  // namespace
+
+const std::string_view kUnitHead(kFixedHead.data(), kFixedHead.size());
+
+const std::string_view kUnitTail(kFixedTail.data(), kFixedTail.size());
+
+const size_t kConstOffset = kCfgdefStart.size();
 
 std::string unit_start(const std::string& unit_name) {
   return "unit " + unit_name + ";\r\n\r\ninterface\r\n\r\n";
@@ -103,31 +110,44 @@ std::string_view cfg_head(const UnitNames& names) {
   return names.portable ? kPortableCfgHead : kCfgHead;
 }
 
-}  // namespace
+// The unit's text before its records: its start, `znnp` when the head
+// declares it whether used or not, and `first`, the head of a record
+// written as it is read.
+std::string unit_head(const std::string& start, std::string_view znnp,
+                      std::string_view first) {
+  std::string text;
+  text.reserve(start.size() + znnp.size() + first.size());
+  text.append(start).append(znnp).append(first);
+  return text;
+}
 
-const std::string_view kUnitHead(kFixedHead.data(), kFixedHead.size());
+// The unit cfgdef of the record _cfg alone has the fixed head, which
+// declares znnp whether a field uses it or not.
+bool has_fixed_head(const UnitNames& names) {
+  return names.unit == "cfgdef" && !names.portable && !names.all &&
+         (names.records.empty() ||
+          (names.records.size() == 1 && names.records[0] == "_cfg"));
+}
 
-const std::string_view kUnitTail(kFixedTail.data(), kFixedTail.size());
+// The names, in lower case, that a constant must not take in the unit.
+std::vector<std::string> names_declared(const UnitNames& names) {
+  std::vector<std::string> out = {lower_case(names.unit)};
+  if (names.records.empty() && !names.all) out.push_back("_cfg");
+  for (const std::string& r : names.record_names) out.push_back(lower_case(r));
+  return out;
+}
 
-const size_t kConstOffset = kCfgdefStart.size();
-
-namespace {
-
-constexpr size_t kFlushSize = 1 << 18;
-
-// Reads the header up to the end of struct _cfg, handing each laid-out
-// field of the record to `sink`; `on_head` is called once the head is
-// found, before any field.
-// Warnings come in the order they are found, and a declaration is judged
-// only once the tokens after it are read: a directive read ahead, or the
-// members of a nested block, may be reported before the declaration
-// itself. The warnings of each member declaration are held and handed on
-// sorted by line when the next one starts.
+// Hands on the warnings sorted by line. They come in the order they are
+// found, and a declaration is judged only once the tokens after it are
+// read: a directive read ahead, or the members of a nested block, may be
+// reported before the declaration itself. They are held until a line is
+// known to be past them: the start of the next member declaration of a
+// record written as it is read, or the end of a step of the run.
 struct WarningOrder {
   static constexpr size_t kMaxHeld = 4096;
   const WarningSink& out;
   const Preprocessor* pp = nullptr;
-  std::vector<std::pair<long, Warning>> held;
+  std::vector<std::pair<long, Warning>> held = {};
 
   // A warning about an included file keeps its place among the others.
   long key_of(const Warning& w) const {
@@ -157,12 +177,13 @@ struct WarningOrder {
 
 // Finds the member declaration of _cfg after which the unit can no
 // longer place the fields, and keeps the warnings given while it was read
-// and the offsets were still known: one of them says why.
+// and the offsets were still known: one of them says why. Watches nothing
+// without a report to fill.
 struct LossWatch {
   const RecordLayout& layout;
   UnitLayout* report;
-  long line = 0;               // where the declaration being read starts
-  std::vector<Warning> heard;  // its warnings so far
+  long line = 0;                    // where the declaration being read starts
+  std::vector<Warning> heard = {};  // its warnings so far
 
   void warned(const Warning& w) {
     if (report && report->lost_line == 0 && layout.offsets_known)
@@ -189,30 +210,6 @@ struct LossWatch {
     line = next_line;
   }
 };
-
-// The unit cfgdef of the record _cfg alone has the fixed head, which
-// declares znnp whether a field uses it or not.
-bool has_fixed_head(const UnitNames& names) {
-  return names.unit == "cfgdef" && !names.portable && !names.all &&
-         (names.records.empty() ||
-          (names.records.size() == 1 && names.records[0] == "_cfg"));
-}
-
-// The names, in lower case, that a constant must not take in the unit.
-std::vector<std::string> names_declared(const UnitNames& names) {
-  std::vector<std::string> out = {lower_case(names.unit)};
-  if (names.records.empty() && !names.all) out.push_back("_cfg");
-  for (const std::string& r : names.record_names) out.push_back(lower_case(r));
-  return out;
-}
-
-using BodyWarnings = std::vector<std::pair<long, Warning>>;
-
-
-UnitLayout named_layout(const std::string& name, const std::string& asked,
-                        const TypeRef& type, const DeclParser& parser,
-                        const BodyWarnings& body_warnings,
-                        PascalDialect dialect);
 
 // The Pascal side warns through the parser, which drops or holds what is
 // said of code it reads only to skip it.
@@ -268,9 +265,9 @@ std::vector<HeaderConstant> header_constants(Preprocessor& pp,
   return out;
 }
 
-// The const section of the unit: the constants its counts name, and with
-// --constants every other constant of the header Pascal can declare,
-// those it cannot named in one warning at the header's end.
+// The unit's const section: the constants the counts name, and with
+// --constants every other constant of the header whose name Pascal can
+// take beside those, the unit's own names and `record_names`.
 std::string const_section(const PascalNames& pascal, const UnitNames& names,
                           Preprocessor& pp, const DeclParser& parser,
                           const std::vector<std::string>& record_names) {
@@ -327,90 +324,6 @@ void warn_records_too_large(const std::vector<NamedRecord>& records,
   }
 }
 
-// Reads the whole header and writes the records of `names` in order, with
-// the warnings of their bodies and of the records they hold inline; lays
-// each out in `layouts` when given.
-ConvertResult write_named_records(std::istream& in, std::ostream& out,
-                                  const WarningSink& warn,
-                                  const IncludeOpener& open_include,
-                                  const CompilerSettings& compiler,
-                                  const UnitNames& names,
-                                  std::vector<UnitLayout>* layouts) {
-  ConvertResult result;
-  WarningOrder order{warn, nullptr, {}};
-  Preprocessor pp(*in.rdbuf(), open_include,
-                  [&order](const Warning& w) { order.add(w); });
-  order.pp = &pp;
-  pp.begin(compiler);
-  DeclParser parser(pp);
-  parser.model = compiler.model;
-  parser.head_tag.clear();
-  PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
-  pascal.unit_names = names_declared(names);
-  if (names.portable) pascal.dialect = PascalDialect::kPortable;
-  parser.listener = &pascal;
-  BodyWarnings body_warnings;
-  parser.body_warn = [&](const Warning& w) {
-    body_warnings.emplace_back(order.key_of(w), w);
-  };
-  parser.find_head();
-  result.lines_read = pp.lines_read;
-  std::vector<NamedRecord> records;
-  std::vector<std::string> asked = names.records;
-  if (names.all) {
-    asked.clear();
-    const auto warn_name = [&pp](const RecordName& n, std::string text) {
-      pp.warn_at(n.file, n.line, std::move(text));
-    };
-    for (FoundRecord& found :
-         every_record(parser.record_names, parser.tags, pascal.unit_names,
-                      pascal.dialect, warn_name)) {
-      records.push_back(std::move(found.record));
-      asked.push_back(std::move(found.c_name));
-    }
-  }
-  for (size_t i = 0; i < names.records.size(); ++i) {
-    TypeRef t = find_record(names.records[i], parser.tags, parser.typedefs);
-    if (!t) {
-      result.missing_record = names.records[i];
-      order.flush();
-      return result;
-    }
-    records.push_back({names.record_names[i], std::move(t)});
-  }
-  result.head_found = true;
-  warn_records_too_large(records, parser);
-  std::string text;
-  const RecordsWritten written = write_records(records, pascal, text);
-  std::vector<bool> given(body_warnings.size(), false);
-  for (const Type* record : written.records) {
-    auto span = parser.record_warnings.find(record);
-    if (span == parser.record_warnings.end()) continue;
-    for (size_t i = span->second.first; i < span->second.second; ++i)
-      if (!given[i]) {
-        given[i] = true;
-        order.add(body_warnings[i].first, body_warnings[i].second);
-      }
-  }
-  order.flush();
-  std::vector<std::string> pascal_records;
-  for (const NamedRecord& r : records) pascal_records.push_back(r.name);
-  const std::string constants =
-      const_section(pascal, names, pp, parser, pascal_records);
-  order.flush();
-  std::string head = unit_start(names) + constants;
-  if (has_fixed_head(names) || written.uses_znnp) head += znnp_record(names);
-  out.write(head.data(), std::streamsize(head.size()));
-  out.write(text.data(), std::streamsize(text.size()));
-  out.write(kUnitEnd.data(), std::streamsize(kUnitEnd.size()));
-  if (layouts)
-    for (size_t i = 0; i < records.size(); ++i)
-      layouts->push_back(named_layout(records[i].name, asked[i],
-                                      records[i].type, parser, body_warnings,
-                                      pascal.dialect));
-  return result;
-}
-
 // Appends the fields of `item`, nested ones too, under the Pascal path
 // `prefix` and the C path `c_prefix`, as the unit for `dialect` names them.
 void collect_fields(const RecordItem& item, const std::string& prefix,
@@ -439,31 +352,6 @@ void collect_fields(const RecordItem& item, const std::string& prefix,
     collect_fields(sub, inner + ".", sub_c_prefix, at, dialect, out);
 }
 
-// The unit of struct _cfg as it is written: the field lines of the
-// laid-out entries, handed to `out` in large pieces, and each field also
-// given to `report` when there is one.
-struct UnitText {
-  std::ostream& out;
-  const PascalNames& pascal;
-  UnitLayout* report;
-  bool declares_znnp_late;  // a head that declares znnp only when used
-  bool znnp_used = false;
-  std::string text = std::string();
-
-  void add(const RecordItem& item) {
-    if (declares_znnp_late && !znnp_used && item.kind == RecordItem::kField)
-      znnp_used = uses_znnp(*item.type);
-    pascal.write_item(item, 1, -1, text);
-    if (report)
-      collect_fields(item, "", "", 0, pascal.dialect, report->fields);
-    if (text.size() >= kFlushSize) flush();
-  }
-  void flush() {
-    out.write(text.data(), std::streamsize(text.size()));
-    text.clear();
-  }
-};
-
 // The records that `type` holds, itself included, each once.
 void records_held(const Type* type, std::vector<const Type*>& out) {
   while (type->kind == TypeKind::kArray) type = type->element.get();
@@ -474,6 +362,10 @@ void records_held(const Type* type, std::vector<const Type*>& out) {
   for (const RecordItem& item : type->items)
     if (item.kind == RecordItem::kField) records_held(item.type.get(), out);
 }
+
+// The warnings that file-scope record bodies raised, in the order they
+// were given, each with the line it sorts by.
+using BodyWarnings = std::vector<std::pair<long, Warning>>;
 
 // A record asked for as `asked` and written as `name`, laid out for a
 // layout test. When the unit cannot place all of it, the warnings that
@@ -511,6 +403,257 @@ UnitLayout named_layout(const std::string& name, const std::string& asked,
   return report;
 }
 
+// The unit's text as it is made. Records written at the end are held
+// whole until the const section, known last, is put before them. A record
+// written as it is read goes out in large pieces, and all of it at its
+// end; what is known only later is put in place by the caller.
+struct UnitText {
+  static constexpr size_t kFlushSize = 1 << 18;
+  std::ostream& out;
+  const PascalNames& pascal;
+  UnitLayout* report;  // the fields of the record written as it is read
+  bool declares_znnp_late;  // a head that declares znnp only when used
+  bool znnp_used = false;
+  bool written_out = false;  // some of the text has gone to `out`
+  std::string text = std::string();
+
+  // Writes the field line of `item` of the record written as it is read.
+  void add(const RecordItem& item) {
+    if (declares_znnp_late && !znnp_used && item.kind == RecordItem::kField)
+      znnp_used = uses_znnp(*item.type);
+    pascal.write_item(item, 1, -1, text);
+    if (report)
+      collect_fields(item, "", "", 0, pascal.dialect, report->fields);
+    if (text.size() >= kFlushSize) write_out();
+  }
+  void write_out() {
+    out.write(text.data(), std::streamsize(text.size()));
+    text.clear();
+    written_out = true;
+  }
+  // Puts `late` at `at`, the end of the unit's start: in the text while it
+  // is held whole, else into `result` for the caller.
+  void put_late(std::string late, size_t at, ConvertResult& result) {
+    if (written_out) {
+      result.late_head = std::move(late);
+      result.insert_at = at;
+      return;
+    }
+    out.write(text.data(), std::streamsize(at));
+    out.write(late.data(), std::streamsize(late.size()));
+    out.write(text.data() + at, std::streamsize(text.size() - at));
+    text.clear();
+    written_out = true;
+  }
+};
+
+// One conversion, its reader of the header, parser and Pascal names set
+// up once. There are two ways to its records, told apart by `streamed_`:
+// struct _cfg alone is written field by field as its body is read, and
+// reading stops at its end unless the constants after it are wanted; the
+// records asked for by name, or every one, are found once the whole
+// header is read, then written.
+class Conversion {
+ public:
+  Conversion(std::istream& in, std::ostream& out, const WarningSink& warn,
+             const IncludeOpener& open_include,
+             const CompilerSettings& compiler, const UnitNames& names,
+             std::vector<UnitLayout>* layouts);
+
+  // Reads the header up to its records: to the '{' of struct _cfg, or to
+  // its end, where those asked for are looked up. False when one is not
+  // found.
+  bool find_records();
+  // Writes the unit's start, its records and its end.
+  void write_unit();
+  // Reads on for the constants where reading stopped early, and puts
+  // what is known only at the end before the records: the const section,
+  // and znnp when a field uses it and the head lacks it.
+  void finish();
+  // Hands on the warnings still held; what the run found.
+  ConvertResult end();
+
+ private:
+  // The records asked for by name, or every one, looked up in what the
+  // header defines; false when one is missing.
+  bool look_up_records();
+  // Reads the body of struct _cfg, writing each field line as it comes.
+  void write_record_as_read();
+  // Writes the records looked up, and the warnings of their bodies and of
+  // the records they hold inline.
+  void write_records_found();
+  // Lays out each record written in `layouts_`.
+  void report_layouts();
+
+  const UnitNames& names_;
+  const bool streamed_;
+  const bool fixed_head_;
+  const std::string start_;  // the unit's start, before the const section
+  std::vector<UnitLayout>* layouts_;
+  UnitLayout* report_;   // the layout of struct _cfg written as read
+  RecordLayout layout_;  // the same as laid out in C
+  WarningOrder order_;
+  LossWatch loss_;
+  Preprocessor pp_;
+  DeclParser parser_;
+  PascalNames pascal_;
+  UnitText unit_;
+  BodyWarnings body_warnings_;
+  std::vector<NamedRecord> records_;  // looked up
+  std::vector<std::string> asked_;    // each one's C name, as asked for
+  ConvertResult result_;
+};
+
+// The compiler's settings put in force before `pp` reads the header.
+Preprocessor& begun(Preprocessor& pp, const CompilerSettings& compiler) {
+  pp.begin(compiler);
+  return pp;
+}
+
+Conversion::Conversion(std::istream& in, std::ostream& out,
+                       const WarningSink& warn,
+                       const IncludeOpener& open_include,
+                       const CompilerSettings& compiler, const UnitNames& names,
+                       std::vector<UnitLayout>* layouts)
+    : names_(names),
+      streamed_(names.records.empty() && !names.all),
+      fixed_head_(has_fixed_head(names)),
+      start_(fixed_head_ ? std::string(kCfgdefStart) : unit_start(names)),
+      layouts_(layouts),
+      report_(layouts && streamed_ ? &layouts->emplace_back() : nullptr),
+      order_{warn, &pp_},
+      loss_{layout_, report_},
+      pp_(*in.rdbuf(), open_include,
+          [this](const Warning& w) {
+            loss_.warned(w);
+            order_.add(w);
+          }),
+      parser_(begun(pp_, compiler)),
+      pascal_(pp_, &parser_.sizeof_type(), warn_through(parser_)),
+      unit_{out, pascal_, report_, !fixed_head_} {
+  parser_.model = compiler.model;
+  parser_.listener = &pascal_;
+  pascal_.unit_names = names_declared(names);
+  if (names.portable) pascal_.dialect = PascalDialect::kPortable;
+  if (streamed_) {
+    // The warnings of a member declaration are handed on when the next
+    // one starts, and tell where the unit stops placing fields.
+    parser_.at_declaration = [this](long line) {
+      loss_.declaration_ends(line);
+      order_.flush(line);
+    };
+  } else {
+    // No record is written as it is read; each body's warnings are kept
+    // for the records the unit writes.
+    parser_.head_tag.clear();
+    parser_.body_warn = [this](const Warning& w) {
+      body_warnings_.emplace_back(order_.key_of(w), w);
+    };
+  }
+}
+
+bool Conversion::find_records() {
+  const bool at_head = parser_.find_head();
+  if (!streamed_) return result_.head_found = look_up_records();
+  result_.head_inactive = !at_head && parser_.head_left_out;
+  return result_.head_found = at_head;
+}
+
+bool Conversion::look_up_records() {
+  if (names_.all) {
+    const auto warn_name = [this](const RecordName& n, std::string text) {
+      pp_.warn_at(n.file, n.line, std::move(text));
+    };
+    for (FoundRecord& found :
+         every_record(parser_.record_names, parser_.tags, pascal_.unit_names,
+                      pascal_.dialect, warn_name)) {
+      records_.push_back(std::move(found.record));
+      asked_.push_back(std::move(found.c_name));
+    }
+  }
+  for (size_t i = 0; i < names_.records.size(); ++i) {
+    TypeRef t = find_record(names_.records[i], parser_.tags, parser_.typedefs);
+    if (!t) {
+      result_.missing_record = names_.records[i];
+      return false;
+    }
+    records_.push_back({names_.record_names[i], std::move(t)});
+    asked_.push_back(names_.records[i]);
+  }
+  return true;
+}
+
+void Conversion::write_unit() {
+  // The text grows as it is written: a small header's unit takes a few
+  // KiB, and a large one's buffer reaches its full size once and keeps it.
+  unit_.text = unit_head(start_, fixed_head_ ? znnp_record(names_) : "",
+                         streamed_ ? cfg_head(names_) : "");
+  if (streamed_)
+    write_record_as_read();
+  else
+    write_records_found();
+  order_.flush();
+  unit_.text += kUnitEnd;
+  if (streamed_) unit_.write_out();
+}
+
+void Conversion::write_record_as_read() {
+  parser_.parse_head_body(layout_,
+                          [this](RecordItem&& item) { unit_.add(item); });
+  loss_.declaration_ends(LONG_MAX);
+  unit_.text += kCfgEnd;
+}
+
+void Conversion::write_records_found() {
+  warn_records_too_large(records_, parser_);
+  const RecordsWritten written = write_records(records_, pascal_, unit_.text);
+  unit_.znnp_used = written.uses_znnp;
+  // Each warning once, though several records written hold its record.
+  std::vector<bool> given(body_warnings_.size(), false);
+  for (const Type* record : written.records) {
+    auto span = parser_.record_warnings.find(record);
+    if (span == parser_.record_warnings.end()) continue;
+    for (size_t i = span->second.first; i < span->second.second; ++i)
+      if (!given[i]) {
+        given[i] = true;
+        order_.add(body_warnings_[i].first, body_warnings_[i].second);
+      }
+  }
+}
+
+void Conversion::finish() {
+  // The header's constants may stand after struct _cfg: it is read to
+  // its end, its declarations kept as before the head.
+  if (streamed_ && names_.constants) {
+    parser_.at_declaration = nullptr;
+    parser_.head_tag.clear();
+    parser_.find_head();
+  }
+  std::vector<std::string> record_names;
+  for (const NamedRecord& r : records_) record_names.push_back(r.name);
+  std::string late =
+      const_section(pascal_, names_, pp_, parser_, record_names);
+  order_.flush();
+  if (!fixed_head_ && unit_.znnp_used) late += znnp_record(names_);
+  unit_.put_late(std::move(late), start_.size(), result_);
+  report_layouts();
+}
+
+void Conversion::report_layouts() {
+  if (report_) report_->size = layout_.offsets_known ? layout_.size : -1;
+  if (!layouts_ || streamed_) return;
+  for (size_t i = 0; i < records_.size(); ++i)
+    layouts_->push_back(named_layout(records_[i].name, asked_[i],
+                                     records_[i].type, parser_, body_warnings_,
+                                     pascal_.dialect));
+}
+
+ConvertResult Conversion::end() {
+  order_.flush();
+  result_.lines_read = pp_.lines_read;
+  return std::move(result_);
+}
+
 }  // namespace
 
 ConvertResult convert_header(std::istream& in, std::ostream& out,
@@ -519,82 +662,12 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const CompilerSettings& compiler,
                              const UnitNames& names,
                              std::vector<UnitLayout>* layouts) {
-  if (!names.records.empty() || names.all)
-    return write_named_records(in, out, warn, open_include, compiler, names,
-                               layouts);
-  // The phases of the conversion of struct _cfg, in order. Each pulls
-  // what it needs from the one before: the preprocessor reads a line when
-  // the parser wants a token, and each member is laid out and written as
-  // soon as it is read, so that only the block being read is held.
-  ConvertResult result;
-  UnitLayout* report = nullptr;
-  if (layouts) report = &layouts->emplace_back();
-  RecordLayout layout;
-  WarningOrder order{warn, nullptr, {}};
-  LossWatch loss{layout, report, 0, {}};
-
-  // Read and preprocess: the header's lines become tokens, macros expanded.
-  Preprocessor pp(*in.rdbuf(), open_include, [&order, &loss](const Warning& w) {
-    loss.warned(w);
-    order.add(w);
-  });
-  order.pp = &pp;
-  pp.begin(compiler);
-
-  // Parse the file scope up to the head of struct _cfg, keeping typedefs
-  // and tags.
-  DeclParser parser(pp);
-  parser.model = compiler.model;
-  PascalNames pascal(pp, &parser.sizeof_type(), warn_through(parser));
-  pascal.unit_names = names_declared(names);
-  if (names.portable) pascal.dialect = PascalDialect::kPortable;
-  parser.listener = &pascal;
-  parser.at_declaration = [&order, &loss](long line) {
-    loss.declaration_ends(line);
-    order.flush(line);
-  };
-  if (!parser.find_head()) {
-    order.flush();
-    result.head_inactive = parser.head_left_out;
-    result.lines_read = pp.lines_read;
-    return result;
+  Conversion run(in, out, warn, open_include, compiler, names, layouts);
+  if (run.find_records()) {
+    run.write_unit();
+    run.finish();
   }
-  result.head_found = true;
-
-  // Parse and lay out the body, writing the Pascal unit as it comes: the
-  // head, a field line for each laid-out entry, the tail.
-  UnitText unit{out, pascal, report, !has_fixed_head(names)};
-  // The text grows as it is written: a small header's unit takes a few
-  // KiB, and a large one's buffer reaches its full size once and keeps it.
-  unit.text += has_fixed_head(names)
-                   ? std::string(kUnitHead)
-                   : unit_start(names) + std::string(cfg_head(names));
-  parser.parse_head_body(layout, [&unit](RecordItem&& item) {
-    unit.add(item);
-  });
-  loss.declaration_ends(LONG_MAX);
-  order.flush();
-  unit.text += kUnitTail;
-  unit.flush();
-  // The header's constants may stand after the record: it is read to its
-  // end, its declarations kept as before the head.
-  if (names.constants) {
-    parser.at_declaration = nullptr;
-    parser.head_tag.clear();
-    parser.find_head();
-  }
-
-  // What is known only at the end goes into the head: the constants the
-  // counts named, and znnp when a field uses it and the head lacks it.
-  result.late_head = const_section(pascal, names, pp, parser, {});
-  order.flush();
-  if (unit.declares_znnp_late) {
-    result.insert_at = unit_start(names).size();
-    if (unit.znnp_used) result.late_head += znnp_record(names);
-  }
-  result.lines_read = pp.lines_read;
-  if (report) report->size = layout.offsets_known ? layout.size : -1;
-  return result;
+  return run.end();
 }
 
 UnitLayout layout_of(std::string_view header,

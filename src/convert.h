@@ -1,5 +1,6 @@
 // Copyright 2026 The tovimar Authors.
-// The conversion run: a C header in, the Pascal unit with record _cfg out.
+// The conversion run: a C header in, the Pascal unit of struct _cfg, or of
+// the records asked for, out.
 
 #ifndef TOVIMAR_CONVERT_H_
 #define TOVIMAR_CONVERT_H_
@@ -82,7 +83,8 @@ struct UnitLayout {
 /// Without records in `names`: finds struct _cfg and writes it as it is
 /// read (the counts that the late head needs are read after the head is
 /// written), holding the macro table, typedefs and the nested block being
-/// read, never the whole record; reading stops at its end. With records:
+/// read, never the whole record; reading stops at its end unless every
+/// constant of the header is asked for. With records:
 /// reads the whole header and writes each record in the order given,
 /// with nothing late. Writes nothing when a record is not found. Quoted
 /// includes are opened with `open_include`; the compiler's settings,
@@ -107,8 +109,9 @@ UnitLayout layout_of(std::string_view header,
                      const CompilerSettings& compiler = {});
 
 /// Converts a header held in memory, its includes taken from `includes`
-/// by name, compiled as `compiler` says; returns the whole unit, late head in place (empty when no
-/// head is found), and appends the warnings to `warnings` when given.
+/// by name, compiled as `compiler` says; returns the whole unit, late head
+/// in place (empty when no head is found), and appends the warnings to
+/// `warnings` when given.
 std::string convert_string(std::string_view header,
                            std::vector<Warning>* warnings = nullptr,
                            ConvertResult* result = nullptr,

@@ -127,8 +127,7 @@ TEST(ConvertHeader, UnitHeadAndTailAreExact) {
   EXPECT_EQ(kUnitHead.substr(0, kConstOffset), unit_start("cfgdef"));
 }
 
-// The member lines of the Part's table that it translates sensibly, and
-// the ones the converter reads as C does.
+// Member lines of the type-name table, and the ones read as C reads them.
 TEST(ConvertHeader, MemberLines) {
   struct {
     const char* member;
@@ -753,6 +752,11 @@ TEST(ConvertHeader, CountsAsCWritesThem) {
             "const\r\n\tALL = 65535;\r\n\r\n");
   EXPECT_EQ(body("char id[IDLEN];", macros).constants,
             "const\r\n\tIDLEN = 8;\r\n\r\n");
+}
+
+// A count C refuses writes nothing and says why; one that overflows the
+// 16-bit int is named with the value the compiler takes.
+TEST(ConvertHeader, CountsCRefusesOrWraps) {
   struct {
     const char* member;
     const char* warning;
@@ -786,7 +790,6 @@ TEST(ConvertHeader, CountsAsCWritesThem) {
     EXPECT_EQ(got.lines, Lines{}) << c.member;
     EXPECT_EQ(got.warnings, Lines{c.warning}) << c.member;
   }
-  // A signed overflow is named, with the value the compiler uses.
   const Converted negative = body("char a[200 * 200];");
   EXPECT_EQ(negative.lines, Lines{});
   EXPECT_EQ(negative.warnings,
