@@ -487,6 +487,12 @@ int main(int argc, char** argv) {
       for (Warning& w : record.lost_because)
         if (!w.file.empty()) w.file = printer.cited(w);
     layout_test.records = std::move(layouts);
+    // With --all, a header may define no record: a test of nothing would
+    // tell the user nothing.
+    if (layout_test.records.empty()) {
+      abort_replacement(unit);
+      return fail(header, "no struct or union for the layout test to check");
+    }
   }
   if (int status =
           commit_outputs(unit, unit_file, test, layout_test_dir, read_files))

@@ -266,6 +266,31 @@ TEST(AllRecords, RecordsThatCannotBeWrittenAreNamed) {
   remove_tree(named);
 }
 
+TEST(AllRecords, NoRecordForTheLayoutTestIsRefused) {
+  // Only the table's znnp, which the unit declares itself: the unit is
+  // empty, and a layout test would check nothing.
+  const std::string dir = make_temp_dir();
+  ASSERT_TRUE(write_file(dir + "/cfgdef.h",
+                         "typedef struct { unsigned zone, net, node, point; } znnp;\n"));
+  const RunResult plain = run_program({TOVIMAR_PATH, "-q", "--all"}, dir);
+  EXPECT_EQ(plain.exit_code, 0) << plain.err;
+  ASSERT_TRUE(write_file(dir + "/cfgdef.pas", "old unit"));
+  const RunResult test =
+      run_program({TOVIMAR_PATH, "-q", "--all", "--layout-test"}, dir);
+  EXPECT_EQ(test.exit_code, 1) << test.err;
+  EXPECT_NE(test.err.find("tovimar: cfgdef.h: no struct or union for the "
+                          "layout test to check"),
+            std::string::npos)
+      << test.err;
+  std::string unit;
+  ASSERT_TRUE(read_file(dir + "/cfgdef.pas", unit));
+  EXPECT_EQ(unit, "old unit");
+  std::string left;
+  EXPECT_FALSE(read_file(dir + "/cfgtest.c", left));
+  EXPECT_FALSE(read_file(dir + "/cfgtest.pas", left));
+  remove_tree(dir);
+}
+
 // A message base's attribute flags beside the record whose field they are
 // tested against, an enum of states, a version string and macros that
 // have no value.
