@@ -137,86 +137,13 @@ std::vector<std::string> names_declared(const UnitNames& names) {
   return out;
 }
 
-// Hands on the warnings sorted by line. They come in the order they are
-// found, and a declaration is judged only once the tokens after it are
-// read: a directive read ahead, or the members of a nested block, may be
-// reported before the declaration itself. They are held until a line is
-// known to be past them: the start of the next member declaration of a
-// record written as it is read, or the end of a step of the run.
-struct WarningOrder {
-  static constexpr size_t kMaxHeld = 4096;
-  const WarningSink& out;
-  const Preprocessor* pp = nullptr;
-  std::vector<std::pair<long, Warning>> held = {};
-
-  // A warning about an included file keeps its place among the others.
-  long key_of(const Warning& w) const {
-    return w.file.empty() ? w.line : pp ? pp->lines_read : 0;
-  }
-  void add(const Warning& w) { add(key_of(w), w); }
-  void add(long key, const Warning& w) {
-    held.emplace_back(key, w);
-    if (held.size() >= kMaxHeld) flush();
-  }
-  // Hands on the warnings of lines before `line`, in order of lines.
-  void flush(long line = LONG_MAX) {
-    if (held.empty()) return;
-    // Mostly they come in order already: sorted only when they do not.
-    const auto by_line = [](const auto& a, const auto& b) {
-      return a.first < b.first;
-    };
-    if (!std::is_sorted(held.begin(), held.end(), by_line))
-      std::stable_sort(held.begin(), held.end(), by_line);
-    size_t n = 0;
-    while (n < held.size() && (held[n].first < line || held.size() >= kMaxHeld))
-      if (out) out(held[n++].second);
-      else ++n;
-    held.erase(held.begin(), held.begin() + long(n));
-  }
-};
-
-// Finds the member declaration of _cfg after which the unit can no
-// longer place the fields, and keeps the warnings given while it was read
-// and the offsets were still known: one of them says why. Watches nothing
-// without a report to fill.
-struct LossWatch {
-  const RecordLayout& layout;
-  UnitLayout* report;
-  long line = 0;                    // where the declaration being read starts
-  std::vector<Warning> heard = {};  // its warnings so far
-
-  void warned(const Warning& w) {
-    if (report && report->lost_line == 0 && layout.offsets_known)
-      heard.push_back(w);
-  }
-  // The declaration being read ends; the next one starts at `next_line`.
-  void declaration_ends(long next_line) {
-    if (!report || report->lost_line != 0) return;
-    if (!layout.offsets_known) {
-      report->lost_line = line;
-      report->lost_because = std::move(heard);
-      // A directive inside the declaration may be read before it is
-      // judged: in order of lines, those of included files last.
-      const auto key = [](const Warning& w) {
-        return w.file.empty() ? w.line : LONG_MAX;
-      };
-      std::stable_sort(report->lost_because.begin(),
-                       report->lost_because.end(),
-                       [&key](const Warning& a, const Warning& b) {
-                         return key(a) < key(b);
-                       });
-    }
-    heard.clear();
-    line = next_line;
-  }
-};
-
-// The Pascal side warns through the parser, which drops or holds what is
-// said of code it reads only to skip it.
-PascalNames::Warn warn_through(DeclParser& parser) {
-  return [&parser](uint32_t file, long line, std::string text,
-                   WarningKind kind, bool always) {
-    parser.report(file, line, std::move(text), kind, always);
+// The Pascal side's warnings are the run's like any: `always` when they
+// concern the unit wherever they are found, else about the code read.
+PascalNames::Warn warn_into(Diagnostics& diagnostics) {
+  return [&diagnostics](uint32_t file, long line, std::string text,
+                        WarningKind kind, bool always) {
+    diagnostics.add(file, line, std::move(text), kind,
+                    always ? Concern::kUnit : Concern::kCode);
   };
 }
 
@@ -365,14 +292,13 @@ void records_held(const Type* type, std::vector<const Type*>& out) {
 
 // The warnings that file-scope record bodies raised, in the order they
 // were given, each with the line it sorts by.
-using BodyWarnings = std::vector<std::pair<long, Warning>>;
 
 // A record asked for as `asked` and written as `name`, laid out for a
 // layout test. When the unit cannot place all of it, the warnings that
 // say so are those of its body and of the records it holds.
 UnitLayout named_layout(const std::string& name, const std::string& asked,
                         const TypeRef& type, const DeclParser& parser,
-                        const BodyWarnings& body_warnings,
+                        const std::vector<PlacedWarning>& body_warnings,
                         PascalDialect dialect) {
   UnitLayout report;
   report.name = name;
@@ -484,6 +410,11 @@ class Conversion {
   void write_records_found();
   // Lays out each record written in `layouts_`.
   void report_layouts();
+  // The member declaration of struct _cfg being read ends, and the next
+  // starts at `next_line`: when the unit can no longer place the fields
+  // after it, the layout report says so, with the warnings given while it
+  // was read and the offsets were still known, one of which says why.
+  void declaration_ends(long next_line);
 
   const UnitNames& names_;
   const bool streamed_;
@@ -492,13 +423,12 @@ class Conversion {
   std::vector<UnitLayout>* layouts_;
   UnitLayout* report_;   // the layout of struct _cfg written as read
   RecordLayout layout_;  // the same as laid out in C
-  WarningOrder order_;
-  LossWatch loss_;
+  Diagnostics diagnostics_;
+  long declaration_line_ = 0;  // where the member declaration being read starts
   Preprocessor pp_;
   DeclParser parser_;
   PascalNames pascal_;
   UnitText unit_;
-  BodyWarnings body_warnings_;
   std::vector<NamedRecord> records_;  // looked up
   std::vector<std::string> asked_;    // each one's C name, as asked for
   ConvertResult result_;
@@ -521,15 +451,10 @@ Conversion::Conversion(std::istream& in, std::ostream& out,
       start_(fixed_head_ ? std::string(kCfgdefStart) : unit_start(names)),
       layouts_(layouts),
       report_(layouts && streamed_ ? &layouts->emplace_back() : nullptr),
-      order_{warn, &pp_},
-      loss_{layout_, report_},
-      pp_(*in.rdbuf(), open_include,
-          [this](const Warning& w) {
-            loss_.warned(w);
-            order_.add(w);
-          }),
+      diagnostics_(warn, true),
+      pp_(*in.rdbuf(), open_include, diagnostics_),
       parser_(begun(pp_, compiler)),
-      pascal_(pp_, &parser_.sizeof_type(), warn_through(parser_)),
+      pascal_(pp_, &parser_.sizeof_type(), warn_into(diagnostics_)),
       unit_{out, pascal_, report_, !fixed_head_} {
   parser_.model = compiler.model;
   parser_.listener = &pascal_;
@@ -538,17 +463,16 @@ Conversion::Conversion(std::istream& in, std::ostream& out,
   if (streamed_) {
     // The warnings of a member declaration are handed on when the next
     // one starts, and tell where the unit stops placing fields.
+    if (report_) diagnostics_.watch(&layout_.offsets_known);
     parser_.at_declaration = [this](long line) {
-      loss_.declaration_ends(line);
-      order_.flush(line);
+      declaration_ends(line);
+      diagnostics_.flush(line);
     };
   } else {
     // No record is written as it is read; each body's warnings are kept
     // for the records the unit writes.
     parser_.head_tag.clear();
-    parser_.body_warn = [this](const Warning& w) {
-      body_warnings_.emplace_back(order_.key_of(w), w);
-    };
+    diagnostics_.keep_bodies();
   }
 }
 
@@ -592,7 +516,7 @@ void Conversion::write_unit() {
     write_record_as_read();
   else
     write_records_found();
-  order_.flush();
+  diagnostics_.flush();
   unit_.text += kUnitEnd;
   if (streamed_) unit_.write_out();
 }
@@ -600,7 +524,7 @@ void Conversion::write_unit() {
 void Conversion::write_record_as_read() {
   parser_.parse_head_body(layout_,
                           [this](RecordItem&& item) { unit_.add(item); });
-  loss_.declaration_ends(LONG_MAX);
+  declaration_ends(LONG_MAX);
   unit_.text += kCfgEnd;
 }
 
@@ -609,14 +533,14 @@ void Conversion::write_records_found() {
   const RecordsWritten written = write_records(records_, pascal_, unit_.text);
   unit_.znnp_used = written.uses_znnp;
   // Each warning once, though several records written hold its record.
-  std::vector<bool> given(body_warnings_.size(), false);
+  std::vector<bool> given(diagnostics_.owned().size(), false);
   for (const Type* record : written.records) {
     auto span = parser_.record_warnings.find(record);
     if (span == parser_.record_warnings.end()) continue;
     for (size_t i = span->second.first; i < span->second.second; ++i)
       if (!given[i]) {
         given[i] = true;
-        order_.add(body_warnings_[i].first, body_warnings_[i].second);
+        diagnostics_.give_owned(i);
       }
   }
 }
@@ -633,10 +557,31 @@ void Conversion::finish() {
   for (const NamedRecord& r : records_) record_names.push_back(r.name);
   std::string late =
       const_section(pascal_, names_, pp_, parser_, record_names);
-  order_.flush();
+  diagnostics_.flush();
   if (!fixed_head_ && unit_.znnp_used) late += znnp_record(names_);
   unit_.put_late(std::move(late), start_.size(), result_);
   report_layouts();
+}
+
+void Conversion::declaration_ends(long next_line) {
+  if (!report_ || report_->lost_line != 0) return;
+  if (!layout_.offsets_known) {
+    report_->lost_line = declaration_line_;
+    report_->lost_because = std::move(diagnostics_.watched());
+    diagnostics_.watch(nullptr);
+    // A directive inside the declaration may be read before it is
+    // judged: in order of lines, those of included files last.
+    const auto key = [](const Warning& w) {
+      return w.file.empty() ? w.line : LONG_MAX;
+    };
+    std::stable_sort(report_->lost_because.begin(),
+                     report_->lost_because.end(),
+                     [&key](const Warning& a, const Warning& b) {
+                       return key(a) < key(b);
+                     });
+  }
+  diagnostics_.clear_watched();
+  declaration_line_ = next_line;
 }
 
 void Conversion::report_layouts() {
@@ -644,12 +589,12 @@ void Conversion::report_layouts() {
   if (!layouts_ || streamed_) return;
   for (size_t i = 0; i < records_.size(); ++i)
     layouts_->push_back(named_layout(records_[i].name, asked_[i],
-                                     records_[i].type, parser_, body_warnings_,
+                                     records_[i].type, parser_, diagnostics_.owned(),
                                      pascal_.dialect));
 }
 
 ConvertResult Conversion::end() {
-  order_.flush();
+  diagnostics_.flush();
   result_.lines_read = pp_.lines_read;
   return std::move(result_);
 }

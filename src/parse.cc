@@ -138,23 +138,16 @@ const Token& DeclParser::take_slow() {
 }
 
 void DeclParser::warn(uint32_t file, long line, std::string text,
-                      WarningTail tail, Heard heard) {
+                      WarningTail tail, Concern concern) {
   text += tail.text;
-  // Inside a file-scope body, pp's warnings go to body_warn when it is set;
-  // otherwise they are held with the record, for its users.
-  if (!quiet_ || heard == Heard::kAlways || (body_warn && record_depth_ > 0))
-    pp.warn_at(file, line, std::move(text), tail.kind);
-  else if (held_)
-    held_->push_back(HeldWarning{file, line, std::move(text), tail.kind});
+  pp.diagnostics().add(file, line, std::move(text), tail.kind, concern);
 }
 
 void DeclParser::pass_on_held(const Type& type, const Token& use,
                               std::string_view member) {
   if (type.held_warnings.empty()) return;
-  if (quiet_) {
-    if (held_)
-      held_->insert(held_->end(), type.held_warnings.begin(),
-                    type.held_warnings.end());
+  if (pp.diagnostics().skipping()) {
+    pp.diagnostics().hold(type.held_warnings);
     return;
   }
   if (!warned_types_.insert(&type).second) return;
@@ -168,7 +161,7 @@ void DeclParser::pass_on_held(const Type& type, const Token& use,
              (tagged ? quoted(type.c_name) : "the " + type.c_name) + " of " +
              (file.empty() ? "line " : file + ":") + std::to_string(w.line) +
              ", " + w.text,
-         WarningTail{{}, w.kind}, Heard::kAlways);
+         WarningTail{{}, w.kind}, Concern::kUnit);
   }
 }
 
@@ -239,7 +232,7 @@ bool DeclParser::head_follows() {
     warn(stray,
          "unexpected " + quoted(stray.text) +
              " between 'struct _cfg' and '{'; ignored",
-         {}, Heard::kAlways);
+         {}, Concern::kUnit);
   }
   return true;
 }
@@ -295,19 +288,14 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
     return t;
   }
   const Token open = take();
-  // A body read at file scope for body_warn: its warnings, those of the
-  // preprocessor included, are counted as the record's own.
-  const bool own_warnings = body_warn && quiet_;
-  const size_t first_warning = body_warnings_;
-  WarningSink outer_warn;
-  if (own_warnings && record_depth_ == 0) {
-    outer_warn = std::move(pp.warn);
-    pp.warn = [this](const Warning& w) {
-      ++body_warnings_;
-      body_warn(w);
-    };
-    in_body_ = true;
-  }
+  // A body read at file scope while bodies' warnings are kept: its
+  // warnings, those of the preprocessor included, are counted as the
+  // record's own.
+  Diagnostics& diag = pp.diagnostics();
+  const bool own_warnings = diag.keeping_bodies() && diag.skipping();
+  const size_t first_warning = diag.owned().size();
+  const bool owning = diag.body_begins();
+  if (owning) in_body_ = true;
   ++record_depth_;
   RecordLayout layout;
   layout.is_union = is_union;
@@ -323,17 +311,18 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   // A record defined at file scope is read quietly, but what is wrong
   // with its members matters to struct _cfg if it uses the record.
   std::vector<HeldWarning> held;
-  std::vector<HeldWarning>* const outer_held = held_;
-  if (quiet_) held_ = &held;
+  const bool holding = diag.skipping();
+  std::vector<HeldWarning>* const outer_held =
+      holding ? diag.set_held(&held) : nullptr;
   if (!parse_members(layout, sink))
     warn(0, pp.lines_read,
          "end of input inside " + quoted(c_name) + " of line " +
              std::to_string(keyword.line),
-         {}, Heard::kAlways);
+         {}, Concern::kUnit);
   layout_finish(layout, sink);
   record_name_ = outer_name;
   --record_depth_;
-  held_ = outer_held;
+  if (holding) diag.set_held(outer_held);
   TypeRef record = record_type(
       layout,
       std::vector<RecordItem>(std::make_move_iterator(items->begin()),
@@ -341,13 +330,9 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
       c_name);
   // Just made, so not yet shared: it may still be given its warnings.
   std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
-  if (own_warnings) {
-    record_warnings[record.get()] = {first_warning, body_warnings_};
-    if (record_depth_ == 0) {
-      pp.warn = std::move(outer_warn);
-      in_body_ = false;
-    }
-  }
+  if (own_warnings) record_warnings[record.get()] = {first_warning, diag.owned().size()};
+  diag.body_ends(owning);
+  if (owning) in_body_ = false;
   if (tag.empty()) return record;
   return kept_definition(keyword, tag, c_name, std::move(record));
 }
@@ -368,7 +353,7 @@ TypeRef DeclParser::kept_definition(const Token& keyword, const std::string& tag
        "redefinition of " + quoted(c_name) + ", first defined at " +
            (name.empty() ? "line " : name + ":") + std::to_string(line),
        {"; the first definition is kept", WarningKind::kAssumed},
-       Heard::kAlways);
+       Concern::kUnit);
   return first->second;
 }
 
@@ -886,14 +871,13 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
                                     size_t first, size_t last) {
   const std::vector<Token>* saved_list = list_;
   const size_t saved_pos = list_pos_, saved_end = list_end_;
-  const bool saved_quiet = quiet_;
-  std::vector<HeldWarning>* const saved_held = held_;
-  held_ = nullptr;
+  Diagnostics& diag = pp.diagnostics();
+  std::vector<HeldWarning>* const saved_held = diag.set_held(nullptr);
   list_ = &tokens;
   list_pos_ = first;
   list_end_ = last;
   // Casts are tried on every parenthesis: what is no type says nothing.
-  quiet_ = true;
+  const bool saved_skipping = diag.set_skipping(true);
   NamedType named;
   DeclPrefix prefix;
   if (parse_declaration_specifiers(prefix, false) && prefix.type && !prefix.head) {
@@ -912,8 +896,8 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   list_ = saved_list;
   list_pos_ = saved_pos;
   list_end_ = saved_end;
-  quiet_ = saved_quiet;
-  held_ = saved_held;
+  diag.set_skipping(saved_skipping);
+  diag.set_held(saved_held);
   return named;
 }
 
@@ -1014,7 +998,7 @@ void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
 void DeclParser::check_record_size(const RecordLayout& layout) {
   if (!layout.offsets_known || layout.size <= kMaxObjectSize) return;
   warn(close_file_, close_line_, "'struct _cfg'" + too_large(layout.size),
-       kLayoutLostTail, Heard::kAlways);
+       kLayoutLostTail, Concern::kUnit);
 }
 
 // member-declaration = declaration-specifiers
@@ -1223,7 +1207,7 @@ bool DeclParser::parse_head_body(RecordLayout& layout, const ItemSink& sink) {
   if (!closed)
     warn(0, pp.lines_read,
          "end of input before the closing '}' of struct _cfg; unit completed",
-         {}, Heard::kAlways);
+         {}, Concern::kUnit);
   return closed;
 }
 
@@ -1239,9 +1223,9 @@ bool DeclParser::find_head() {
     const size_t before = taken_;
     const Token first = *peek();
     DeclPrefix prefix;
-    quiet_ = true;
+    pp.diagnostics().set_skipping(true);
     const bool ok = parse_declaration_specifiers(prefix, true);
-    quiet_ = false;
+    pp.diagnostics().set_skipping(false);
     if (prefix.head) {
       head_pack = pp.pack_of(take()).pack;  // the '{'
       in_body_ = true;
@@ -1252,9 +1236,9 @@ bool DeclParser::find_head() {
       if (taken_ == before && peek()) take();
       continue;
     }
-    quiet_ = !prefix.is_typedef;
+    pp.diagnostics().set_skipping(!prefix.is_typedef);
     parse_file_scope_declarators(prefix);
-    quiet_ = false;
+    pp.diagnostics().set_skipping(false);
   }
 }
 
@@ -1268,7 +1252,7 @@ void DeclParser::skip_unread(const Token& from) {
   warn(from,
        std::move(what) + " at file scope is not read here; skipped" +
            (end > from.line ? " up to line " + std::to_string(end) : ""),
-       {}, Heard::kAlways);
+       {}, Concern::kUnit);
 }
 
 const Macro* DeclParser::file_scope_call() {
@@ -1304,19 +1288,19 @@ void DeclParser::expand_macro_call(const Macro& macro) {
   CallArguments args;
   if (!read_call_arguments(named, macro.variadic, name, hold, *lent_args, args)) {
     warn(name, "end of input inside the call of macro " + quoted(macro_name),
-         {}, Heard::kAlways);
+         {}, Concern::kUnit);
     return;
   }
   const Macro* found = pp.find(macro_name);
   if (!found || found->order != macro_order) {
     warn(name, "macro " + quoted(macro_name) + " is redefined inside its call; "
-         "the call is skipped", {}, Heard::kAlways);
+         "the call is skipped", {}, Concern::kUnit);
     return;
   }
   const Macro& m = *found;
   const auto skipped = [&](const std::string& why) {
     warn(name, "call of macro " + quoted(m.name) + " " + why + "; skipped", {},
-         Heard::kAlways);
+         Concern::kUnit);
   };
   if (!args.cut.empty()) return skipped(args.cut);
   if (call_chain_ > kMaxCallChain || chain_tokens_ > kMaxChainTokens) {

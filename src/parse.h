@@ -89,16 +89,6 @@ struct DeclParser {
   /// allows or the input ends before its '}'. Returns false in that case.
   bool parse_head_body(RecordLayout& layout, const ItemSink& sink);
 
-  /// Gives a warning of the listener at line `line` of file `file` as the
-  /// parser's own: `always` when it concerns the unit wherever it is found;
-  /// else it is dropped or held, as the parser's are, in code read only to
-  /// be skipped.
-  void report(uint32_t file, long line, std::string text, WarningKind kind,
-              bool always) {
-    warn(file, line, std::move(text), WarningTail{{}, kind},
-         always ? Heard::kAlways : Heard::kJudged);
-  }
-
   /// sizeof(type) as the header's typedefs and tags answer it.
   const SizeofType& sizeof_type() const { return sizeof_type_; }
 
@@ -113,13 +103,8 @@ struct DeclParser {
   std::string head_tag = "_cfg";
   /// "struct `head_tag`" stood in code that a conditional group left out.
   bool head_left_out = false;
-  /// When set, every warning that arises inside a struct or union body at
-  /// file scope, where warnings are otherwise dropped as not ours to
-  /// judge, goes here instead, and `record_warnings` notes which of them
-  /// each record owns, so that a record the unit writes can give its own.
-  WarningSink body_warn;
-  /// For each record read while `body_warn` is set: the range of the
-  /// warnings given to `body_warn`, counted from 0, that its body raised.
+  /// For each record read while the diagnostics keep bodies' warnings:
+  /// the range of Diagnostics::owned() that its body raised.
   std::unordered_map<const Type*, std::pair<size_t, size_t>> record_warnings;
   /// Called before each member declaration of struct _cfg itself, with
   /// the line where it starts.
@@ -168,23 +153,15 @@ struct DeclParser {
     return t && t->kind == TokenKind::kPunct && t->text.size() == 1 &&
            t->text[0] == punct;
   }
-  /// Whom a warning of the parser concerns.
-  enum class Heard {
-    /// What is read: dropped in code that is not ours to judge, held with
-    /// the record in a file-scope record's body.
-    kJudged,
-    /// The unit, wherever it is found: always given.
-    kAlways,
-  };
   /// The one way the parser warns: `text`, then `tail`, one of the
   /// recurring tails of warning.h or an end of its own, at line `line` of
   /// file `file`; the tail gives the warning its kind.
   void warn(uint32_t file, long line, std::string text, WarningTail tail = {},
-            Heard heard = Heard::kJudged);
+            Concern concern = Concern::kCode);
   /// Warns at `at`'s place.
   void warn(const Token& at, std::string text, WarningTail tail = {},
-            Heard heard = Heard::kJudged) {
-    warn(at.file, at.line, std::move(text), tail, heard);
+            Concern concern = Concern::kCode) {
+    warn(at.file, at.line, std::move(text), tail, concern);
   }
   /// Gives the held warnings of record `type` (once) at `use`, the member
   /// `member` that holds it, or holds them with the record being read
@@ -373,20 +350,15 @@ struct DeclParser {
   std::vector<ArrayEntry> array_cache_;  // made at the first array
   int record_depth_ = 0;
   // In the body of the record the unit writes: from the head's '{' on, or
-  // in a file-scope record's body read for body_warn.
+  // in a file-scope record's body read for its own warnings.
   bool in_body_ = false;
-  size_t body_warnings_ = 0;  // warnings given to body_warn so far
   size_t taken_ = 0;       // tokens taken so far, to be sure of progress
   // The macro calls expanded from a call's replacement, the tokens they
   // gave, and whether the rest of them is being skipped.
   int call_chain_ = 0;
   size_t chain_tokens_ = 0;
   bool chain_cut_ = false;
-  bool quiet_ = false;     // file-scope code that is not ours to judge
   std::string record_name_ = "struct _cfg";  // the record being read
-  // While a file-scope record's body is read quietly: its warnings, kept
-  // with its type and given where struct _cfg uses it.
-  std::vector<HeldWarning>* held_ = nullptr;
   std::unordered_set<const Type*> warned_types_;  // held warnings given
   // Where each tag of `tags` is defined: file and line.
   std::unordered_map<std::string, std::pair<uint32_t, long>> tag_places_;

@@ -91,11 +91,13 @@ Parsed parse(const std::string& header,
     parsed.warnings.push_back(warning_line(w));
   });
   DeclParser parser(pp);
-  // The Pascal side, told of names and counts, warns through the parser.
+  // The Pascal side, told of names and counts, warns as the parser does.
   PascalNames pascal(pp, &parser.sizeof_type(),
-                     [&parser](uint32_t file, long line, std::string text,
-                               WarningKind kind, bool always) {
-                       parser.report(file, line, std::move(text), kind, always);
+                     [&pp](uint32_t file, long line, std::string text,
+                           WarningKind kind, bool always) {
+                       pp.diagnostics().add(file, line, std::move(text), kind,
+                                            always ? Concern::kUnit
+                                                   : Concern::kCode);
                      });
   if (with_pascal) parser.listener = &pascal;
   parsed.head_found = parser.find_head();

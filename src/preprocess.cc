@@ -150,10 +150,22 @@ bool same_replacement(const Macro& a, const Macro& b) {
 }  // namespace
 
 Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
-                           WarningSink sink)
+                           WarningSink warn)
+    : Preprocessor(std::make_unique<Diagnostics>(std::move(warn)), header,
+                   std::move(open)) {}
+
+Preprocessor::Preprocessor(std::unique_ptr<Diagnostics> own,
+                           std::streambuf& header, IncludeOpener open)
+    : Preprocessor(header, std::move(open), *own) {
+  own_diagnostics_ = std::move(own);
+}
+
+Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
+                           Diagnostics& diagnostics)
     : opener(std::move(open)),
-      warn(std::move(sink)),
-      include_bytes_left(kMaxIncludedBytes) {
+      include_bytes_left(kMaxIncludedBytes),
+      diagnostics_(&diagnostics) {
+  diagnostics_->read_from(file_names, lines_read);
   no_line_.text = std::string_view("", 0);
   start_lexer(line_lexer_, no_line_);
   start_lexer(directive_lexer_, no_line_);
@@ -167,20 +179,7 @@ Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
 
 void Preprocessor::warn_at(uint32_t file, long line, std::string text,
                            WarningKind kind) {
-  if (!warn) return;
-  // Text quoted from the header never carries control bytes out.
-  bool plain = true;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    plain = plain && u >= 0x20 && u != 0x7f;
-  }
-  if (plain) {
-    warn(Warning{line, std::move(text), file_names[file], kind});
-    return;
-  }
-  std::string shown;
-  append_escaped(shown, text, true);
-  warn(Warning{line, std::move(shown), file_names[file], kind});
+  diagnostics_->add(file, line, std::move(text), kind);
 }
 
 void Preprocessor::warn_at(const Token& token, std::string text,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compiler_settings.h"
+#include "diagnostics.h"
 #include "expr.h"
 #include "macro.h"
 #include "source.h"
@@ -114,6 +115,12 @@ struct ExpansionLimits {
 
 /// The preprocessor's state over the whole run.
 struct Preprocessor : MacroSource {
+  /// Reads `header`, opening includes with `opener`; its warnings, and
+  /// those of the readers of its tokens, are made in `diagnostics`.
+  Preprocessor(std::streambuf& header, IncludeOpener opener,
+               Diagnostics& diagnostics);
+  /// Reads `header` with diagnostics of its own, which hand each warning
+  /// to `warn` as it is made.
   Preprocessor(std::streambuf& header, IncludeOpener opener, WarningSink warn);
   /// Closes the files before the kept lines go: their readers hand their
   /// chunks to the store of kept lines.
@@ -189,7 +196,8 @@ struct Preprocessor : MacroSource {
   const Macro* find(std::string_view name) const;
 
   IncludeOpener opener;
-  WarningSink warn;
+  /// Where the run's warnings are made.
+  Diagnostics& diagnostics() { return *diagnostics_; }
   /// Told of each line of code that a conditional group leaves out; may
   /// be empty.
   std::function<void(const LogicalLine& line)> left_out_code;
@@ -333,6 +341,11 @@ struct Preprocessor : MacroSource {
   /// The index of an included file's name.
   uint32_t file_index(const std::string& name);
 
+  Preprocessor(std::unique_ptr<Diagnostics> own, std::streambuf& header,
+               IncludeOpener opener);
+
+  std::unique_ptr<Diagnostics> own_diagnostics_;
+  Diagnostics* diagnostics_;
   int pack_ = 1;  // the alignment being set: 1 or 2
   int default_pack_ = 1;  // the command line's, which pack() goes back to
   // The definitions made by -D come first, this many of them.

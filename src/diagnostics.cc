@@ -1,0 +1,91 @@
+// Copyright 2026 The tovimar Authors.
+
+#include "diagnostics.h"
+
+#include <algorithm>
+
+void Diagnostics::add(uint32_t file, long line, std::string text,
+                      WarningKind kind, Concern concern) {
+  // Inside a record body read for its own warnings, what is said of the
+  // code is the body's too.
+  if (concern == Concern::kCode && skipping_ &&
+      !(keeps_bodies_ && body_depth_ > 0)) {
+    if (held_) held_->push_back(HeldWarning{file, line, std::move(text), kind});
+    return;
+  }
+  const std::string& name = file_names_ ? (*file_names_)[file] : std::string();
+  // Text quoted from the header never carries control bytes out.
+  bool plain = true;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    plain = plain && u >= 0x20 && u != 0x7f;
+  }
+  if (plain) {
+    give(Warning{line, std::move(text), name, kind});
+    return;
+  }
+  std::string shown;
+  append_escaped(shown, text, true);
+  give(Warning{line, std::move(shown), name, kind});
+}
+
+long Diagnostics::place_of(const Warning& w) const {
+  // A warning about an included file keeps its place among the others.
+  return w.file.empty() ? w.line : lines_read_ ? *lines_read_ : 0;
+}
+
+void Diagnostics::give(Warning w) {
+  if (owning_) {
+    owned_.emplace_back(place_of(w), std::move(w));
+    return;
+  }
+  if (watch_ && *watch_) watched_.push_back(w);
+  if (!in_line_order_) {
+    if (out_) out_(w);
+    return;
+  }
+  const long place = place_of(w);
+  given_.emplace_back(place, std::move(w));
+  if (given_.size() >= kMaxHeld) flush();
+}
+
+void Diagnostics::give_placed(const PlacedWarning& w) {
+  if (!in_line_order_) {
+    if (out_) out_(w.second);
+    return;
+  }
+  given_.push_back(w);
+  if (given_.size() >= kMaxHeld) flush();
+}
+
+void Diagnostics::flush(long line) {
+  if (given_.empty()) return;
+  // A declaration is judged only once the tokens after it are read: a
+  // directive read ahead, or the members of a nested block, may be told
+  // of before the declaration itself. Mostly they come in order already:
+  // sorted only when they do not.
+  const auto by_line = [](const PlacedWarning& a, const PlacedWarning& b) {
+    return a.first < b.first;
+  };
+  if (!std::is_sorted(given_.begin(), given_.end(), by_line))
+    std::stable_sort(given_.begin(), given_.end(), by_line);
+  size_t n = 0;
+  while (n < given_.size() && (given_[n].first < line || given_.size() >= kMaxHeld))
+    if (out_) out_(given_[n++].second);
+    else ++n;
+  given_.erase(given_.begin(), given_.begin() + long(n));
+}
+
+bool Diagnostics::body_begins() {
+  // An outermost body read at file scope, its warnings kept: those of the
+  // bodies in it are kept with it.
+  const bool outermost = body_depth_++ == 0;
+  if (!keeps_bodies_ || !skipping_ || !outermost) return false;
+  owning_ = true;
+  return true;
+}
+
+void Diagnostics::body_ends(bool owned) {
+  --body_depth_;
+  if (owned) owning_ = false;
+}
