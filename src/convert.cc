@@ -436,7 +436,7 @@ class Conversion {
 
 // The compiler's settings put in force before `pp` reads the header.
 Preprocessor& begun(Preprocessor& pp, const CompilerSettings& compiler) {
-  pp.begin(compiler);
+  pp.take_settings(compiler);
   return pp;
 }
 

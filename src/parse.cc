@@ -555,7 +555,7 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
       take();
       continue;
     }
-    if (const Macro* m = pp.find(name_key(w)); m && m->function_like) {
+    if (const Macro* m = pp.macro_named(name_key(w)); m && m->function_like) {
       // At file scope a call is expanded, as C expands it, and read on.
       if (file_scope && at('(', 1)) {
         expand_macro_call(*m);
@@ -1259,7 +1259,7 @@ const Macro* DeclParser::file_scope_call() {
   if (record_depth_ > 0 || in_body_ || list_) return nullptr;
   const Token* t = peek();
   if (!t || t->kind != TokenKind::kIdent) return nullptr;
-  const Macro* m = pp.find(t->text);
+  const Macro* m = pp.macro_named(t->text);
   return m && m->function_like && at('(', 1) ? m : nullptr;
 }
 
@@ -1291,7 +1291,7 @@ void DeclParser::expand_macro_call(const Macro& macro) {
          {}, Concern::kUnit);
     return;
   }
-  const Macro* found = pp.find(macro_name);
+  const Macro* found = pp.macro_named(macro_name);
   if (!found || found->order != macro_order) {
     warn(name, "macro " + quoted(macro_name) + " is redefined inside its call; "
          "the call is skipped", {}, Concern::kUnit);

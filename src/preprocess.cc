@@ -187,7 +187,7 @@ void Preprocessor::warn_at(const Token& token, std::string text,
   warn_at(token.file, token.line, std::move(text), kind);
 }
 
-const Macro* Preprocessor::find(std::string_view name) const {
+const Macro* Preprocessor::macro_named(std::string_view name) const {
   // Most identifiers are no macro: most are turned away without a hash.
   if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])])
     return nullptr;
@@ -287,7 +287,7 @@ bool Preprocessor::expansion_next(Expansion& ex, Token& t) {
       }
     }
     if (t.kind == TokenKind::kIdent) {
-      const Macro* inner = find(t.text);
+      const Macro* inner = macro_named(t.text);
       // C never expands a macro again inside its own expansion.
       if (inner && !inner->function_like && inner != ex.around &&
           std::find_if(ex.frames.begin(), ex.frames.end(),
@@ -342,7 +342,7 @@ void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
   std::vector<Token> replacement;
   replacement_tokens(m, replacement, false);
   for (const Token& b : replacement) {
-    const Macro* inner = b.kind == TokenKind::kIdent ? find(b.text) : nullptr;
+    const Macro* inner = b.kind == TokenKind::kIdent ? macro_named(b.text) : nullptr;
     if (inner && inner != &m && !inner->function_like) {
       Expansion ex;
       begin_expansion(ex, *inner, b, next_instance++, inner, true, budget);
@@ -358,7 +358,7 @@ void Preprocessor::expand_body(const Macro& m, std::vector<Token>& out) {
   }
 }
 
-void Preprocessor::begin(const CompilerSettings& settings) {
+void Preprocessor::take_settings(const CompilerSettings& settings) {
   pack_ = default_pack_ = settings.align;
   pack_settings.front().pack = settings.align;
   predefine(settings.macros);
@@ -509,7 +509,7 @@ bool Preprocessor::gives_closers(const Macro& m,
   start_lexer(lexer, m.body);
   for (Token t; !gives && lex_token(lexer, t);) {
     if (t.kind != TokenKind::kIdent) continue;
-    const Macro* inner = find(t.text);
+    const Macro* inner = macro_named(t.text);
     gives = inner && !inner->function_like && gives_closers(*inner, open);
   }
   open.pop_back();
@@ -525,7 +525,7 @@ bool Preprocessor::begins_expansion(const Token& t) {
   if (t.kind != TokenKind::kIdent ||
       !first_bytes[static_cast<unsigned char>(t.text[0])])
     return false;
-  const Macro* m = find(t.text);
+  const Macro* m = macro_named(t.text);
   if (!m || m->function_like) return false;
   begin_expansion(expansion_, *m, t, next_instance++, m, true, limits.per_expansion);
   // While the expansion is handed out, the rest of the line waits.
@@ -661,13 +661,13 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
                        "': 'defined' needs a macro name; group left out");
         return false;
       }
-      const bool defined = find(tokens[j].text) != nullptr;
+      const bool defined = macro_named(tokens[j].text) != nullptr;
       if (!defined) note_undefined(tokens[j].text);
       expanded.push_back(number_token(t, defined));
       i = paren ? j + 1 : j;
       continue;
     }
-    const Macro* m = t.kind == TokenKind::kIdent ? find(t.text) : nullptr;
+    const Macro* m = t.kind == TokenKind::kIdent ? macro_named(t.text) : nullptr;
     if (m && !m->function_like) {
       Expansion& ex = condition_expansion_;
       begin_expansion(ex, *m, t, 0, nullptr, false, limits.per_expansion);
@@ -688,7 +688,7 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
   // Names left over after expansion are 0.
   for (Token& t : expanded)
     if (t.kind == TokenKind::kIdent) {
-      if (!find(t.text)) note_undefined(t.text);
+      if (!macro_named(t.text)) note_undefined(t.text);
       t = number_token(t, false);
     }
   Expr& expr = condition_;
@@ -723,7 +723,7 @@ void Preprocessor::do_if(std::string_view kind, std::vector<Token>& tokens) {
     value = evaluate(tokens, g.undefined_name);
   } else if (op < tokens.size() && tokens[op].kind == TokenKind::kIdent) {
     const std::string_view name = tokens[op].text;
-    const bool defined = find(name) != nullptr;
+    const bool defined = macro_named(name) != nullptr;
     if (!defined && never_decided(name)) g.undefined_name = name;
     value = kind == "ifdef" ? defined : !defined;
   } else {
@@ -911,7 +911,7 @@ void Preprocessor::define(std::vector<Token>& tokens) {
 
 void Preprocessor::check_redefinition(const Macro& m) {
   if (size_t(m.order) < command_line_definitions_) return;
-  const Macro* old = find(m.name);
+  const Macro* old = macro_named(m.name);
   if (!old || size_t(old->order) >= command_line_definitions_ ||
       same_replacement(*old, m))
     return;

@@ -132,7 +132,7 @@ struct Preprocessor : MacroSource {
   /// alignment in force until a #pragma changes it, then the -D and -U
   /// options, then the prerequisite headers, read first, as if the header
   /// began with an #include of each.
-  void begin(const CompilerSettings& settings);
+  void take_settings(const CompilerSettings& settings);
 
   /// Runs the -D and -U options, in order, before the header is read: each
   /// as a #define or #undef line of its own, in a file named
@@ -193,7 +193,7 @@ struct Preprocessor : MacroSource {
   }
 
   /// The macro defined as `name` now, or null.
-  const Macro* find(std::string_view name) const;
+  const Macro* macro_named(std::string_view name) const;
 
   IncludeOpener opener;
   /// Where the run's warnings are made.

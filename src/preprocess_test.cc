@@ -40,7 +40,7 @@ Preprocessed preprocess(const std::string& text,
   Preprocessor pp(in, includes_from_memory(includes), [&](const Warning& w) {
     run.warnings.push_back(warning_line(w));
   });
-  pp.begin(compiler);
+  pp.take_settings(compiler);
   run.tokens = joined_tokens(pp, &run.pack);
   return run;
 }
@@ -69,7 +69,7 @@ TEST(Preprocessor, ExpansionsViewTheTextOfTheirMacro) {
   ASSERT_EQ(tokens.size(), 1002u);
   EXPECT_EQ(tokens[0].text, "alpha");
   EXPECT_EQ(tokens[1].text, "beta");
-  EXPECT_EQ(tokens[0].macro, pp.find("M"));
+  EXPECT_EQ(tokens[0].macro, pp.macro_named("M"));
   EXPECT_EQ(tokens[1001].text, "x999");
 }
 
@@ -187,8 +187,8 @@ TEST(Preprocessor, AMacroUndefinedIsFreedUnlessItsTokensWereHandedOut) {
   EXPECT_EQ(tokens[0].text, "2");
   EXPECT_EQ(tokens[0].macro, pp.kept_macros[0].get());
   EXPECT_EQ(tokens[1].text, "4");
-  EXPECT_EQ(tokens[1].macro, pp.find("B"));
-  EXPECT_EQ(pp.find("A"), nullptr);
+  EXPECT_EQ(tokens[1].macro, pp.macro_named("B"));
+  EXPECT_EQ(pp.macro_named("A"), nullptr);
 }
 
 TEST(Preprocessor, TokensCarryTheAlignmentWhereTheyWereRead) {
