@@ -384,7 +384,8 @@ class Conversion {
   Conversion(std::istream& in, std::ostream& out, const WarningSink& warn,
              const IncludeOpener& open_include,
              const CompilerSettings& compiler, const UnitNames& names,
-             std::vector<UnitLayout>* layouts);
+             std::vector<UnitLayout>* layouts,
+             const std::string& header_identity);
 
   // Reads the header up to its records: to the '{' of struct _cfg, or to
   // its end, where those asked for are looked up. False when one is not
@@ -435,7 +436,9 @@ class Conversion {
 };
 
 // The compiler's settings put in force before `pp` reads the header.
-Preprocessor& begun(Preprocessor& pp, const CompilerSettings& compiler) {
+Preprocessor& begun(Preprocessor& pp, const std::string& header_identity,
+                    const CompilerSettings& compiler) {
+  pp.set_header_identity(header_identity);
   pp.take_settings(compiler);
   return pp;
 }
@@ -444,7 +447,8 @@ Conversion::Conversion(std::istream& in, std::ostream& out,
                        const WarningSink& warn,
                        const IncludeOpener& open_include,
                        const CompilerSettings& compiler, const UnitNames& names,
-                       std::vector<UnitLayout>* layouts)
+                       std::vector<UnitLayout>* layouts,
+                       const std::string& header_identity)
     : names_(names),
       streamed_(names.records.empty() && !names.all),
       fixed_head_(has_fixed_head(names)),
@@ -453,7 +457,7 @@ Conversion::Conversion(std::istream& in, std::ostream& out,
       report_(layouts && streamed_ ? &layouts->emplace_back() : nullptr),
       diagnostics_(warn, true),
       pp_(*in.rdbuf(), open_include, diagnostics_),
-      parser_(begun(pp_, compiler)),
+      parser_(begun(pp_, header_identity, compiler)),
       pascal_(pp_, &parser_.sizeof_type(), warn_into(diagnostics_)),
       unit_{out, pascal_, report_, !fixed_head_} {
   parser_.model = compiler.model;
@@ -606,14 +610,20 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const IncludeOpener& open_include,
                              const CompilerSettings& compiler,
                              const UnitNames& names,
-                             std::vector<UnitLayout>* layouts) {
-  Conversion run(in, out, warn, open_include, compiler, names, layouts);
+                             std::vector<UnitLayout>* layouts,
+                             const std::string& header_identity) {
+  Conversion run(in, out, warn, open_include, compiler, names, layouts,
+                 header_identity);
   if (run.find_records()) {
     run.write_unit();
     run.finish();
   }
   return run.end();
 }
+
+// The name that a header held in memory is included by, among includes
+// held in memory, which are known by their names.
+const std::string kHeaderInMemory = "cfgdef.h";
 
 UnitLayout layout_of(std::string_view header,
                      const std::map<std::string, std::string>& includes,
@@ -622,7 +632,7 @@ UnitLayout layout_of(std::string_view header,
   std::ostringstream unit;
   std::vector<UnitLayout> layouts;
   convert_header(in, unit, nullptr, includes_from_memory(includes), compiler,
-                 UnitNames(), &layouts);
+                 UnitNames(), &layouts, kHeaderInMemory);
   return layouts.front();
 }
 
@@ -639,7 +649,8 @@ std::string convert_string(std::string_view header,
       [&](const Warning& w) {
         if (warnings) warnings->push_back(w);
       },
-      includes_from_memory(includes), compiler, names);
+      includes_from_memory(includes), compiler, names, nullptr,
+      kHeaderInMemory);
   if (result) *result = r;
   std::string unit = out.str();
   if (!unit.empty() && !r.late_head.empty()) unit.insert(r.insert_at, r.late_head);

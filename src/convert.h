@@ -95,12 +95,16 @@ struct UnitLayout {
 /// record _cfg alone; any other unit declares znnp only when a field uses
 /// it. With `layouts`, each record written is also laid out there, in the
 /// order of the unit, every field given, for a layout test.
+/// `header_identity` is the header's as the opener gives an include's, so
+/// that a header that includes itself is known by #pragma once; empty
+/// when it cannot be included.
 ConvertResult convert_header(std::istream& in, std::ostream& out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include = nullptr,
                              const CompilerSettings& compiler = {},
                              const UnitNames& names = UnitNames(),
-                             std::vector<UnitLayout>* layouts = nullptr);
+                             std::vector<UnitLayout>* layouts = nullptr,
+                             const std::string& header_identity = std::string());
 
 /// Lays out struct _cfg of `header` as the unit does, its includes taken
 /// from `includes` by name, compiled as `compiler` says.

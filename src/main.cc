@@ -469,10 +469,11 @@ int main(int argc, char** argv) {
   const WarningSink put_warning = [&printer](const Warning& w) {
     printer.put(w);
   };
+  // Copied: the includes opened are added to read_files as it runs.
+  const std::string header_identity = read_files.front().identity;
   const ConvertResult result = convert_header(
-      in, out, put_warning,
-      open_beside, compiler, run.names,
-      command_line.layout_test ? &layouts : nullptr);
+      in, out, put_warning, open_beside, compiler, run.names,
+      command_line.layout_test ? &layouts : nullptr, header_identity);
   out.flush();
   close(in_fd);
 

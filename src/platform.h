@@ -45,9 +45,9 @@ std::string identity_of(const std::string& path);
 /// itself does, and either slash may stand between directories.
 std::string real_directory(const std::string& dir);
 
-/// Opens a quoted include beside cfgdef.h (the current directory). Only a
-/// regular file is read; its identity names the file itself, whatever
-/// name the header gives it.
+/// Opens a quoted include at `name`, a path worked out beside the header.
+/// Only a regular file is read; its identity names the file itself,
+/// whatever name the header gives it.
 IncludeFile open_include(const std::string& name);
 
 #endif  // TOVIMAR_PLATFORM_H_

@@ -84,7 +84,7 @@ std::string real_directory(const std::string& dir) {
   return path;
 }
 
-// Opens a quoted include beside cfgdef.h (the current directory). Only a
+// Opens a quoted include at `name`, a path worked out beside the header. Only a
 // regular file is read: a FIFO or a device could hang the run.
 IncludeFile open_include(const std::string& name) {
   IncludeFile f;

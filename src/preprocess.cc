@@ -171,7 +171,6 @@ Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
   start_lexer(directive_lexer_, no_line_);
   auto f = std::make_unique<OpenFile>();
   f->reader = std::make_unique<SourceReader>(header, kept_lines.chunks());
-  f->identity = "cfgdef.h";
   files.push_back(std::move(f));
   file_names.push_back("");
   pack_settings.emplace_back();

@@ -128,6 +128,12 @@ struct Preprocessor : MacroSource {
   Preprocessor(const Preprocessor&) = delete;
   Preprocessor& operator=(const Preprocessor&) = delete;
 
+  /// Gives the header the identity the opener would give it as an
+  /// include, before it is read, so that #pragma once in it holds for it.
+  void set_header_identity(std::string identity) {
+    files.front()->identity = std::move(identity);
+  }
+
   /// Takes the compiler's settings before the header is read: the
   /// alignment in force until a #pragma changes it, then the -D and -U
   /// options, then the prerequisite headers, read first, as if the header

@@ -130,6 +130,31 @@ TEST(Tovimar, IncludesAreReadBesideTheHeader) {
             std::string::npos);
 }
 
+TEST(Tovimar, PragmaOnceHoldsForTheHeaderItself) {
+  // A header that includes itself, by its own name or through another
+  // directory's name for it, is read once, as C compilers read it.
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  const std::string header =
+      "#pragma once\n#include \"mail.h\"\n#include \"../sub/mail.h\"\n"
+      "struct a { int x; };\nstruct _cfg { struct a y; };\n";
+  ASSERT_TRUE(write_file(dir.file("sub/mail.h"), header));
+  for (const char* record : {"a", "_cfg"}) {
+    RunResult r = run_program({TOVIMAR_PATH, "-q", "-r", record, "sub/mail.h"},
+                              dir.path());
+    EXPECT_EQ(r.exit_code, 0) << record;
+    EXPECT_EQ(r.err, "") << record;
+  }
+  RunResult r = run_program({TOVIMAR_PATH, "-q", "sub/mail.h"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  // Without it, the header is read again, up to the bound on includes.
+  ASSERT_TRUE(write_file(dir.file("sub/mail.h"), header.substr(13)));
+  r = run_program({TOVIMAR_PATH, "-q", "-r", "_cfg", "sub/mail.h"}, dir.path());
+  EXPECT_NE(r.err.find("redefinition of 'struct _cfg'"), std::string::npos)
+      << r.err;
+}
+
 // Each failure prints the banner and one message, exits 1 and leaves the
 // old unit exactly as it was, with no temporary file beside it.
 TEST(Tovimar, FailuresKeepTheOldUnit) {
