@@ -587,12 +587,37 @@ size_t length_slot(std::string_view name) {
 }
 uint32_t letter_bit(char c) { return uint32_t(1) << (uint8_t(c) & 31); }
 
+// The text of a warning, its pieces joined in one string.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+// A number as a warning's text says it.
+struct Decimal {
+  explicit Decimal(long value)
+      : size(size_t(std::to_chars(digits, digits + sizeof digits, value).ptr -
+                    digits)) {}
+  std::string_view view() const { return {digits, size}; }
+  char digits[kNumberRoom];
+  size_t size;
+};
+
+// Whether the field `item` is written with a '_' before its name in a
+// unit for `dialect`: only a member C names is, when its name clashes.
+bool renamed_in(const RecordItem& item, PascalDialect dialect) {
+  return item.kind == RecordItem::kField && item.named_in_c &&
+         renamed_for(name_clash(item.name), dialect);
+}
+
 }  // namespace
 
 std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
-  const bool renamed = item.kind == RecordItem::kField && item.named_in_c &&
-                       renamed_for(name_clash(item.name), dialect);
-  return renamed ? "_" + item.name : item.name;
+  return renamed_in(item, dialect) ? "_" + item.name : item.name;
 }
 
 void PascalNames::learn_macro_names() {
@@ -623,33 +648,34 @@ void PascalNames::member_declared(const Token& at, const std::string& name) {
   // Marked whatever the dialect, so that the mark holds for any.
   clashing_names_[length_slot(name)] |= letter_bit(name[0]);
   if (!renamed_for(clash, dialect)) return;
+  const std::string renamed = quoted("_" + name);
   if (clash == NameClash::kFiller)
     warn_(at.file, at.line,
-          "field " + quoted(name) + " is written as " + quoted("_" + name) +
-              ": names of that form are kept for the unit's padding, "
-              "bit-field units and anonymous members",
+          joined({"field ", quoted(name), " is written as ", renamed,
+                  ": names of that form are kept for the unit's padding, "
+                  "bit-field units and anonymous members"}),
           WarningKind::kNote, false);
   else
     warn_(at.file, at.line,
-          "field " + quoted(name) + " is a Pascal reserved word; written as " +
-              quoted("_" + name),
+          joined({"field ", quoted(name),
+                  " is a Pascal reserved word; written as ", renamed}),
           WarningKind::kNote, false);
 }
 
 namespace {
 
-// What a pointer member's warning says of it after its name: what kind
-// of pointer it is, how it is written and the memory model in force.
-std::string pointer_said(const Type& type) {
-  const std::string model =
-      std::string(" (") + model_name(type.model) + " memory model)";
+// The warning of the pointer member `who` (quoted): what kind of pointer
+// it is, how it is written and the memory model in force.
+std::string pointer_warning(std::string_view who, const Type& type) {
   const std::string_view written = type.far ? kFarPointerName : kNearPointerName;
+  const std::string_view model = model_name(type.model);
   // A near or far that the model would choose anyway says nothing more.
   if (type.distance != Distance::kDefault &&
       type.far != far_by_default(type.model, type.to_code))
-    return std::string(" is a ") + (type.far ? "far" : "near") +
-           " pointer: written as " + std::string(written) +
-           (type.far ? ", 4 bytes" : ", 2 bytes") + model;
+    return joined({"member ", who, " is a ", type.far ? "far" : "near",
+                   " pointer: written as ", written,
+                   type.far ? ", 4 bytes" : ", 2 bytes", " (", model,
+                   " memory model)"});
   // Where data and function pointers differ in size, the warning says
   // which one this is.
   const bool kinds_differ = far_by_default(type.model, false) !=
@@ -657,34 +683,36 @@ std::string pointer_said(const Type& type) {
   const char* what = !kinds_differ ? " is a pointer"
                      : type.to_code ? " is a function pointer"
                                     : " is a data pointer";
-  return std::string(what) + ": written as " + std::string(written) +
-         (type.far ? ", the 4 bytes of a far pointer"
-                   : ", the 2 bytes of a near pointer") +
-         model;
+  return joined({"member ", who, what, ": written as ", written,
+                 type.far ? ", the 4 bytes of a far pointer"
+                          : ", the 2 bytes of a near pointer",
+                 " (", model, " memory model)"});
 }
 
 }  // namespace
 
 void PascalNames::member_type(const Token& at, const std::string& name,
                               const Type& type) {
-  const auto who = [&name] { return "member " + quoted(name); };
   switch (type.kind) {
-    case TypeKind::kUnknown:
+    case TypeKind::kUnknown: {
+      const std::string c_name = quoted(type.c_name);
       warn_(at.file, at.line,
-            who() + ": type " + quoted(type.c_name) +
-                " is not known here, nor is its size; written as " +
-                quoted(type.c_name) + ", which is right only if Pascal's " +
-                type.c_name + " has the C size",
+            joined({"member ", quoted(name), ": type ", c_name,
+                    " is not known here, nor is its size; written as ", c_name,
+                    ", which is right only if Pascal's ", type.c_name,
+                    " has the C size"}),
             WarningKind::kLayoutLost, false);
       return;
+    }
     case TypeKind::kPointer:
-      warn_(at.file, at.line, who() + pointer_said(type),
+      warn_(at.file, at.line, pointer_warning(quoted(name), type),
             WarningKind::kAssumed, false);
       return;
     case TypeKind::kOpaque:
       warn_(at.file, at.line,
-            who() + ": " + type.c_name + " (" + std::to_string(type.size) +
-                " bytes) has no Pascal type; written as bytes",
+            joined({"member ", quoted(name), ": ", type.c_name, " (",
+                    Decimal(type.size).view(),
+                    " bytes) has no Pascal type; written as bytes"}),
             WarningKind::kNote, false);
       return;
     default:
@@ -694,17 +722,20 @@ void PascalNames::member_type(const Token& at, const std::string& name,
 
 void PascalNames::anonymous_member(const Token& at, const std::string& name,
                                    const Type& type) {
-  std::string paths;
+  std::string text = joined({"anonymous ", type.c_name, " written as field ",
+                             quoted(name), ", since Pascal has no anonymous "
+                             "fields: "});
+  const size_t before_paths = text.size();
   for (const RecordItem& item : type.items) {
     if (item.kind == RecordItem::kPad) continue;
-    if (!paths.empty()) paths += ", ";
-    paths += name + "." + pascal_field_name(item, dialect);
+    text += text.size() == before_paths ? "its members are " : ", ";
+    text += name;
+    text += '.';
+    if (renamed_in(item, dialect)) text += '_';
+    text += item.name;
   }
-  warn_(at.file, at.line,
-        "anonymous " + type.c_name + " written as field " + quoted(name) +
-            ", since Pascal has no anonymous fields: " +
-            (paths.empty() ? "it has no members" : "its members are " + paths),
-        WarningKind::kNote, false);
+  if (text.size() == before_paths) text += "it has no members";
+  warn_(at.file, at.line, std::move(text), WarningKind::kNote, false);
 }
 
 void PascalNames::table_name_resized(const Token& at, const std::string& name,
@@ -851,18 +882,14 @@ struct Spelling {
   const uint32_t* clashing_names;
 };
 
-// Whether the field `item` is written with a '_' before its name: only a
-// member C names, whose name member_declared found clashing. A name that
-// no clashing name has the length and first letter of is not looked at
-// again, as most are not; nor is an empty one, whose slot has no bits.
-bool renamed_after_all(const RecordItem& item, const Spelling& spelling) {
-  return item.kind == RecordItem::kField && item.named_in_c &&
-         renamed_for(name_clash(item.name), spelling.dialect);
-}
+// Whether the field `item` is written with a '_' before its name, as
+// member_declared found. A name that no clashing name has the length and
+// first letter of is not looked at again, as most are not; nor is an
+// empty one, whose slot has no bits.
 inline bool renamed(const RecordItem& item, const Spelling& spelling) {
   return (spelling.clashing_names[length_slot(item.name)] &
           letter_bit(item.name[0])) &&
-         renamed_after_all(item, spelling);
+         renamed_in(item, spelling.dialect);
 }
 
 template <class Out>
