@@ -767,11 +767,20 @@ bool PascalNames::array_count(const Expr& expr,
   if (!write_pascal_expression(expr, tokens, name, text, shape)) return false;
   spelling = 0;
   if (shape != PascalShape::kNumber || count < 0) {
-    std::string bound =
-        shape == PascalShape::kName ? text + "-1" : "(" + text + ")-1";
-    const auto [it, added] =
-        bound_numbers_.emplace(std::move(bound), uint32_t(bounds_.size() + 1));
-    if (added) bounds_.push_back(&it->first);
+    if (shape == PascalShape::kName) {
+      text += "-1";
+    } else {
+      text.insert(0, 1, '(');
+      text += ")-1";
+    }
+    // Most counts repeat one already spelled: looked up before a node is
+    // made for it.
+    auto it = bound_numbers_.find(text);
+    if (it == bound_numbers_.end()) {
+      it = bound_numbers_.emplace(std::move(text), uint32_t(bounds_.size() + 1))
+               .first;
+      bounds_.push_back(&it->first);
+    }
     spelling = it->second;
   }
   // Each name is reported once; past a few thousand names, every time,
@@ -983,7 +992,14 @@ void put_item(const RecordItem& item, int depth, int variant,
       break;
   }
   if (item.kind == RecordItem::kBits && !item.comment.empty()) {
+    // The bit-fields of the unit, in a comment.
     if (variant >= 0) add(out, ")");
+    if (item.comment.size() <= kMaxRoom - 9) {
+      out.commit(put(put(put(out.room(9 + item.comment.size()), "; { "),
+                         item.comment),
+                     " }\r\n"));
+      return;
+    }
     add(out, "; { ");
     out.append(item.comment);
     add(out, " }\r\n");

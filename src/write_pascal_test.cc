@@ -289,3 +289,24 @@ TEST(WritePascal, NestedRecordsInEachDialect) {
         << record;
   }
 }
+
+// The comment of a bit-field unit, short or longer than the room a line
+// is put together in, as a variant too.
+TEST(WritePascal, BitFieldUnitComments) {
+  std::istringstream header("");
+  Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+  PascalNames pascal(pp, nullptr,
+                     [](uint32_t, long, std::string, WarningKind, bool) {});
+  RecordItem bits;
+  bits.kind = RecordItem::kBits;
+  bits.name = "_bits3";
+  bits.bytes = 4;
+  for (const size_t length : {size_t(0), size_t(12), size_t(3000)}) {
+    bits.comment = std::string(length, 'c');
+    const std::string comment = length ? "; { " + bits.comment + " }" : ";";
+    EXPECT_EQ(field_line(pascal, bits, 1, -1),
+              "\t_bits3               : longint" + comment + "\r\n");
+    EXPECT_EQ(field_line(pascal, bits, 2, 1),
+              "\t\t1: (_bits3               : longint)" + comment + "\r\n");
+  }
+}
