@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 
 #include "char_class.h"
 #include "warning.h"
@@ -38,23 +39,72 @@ constexpr std::string_view kPortableReservedWords[] = {
     "is", "out",   "raise",         "try",    "univ",
 };
 
-// For each length, the first letters of the reserved words of that length,
-// a bit for each letter: most names are turned away by one look.
+// The reserved words of both lists by a perfect hash of their length and
+// their first, second and last letters in lower case: one slot each, so
+// that a name is looked up by one comparison. The factors are chosen so
+// that no two words share a slot; the static_assert below keeps it so.
+constexpr size_t kReservedSlots = 256;
 constexpr size_t kLongestReservedWord = 14;
-constexpr std::array<uint32_t, kLongestReservedWord + 1> make_first_letters() {
-  std::array<uint32_t, kLongestReservedWord + 1> letters{};
-  for (std::string_view word : kReservedWords)
-    letters[word.size()] |= uint32_t(1) << (word[0] - 'a');
-  return letters;
-}
-constexpr std::array<uint32_t, kLongestReservedWord + 1> kFirstLetters =
-    make_first_letters();
 
-bool equal_ignoring_case(std::string_view a, std::string_view lower_b) {
-  if (a.size() != lower_b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (to_lower(a[i]) != lower_b[i]) return false;
-  return true;
+constexpr size_t reserved_slot(std::string_view name) {
+  // `c | 0x20` is the lower case of a letter; what it makes of other bytes
+  // matters not, as no word holds them.
+  const auto low = [](char c) { return size_t(uint8_t(c | 0x20)); };
+  return (low(name[0]) * 19 + low(name[1]) * 36 + low(name[name.size() - 1]) +
+          name.size() * 2) %
+         kReservedSlots;
+}
+
+constexpr size_t kTurboWords = std::size(kReservedWords);
+constexpr size_t kAllWords = kTurboWords + std::size(kPortableReservedWords);
+
+constexpr std::string_view reserved_word_at(size_t i) {
+  return i < kTurboWords ? kReservedWords[i]
+                         : kPortableReservedWords[i - kTurboWords];
+}
+
+// For each slot, the word in it, counted from 1 over kReservedWords and
+// then kPortableReservedWords; 0 for none. `shared` when two words fell in
+// one slot.
+struct ReservedSlots {
+  std::array<uint8_t, kReservedSlots> word{};
+  bool shared = false;
+};
+constexpr ReservedSlots make_reserved_slots() {
+  ReservedSlots slots{};
+  for (size_t i = 0; i < kAllWords; ++i) {
+    const std::string_view w = reserved_word_at(i);
+    uint8_t& slot = slots.word[reserved_slot(w)];
+    if (slot != 0 || w.size() < 2 || w.size() > kLongestReservedWord)
+      slots.shared = true;
+    slot = uint8_t(i + 1);
+  }
+  return slots;
+}
+constexpr ReservedSlots kReservedSlotsOfWords = make_reserved_slots();
+static_assert(!kReservedSlotsOfWords.shared,
+              "each reserved word a slot of its own, 2 to 14 letters: choose "
+              "other factors in reserved_slot");
+static_assert(kAllWords < 255, "a slot holds the word's number in a byte");
+
+// Which of the lists `name` is in, compared without regard to case.
+enum class ReservedIn : uint8_t {
+  kNeither,
+  kTurbo,     ///< kReservedWords: reserved for every unit
+  kPortable,  ///< kPortableReservedWords: reserved for a portable unit
+};
+
+ReservedIn reserved_in(std::string_view name) {
+  const size_t n = name.size();
+  if (n < 2 || n > kLongestReservedWord) return ReservedIn::kNeither;
+  const uint8_t number = kReservedSlotsOfWords.word[reserved_slot(name)];
+  if (number == 0) return ReservedIn::kNeither;
+  const std::string_view word = reserved_word_at(number - 1u);
+  if (word.size() != n) return ReservedIn::kNeither;
+  // A byte of the name matches the word's letter in either case.
+  for (size_t i = 0; i < n; ++i)
+    if (char(name[i] | 0x20) != word[i]) return ReservedIn::kNeither;
+  return number <= kTurboWords ? ReservedIn::kTurbo : ReservedIn::kPortable;
 }
 
 // Below this distance from the root, each part of a count is written as
@@ -206,37 +256,61 @@ constexpr size_t kNameColumns = 20;
 
 constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-// Gathers the pieces of field lines in a buffer on the stack and appends
-// them to a string a buffer at a time: a piece costs a copy of its bytes,
-// not a string append of its own. The fixed pieces are copied at their
-// full length into room asked for first, and only their bytes count.
+// The blanks that pad a name, copied whole and written over past it.
+constexpr char kBlanks[kNameColumns + 1] = "                    ";
+static_assert(sizeof kBlanks - 1 == kNameColumns, "a blank a column");
+
+// The most bytes a number takes: a sign and 19 digits, and more.
+constexpr size_t kNumberRoom = 24;
+
+// Field lines are put together in an `Out`: a PascalText, which they go
+// straight into, or an Appender, which gathers them for a string. Either
+// gives room(n) for n <= kMaxRoom bytes at its end, keeps the bytes
+// written there up to the end given to commit(), and appends a piece of
+// any length.
+constexpr size_t kMaxRoom = 1024;
+
+// The pieces of a field line are written into room asked for first, each
+// by one of these, which return the end of what they wrote. Fixed pieces
+// are copied by a few moves, not a call.
+template <size_t N>
+char* put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+char* put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+// At most kNumberRoom bytes. Most counts are below 100: those are
+// written by hand.
+char* put_number(char* p, long value) {
+  if (value >= 0 && value < 100) {
+    // A tens digit, written over by the units of a number below 10.
+    const bool two = value >= 10;
+    p[0] = char('0' + value / 10);
+    p[two] = char('0' + value % 10);
+    return p + 1 + two;
+  }
+  return std::to_chars(p, p + kNumberRoom, value).ptr;
+}
+
+// Gathers field lines in a buffer on the stack and appends them to a
+// string a buffer at a time: a piece costs a copy of its bytes, not a
+// string append of its own.
 class Appender {
  public:
-  /// The most that `room` gives.
-  static constexpr size_t kMaxRoom = 128;
-
   explicit Appender(std::string& out) : out_(out) {}
   Appender(const Appender&) = delete;
   Appender& operator=(const Appender&) = delete;
   ~Appender() { flush(); }
 
-  // Space for `n` <= kMaxRoom bytes at the end of what is gathered; the
-  // bytes written there are kept by `commit` with the end of them.
   char* room(size_t n) {
     if (n > sizeof buffer_ - used_) flush();
     return buffer_ + used_;
   }
   void commit(const char* end) { used_ = size_t(end - buffer_); }
-
-  // A piece known when compiled: copied by a few moves, not a call.
-  template <size_t N>
-  void add(const char (&text)[N]) {
-    static_assert(N - 1 <= kMaxRoom, "a short piece");
-    char* p = room(N - 1);
-    std::memcpy(p, text, N - 1);
-    commit(p + N - 1);
-  }
-  void add(std::string_view text) {
+  void append(std::string_view text) {
     if (text.size() > sizeof buffer_ - used_) {
       flush();
       if (text.size() > sizeof buffer_) {
@@ -247,19 +321,6 @@ class Appender {
     std::memcpy(buffer_ + used_, text.data(), text.size());
     used_ += text.size();
   }
-  void number(long value) {
-    char* p = room(24);
-    commit(std::to_chars(p, p + 24, value).ptr);
-  }
-  void tabs(int depth) {
-    for (size_t left = size_t(depth); left > 0;) {
-      const size_t n = left < kTabs.size() ? left : kTabs.size();
-      char* p = room(kTabs.size());
-      std::memcpy(p, kTabs.data(), kTabs.size());
-      commit(p + n);
-      left -= n;
-    }
-  }
 
  private:
   void flush() {
@@ -269,42 +330,92 @@ class Appender {
 
   std::string& out_;
   size_t used_ = 0;
-  char buffer_[1024];
+  char buffer_[4 * kMaxRoom];
 };
 
-// The name, with a '_' before it when `prefixed`, padded to 20 columns,
-// and " : ".
-void name_part(std::string_view name, bool prefixed, Appender& out) {
-  // The blanks past the name are copied whole and written over.
-  static constexpr char kBlanks[kNameColumns + 1] = "                    ";
-  static_assert(sizeof kBlanks - 1 == kNameColumns, "a blank a column");
-  constexpr size_t kLongest = Appender::kMaxRoom - kNameColumns - 4;
-  if (name.size() > kLongest) {
-    if (prefixed) out.add("_");
-    out.add(name);
-    out.add(" : ");
-    return;
-  }
-  char* p = out.room(1 + name.size() + kNameColumns + 3);
-  *p = '_';
-  p += prefixed;
-  std::memcpy(p, name.data(), name.size());
-  p += name.size();
-  const size_t length = name.size() + prefixed;
-  std::memcpy(p, kBlanks, kNameColumns);
-  p += length < kNameColumns ? kNameColumns - length : 0;
-  std::memcpy(p, " : ", 3);
-  out.commit(p + 3);
+// A piece known when compiled.
+template <class Out, size_t N>
+void add(Out& out, const char (&text)[N]) {
+  static_assert(N - 1 <= kMaxRoom, "a short piece");
+  out.commit(put(out.room(N - 1), text));
 }
 
-void bytes_type(long bytes, Appender& out) {
-  if (bytes == 1) {
-    out.add("byte");
+template <class Out>
+void add_number(Out& out, long value) {
+  out.commit(put_number(out.room(kNumberRoom), value));
+}
+
+template <class Out>
+void add_tabs(Out& out, int depth) {
+  for (size_t left = size_t(depth); left > 0;) {
+    const size_t n = left < kTabs.size() ? left : kTabs.size();
+    char* p = out.room(kTabs.size());
+    std::memcpy(p, kTabs.data(), kTabs.size());
+    out.commit(p + n);
+    left -= n;
+  }
+}
+
+// The head of a field line: a tab a level of `depth`, "N: (" for variant
+// N >= 0, the name, with a '_' before it when `renamed`, padded to 20
+// columns, and " : ". Put together in one room but for a deep nesting or
+// a long name.
+template <class Out>
+void put_head(int depth, int variant, std::string_view name, bool renamed,
+              Out& out) {
+  constexpr size_t kFixed =
+      kTabs.size() + kNumberRoom + 3 + 1 + kNameColumns + 3;
+  constexpr size_t kLongest = kMaxRoom - kFixed;
+  if (depth > int(kTabs.size()) || name.size() > kLongest) {
+    add_tabs(out, depth);
+    if (variant >= 0) {
+      add_number(out, variant);
+      add(out, ": (");
+    }
+    if (renamed) add(out, "_");
+    out.append(name);
+    const size_t length = name.size() + renamed;
+    if (length < kNameColumns)
+      out.append(std::string_view(kBlanks, kNameColumns - length));
+    add(out, " : ");
     return;
   }
-  out.add("array [0..");
-  out.number(bytes - 1);
-  out.add("] of byte");
+  char* p = out.room(kFixed + name.size());
+  std::memcpy(p, kTabs.data(), kTabs.size());
+  p += depth;
+  if (variant >= 0) p = put(put_number(p, variant), ": (");
+  *p = '_';
+  p += renamed;
+  p = put(p, name);
+  const size_t length = name.size() + renamed;
+  std::memcpy(p, kBlanks, kNameColumns);
+  p += length < kNameColumns ? kNameColumns - length : 0;
+  out.commit(put(p, " : "));
+}
+
+// "array [0..", the upper bound `count` - 1 or `bound`, and "] of ".
+template <class Out>
+void put_dimension(long count, const std::string* bound, Out& out) {
+  constexpr size_t kFixed = 10 + kNumberRoom + 5;
+  if (bound == nullptr || bound->size() <= kMaxRoom - kFixed) {
+    char* p = put(out.room(kFixed + (bound ? bound->size() : 0)), "array [0..");
+    p = bound ? put(p, *bound) : put_number(p, count - 1);
+    out.commit(put(p, "] of "));
+    return;
+  }
+  add(out, "array [0..");
+  out.append(*bound);
+  add(out, "] of ");
+}
+
+template <class Out>
+void bytes_type(long bytes, Out& out) {
+  if (bytes == 1) {
+    add(out, "byte");
+    return;
+  }
+  put_dimension(bytes, nullptr, out);
+  add(out, "byte");
 }
 
 // The C types as Turbo Pascal writes them, by Scalar; ulong is written as
@@ -412,31 +523,15 @@ bool is_pascal_type_name(std::string_view name) {
   return false;
 }
 
-namespace {
-
-bool is_turbo_reserved_word(std::string_view name) {
-  // Reserved words are 2 to 14 letters; names with a digit or '_' (most
-  // field names) are turned away before the list is searched, and so are
-  // names whose length and first letter no reserved word has.
-  if (name.size() < 2 || name.size() > kLongestReservedWord) return false;
-  const char first = to_lower(name[0]);
-  if (first < 'a' || first > 'z' ||
-      !(kFirstLetters[name.size()] >> (first - 'a') & 1))
-    return false;
-  for (char c : name)
-    if (!(char_class(c) & kLetter)) return false;
-  for (std::string_view word : kReservedWords)
-    if (equal_ignoring_case(name, word)) return true;
-  return false;
-}
-
-}  // namespace
-
 bool is_pascal_reserved_word(std::string_view name, PascalDialect dialect) {
-  if (is_turbo_reserved_word(name)) return true;
-  if (dialect != PascalDialect::kPortable) return false;
-  for (std::string_view word : kPortableReservedWords)
-    if (equal_ignoring_case(name, word)) return true;
+  switch (reserved_in(name)) {
+    case ReservedIn::kTurbo:
+      return true;
+    case ReservedIn::kPortable:
+      return dialect == PascalDialect::kPortable;
+    case ReservedIn::kNeither:
+      break;
+  }
   return false;
 }
 
@@ -454,75 +549,134 @@ bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
 
 namespace {
 
-// Said of a member whose name Pascal or the unit would take: why it is
-// written with a '_' before it; "" when it is written as it is.
-const char* why_prefixed(std::string_view name, PascalDialect dialect) {
-  if (is_pascal_reserved_word(name, dialect)) return "reserved";
-  if (is_filler_name(name)) return "filler";
-  return "";
+// Why the name C gives a member would not do in Pascal.
+enum class NameClash : uint8_t {
+  kNone,
+  kReserved,          ///< a reserved word of every unit
+  kReservedPortable,  ///< a word reserved only for a portable unit
+  kFiller,            ///< of the form of the unit's own filler names
+};
+
+NameClash name_clash(std::string_view name) {
+  switch (reserved_in(name)) {
+    case ReservedIn::kTurbo:
+      return NameClash::kReserved;
+    case ReservedIn::kPortable:
+      return NameClash::kReservedPortable;
+    case ReservedIn::kNeither:
+      break;
+  }
+  // A filler name starts with '_', as no reserved word does.
+  if (!name.empty() && name[0] == '_' && is_filler_name(name))
+    return NameClash::kFiller;
+  return NameClash::kNone;
 }
 
-}  // namespace
+// Whether a member whose name clashes so is written with a '_' before it
+// in a unit for `dialect`.
+bool renamed_for(NameClash clash, PascalDialect dialect) {
+  return clash == NameClash::kReserved || clash == NameClash::kFiller ||
+         (clash == NameClash::kReservedPortable &&
+          dialect == PascalDialect::kPortable);
+}
 
-namespace {
+// A name's place in the filters of names by length and first byte: its
+// length, 63 for any longer, and a bit for its first byte's low five bits,
+// the same for a letter in either case.
+size_t length_slot(std::string_view name) {
+  return name.size() < 63 ? name.size() : 63;
+}
+uint32_t letter_bit(char c) { return uint32_t(1) << (uint8_t(c) & 31); }
 
-// Whether the field `item` is written with a '_' before its name: only a
-// member C names is written under another name.
-bool prefixed(const RecordItem& item, PascalDialect dialect) {
+// The text of a warning, its pieces joined in one string.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+// A number as a warning's text says it.
+struct Decimal {
+  explicit Decimal(long value)
+      : size(size_t(std::to_chars(digits, digits + sizeof digits, value).ptr -
+                    digits)) {}
+  std::string_view view() const { return {digits, size}; }
+  char digits[kNumberRoom];
+  size_t size;
+};
+
+// Whether the field `item` is written with a '_' before its name in a
+// unit for `dialect`: only a member C names is, when its name clashes.
+bool renamed_in(const RecordItem& item, PascalDialect dialect) {
   return item.kind == RecordItem::kField && item.named_in_c &&
-         *why_prefixed(item.name, dialect);
+         renamed_for(name_clash(item.name), dialect);
 }
 
 }  // namespace
 
 std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
-  return prefixed(item, dialect) ? "_" + item.name : item.name;
+  return renamed_in(item, dialect) ? "_" + item.name : item.name;
 }
 
 void PascalNames::learn_macro_names() {
   const std::vector<std::string_view>& names = macros_.names_ever_defined();
   for (; macro_names_learnt_ < names.size(); ++macro_names_learnt_) {
     const std::string_view name = names[macro_names_learnt_];
+    if (name.empty()) continue;
     macro_names_.insert(lower_case(name));
-    macro_name_lengths_ |= uint64_t(1) << (name.size() < 63 ? name.size() : 63);
+    macro_name_letters_[length_slot(name)] |=
+        letter_bit(name[0]) | uint64_t(letter_bit(name.back())) << 32;
   }
 }
 
 void PascalNames::member_declared(const Token& at, const std::string& name) {
-  learn_macro_names();
-  // Only a name as long as some macro's can be one, in another case.
-  if (macro_name_lengths_ >> (name.size() < 63 ? name.size() : 63) & 1) {
+  if (name.empty()) return;
+  if (macros_.names_ever_defined().size() != macro_names_learnt_)
+    learn_macro_names();
+  // Only a name of the length and the first and last letters of some
+  // macro's can be one, in another case.
+  const uint64_t letters = macro_name_letters_[length_slot(name)];
+  if ((letters & letter_bit(name[0])) &&
+      (letters >> 32 & letter_bit(name.back()))) {
     if (std::string low = lower_case(name); macro_names_.count(low))
       hidden_.insert(std::move(low));
   }
-  const std::string_view why = why_prefixed(name, dialect);
-  if (why == "reserved")
+  const NameClash clash = name_clash(name);
+  if (clash == NameClash::kNone) return;
+  // Marked whatever the dialect, so that the mark holds for any.
+  clashing_names_[length_slot(name)] |= letter_bit(name[0]);
+  if (!renamed_for(clash, dialect)) return;
+  const std::string renamed = quoted("_" + name);
+  if (clash == NameClash::kFiller)
     warn_(at.file, at.line,
-          "field " + quoted(name) + " is a Pascal reserved word; written as " +
-              quoted("_" + name),
+          joined({"field ", quoted(name), " is written as ", renamed,
+                  ": names of that form are kept for the unit's padding, "
+                  "bit-field units and anonymous members"}),
           WarningKind::kNote, false);
-  else if (why == "filler")
+  else
     warn_(at.file, at.line,
-          "field " + quoted(name) + " is written as " + quoted("_" + name) +
-              ": names of that form are kept for the unit's padding, "
-              "bit-field units and anonymous members",
+          joined({"field ", quoted(name),
+                  " is a Pascal reserved word; written as ", renamed}),
           WarningKind::kNote, false);
 }
 
 namespace {
 
-// What a pointer member's warning says of it after its name: what kind
-// of pointer it is, how it is written and the memory model in force.
-std::string pointer_said(const Type& type) {
-  const std::string model =
-      std::string(" (") + model_name(type.model) + " memory model)";
+// The warning of the pointer member `who` (quoted): what kind of pointer
+// it is, how it is written and the memory model in force.
+std::string pointer_warning(std::string_view who, const Type& type) {
   const std::string_view written = type.far ? kFarPointerName : kNearPointerName;
+  const std::string_view model = model_name(type.model);
   // A near or far that the model would choose anyway says nothing more.
   if (type.distance != Distance::kDefault &&
       type.far != far_by_default(type.model, type.to_code))
-    return std::string(" is a ") + (type.far ? "far" : "near") +
-           " pointer: written as " + std::string(written) +
-           (type.far ? ", 4 bytes" : ", 2 bytes") + model;
+    return joined({"member ", who, " is a ", type.far ? "far" : "near",
+                   " pointer: written as ", written,
+                   type.far ? ", 4 bytes" : ", 2 bytes", " (", model,
+                   " memory model)"});
   // Where data and function pointers differ in size, the warning says
   // which one this is.
   const bool kinds_differ = far_by_default(type.model, false) !=
@@ -530,34 +684,36 @@ std::string pointer_said(const Type& type) {
   const char* what = !kinds_differ ? " is a pointer"
                      : type.to_code ? " is a function pointer"
                                     : " is a data pointer";
-  return std::string(what) + ": written as " + std::string(written) +
-         (type.far ? ", the 4 bytes of a far pointer"
-                   : ", the 2 bytes of a near pointer") +
-         model;
+  return joined({"member ", who, what, ": written as ", written,
+                 type.far ? ", the 4 bytes of a far pointer"
+                          : ", the 2 bytes of a near pointer",
+                 " (", model, " memory model)"});
 }
 
 }  // namespace
 
 void PascalNames::member_type(const Token& at, const std::string& name,
                               const Type& type) {
-  const auto who = [&name] { return "member " + quoted(name); };
   switch (type.kind) {
-    case TypeKind::kUnknown:
+    case TypeKind::kUnknown: {
+      const std::string c_name = quoted(type.c_name);
       warn_(at.file, at.line,
-            who() + ": type " + quoted(type.c_name) +
-                " is not known here, nor is its size; written as " +
-                quoted(type.c_name) + ", which is right only if Pascal's " +
-                type.c_name + " has the C size",
+            joined({"member ", quoted(name), ": type ", c_name,
+                    " is not known here, nor is its size; written as ", c_name,
+                    ", which is right only if Pascal's ", type.c_name,
+                    " has the C size"}),
             WarningKind::kLayoutLost, false);
       return;
+    }
     case TypeKind::kPointer:
-      warn_(at.file, at.line, who() + pointer_said(type),
+      warn_(at.file, at.line, pointer_warning(quoted(name), type),
             WarningKind::kAssumed, false);
       return;
     case TypeKind::kOpaque:
       warn_(at.file, at.line,
-            who() + ": " + type.c_name + " (" + std::to_string(type.size) +
-                " bytes) has no Pascal type; written as bytes",
+            joined({"member ", quoted(name), ": ", type.c_name, " (",
+                    Decimal(type.size).view(),
+                    " bytes) has no Pascal type; written as bytes"}),
             WarningKind::kNote, false);
       return;
     default:
@@ -567,17 +723,20 @@ void PascalNames::member_type(const Token& at, const std::string& name,
 
 void PascalNames::anonymous_member(const Token& at, const std::string& name,
                                    const Type& type) {
-  std::string paths;
+  std::string text = joined({"anonymous ", type.c_name, " written as field ",
+                             quoted(name), ", since Pascal has no anonymous "
+                             "fields: "});
+  const size_t before_paths = text.size();
   for (const RecordItem& item : type.items) {
     if (item.kind == RecordItem::kPad) continue;
-    if (!paths.empty()) paths += ", ";
-    paths += name + "." + pascal_field_name(item, dialect);
+    text += text.size() == before_paths ? "its members are " : ", ";
+    text += name;
+    text += '.';
+    if (renamed_in(item, dialect)) text += '_';
+    text += item.name;
   }
-  warn_(at.file, at.line,
-        "anonymous " + type.c_name + " written as field " + quoted(name) +
-            ", since Pascal has no anonymous fields: " +
-            (paths.empty() ? "it has no members" : "its members are " + paths),
-        WarningKind::kNote, false);
+  if (text.size() == before_paths) text += "it has no members";
+  warn_(at.file, at.line, std::move(text), WarningKind::kNote, false);
 }
 
 void PascalNames::table_name_resized(const Token& at, const std::string& name,
@@ -609,11 +768,20 @@ bool PascalNames::array_count(const Expr& expr,
   if (!write_pascal_expression(expr, tokens, name, text, shape)) return false;
   spelling = 0;
   if (shape != PascalShape::kNumber || count < 0) {
-    std::string bound =
-        shape == PascalShape::kName ? text + "-1" : "(" + text + ")-1";
-    const auto [it, added] =
-        bound_numbers_.emplace(std::move(bound), uint32_t(bounds_.size() + 1));
-    if (added) bounds_.push_back(&it->first);
+    if (shape == PascalShape::kName) {
+      text += "-1";
+    } else {
+      text.insert(0, 1, '(');
+      text += ")-1";
+    }
+    // Most counts repeat one already spelled: looked up before a node is
+    // made for it.
+    auto it = bound_numbers_.find(text);
+    if (it == bound_numbers_.end()) {
+      it = bound_numbers_.emplace(std::move(text), uint32_t(bounds_.size() + 1))
+               .first;
+      bounds_.push_back(&it->first);
+    }
     spelling = it->second;
   }
   // Each name is reported once; past a few thousand names, every time,
@@ -712,119 +880,182 @@ namespace {
 
 using Bounds = std::vector<const std::string*>;
 
-// How one unit spells its types.
+// How one unit spells its types and names.
 struct Spelling {
   PascalDialect dialect;
   const Bounds& bounds;
   const ScalarPieces& scalars;
   std::string_view record;  // what opens a record
   std::string_view variant_record;  // what opens a union's variant record
+  // The filter of the names that member_declared found clashing, by
+  // length_slot and letter_bit.
+  const uint32_t* clashing_names;
 };
 
-void put_item(const RecordItem& item, int depth, int variant,
-              const RecordNames* named, const Spelling& spelling,
-              Appender& out);
+// Whether the field `item` is written with a '_' before its name, as
+// member_declared found. A name that no clashing name has the length and
+// first letter of is not looked at again, as most are not; nor is an
+// empty one, whose slot has no bits.
+inline bool renamed(const RecordItem& item, const Spelling& spelling) {
+  return (spelling.clashing_names[length_slot(item.name)] &
+          letter_bit(item.name[0])) &&
+         renamed_in(item, spelling.dialect);
+}
 
-void put_type(const Type& outer, int depth, const RecordNames* named,
-              const Spelling& spelling, Appender& out) {
-  // Arrays of arrays are written in a loop, however many dimensions.
-  const Type* t = &outer;
-  for (; t->kind == TypeKind::kArray; t = t->element.get()) {
-    out.add("array [0..");
-    if (t->count_spelling == 0)
-      out.number(t->count - 1);
-    else
-      out.add(*spelling.bounds[t->count_spelling - 1]);
-    out.add("] of ");
-  }
-  const Type& type = *t;
+template <class Out>
+void put_item(const RecordItem& item, int depth, int variant,
+              const RecordNames* named, const Spelling& spelling, Out& out);
+
+// The Pascal text of a type that is no array: a record, spelled out or by
+// its name, or the bytes, pointer or unknown name that stands for a type.
+template <class Out>
+void put_element(const Type& type, int depth, const RecordNames* named,
+                 const Spelling& spelling, Out& out) {
   switch (type.kind) {
     case TypeKind::kRecord: {
       if (named)
         if (auto it = named->find(&type); it != named->end()) {
-          out.add(it->second);
+          out.append(it->second);
           return;
         }
-      out.add(type.is_union ? spelling.variant_record : spelling.record);
+      out.append(type.is_union ? spelling.variant_record : spelling.record);
       int variant = 0;
       for (const RecordItem& item : type.items)
         put_item(item, depth + 1, type.is_union ? variant++ : -1, named,
                  spelling, out);
-      out.tabs(depth);
-      out.add("end");
+      add_tabs(out, depth);
+      add(out, "end");
       return;
     }
     case TypeKind::kOpaque:
       bytes_type(type.size, out);
       return;
-    case TypeKind::kScalar: {
-      const ScalarPiece& piece = spelling.scalars[size_t(type.scalar)];
-      if (piece.size == 0) {
-        bytes_type(type.size, out);
-        return;
-      }
-      char* p = out.room(sizeof piece.text);
-      std::memcpy(p, piece.text, sizeof piece.text);
-      out.commit(p + piece.size);
+    case TypeKind::kScalar:
+      // A scalar that Pascal has no type of its size for.
+      bytes_type(type.size, out);
       return;
-    }
     default:
-      out.add(pascal_type_name(type));
+      out.append(pascal_type_name(type));
       return;
   }
 }
 
+// The name of `type` from the table of scalars, copied by a fixed number
+// of bytes; false for a type that is no scalar of the table.
+template <class Out>
+bool put_scalar(const Type& type, const Spelling& spelling, Out& out) {
+  if (type.kind != TypeKind::kScalar) return false;
+  const ScalarPiece& piece = spelling.scalars[size_t(type.scalar)];
+  if (piece.size == 0) return false;
+  char* p = out.room(sizeof piece.text);
+  std::memcpy(p, piece.text, sizeof piece.text);
+  out.commit(p + piece.size);
+  return true;
+}
+
+// The Pascal text of `outer`: its dimensions, if an array, each in turn,
+// then a scalar's name from the table, or put_element's text.
+template <class Out>
+void put_type(const Type& outer, int depth, const RecordNames* named,
+              const Spelling& spelling, Out& out) {
+  const Type* t = &outer;
+  for (; t->kind == TypeKind::kArray; t = t->element.get())
+    put_dimension(t->count,
+                  t->count_spelling == 0
+                      ? nullptr
+                      : spelling.bounds[t->count_spelling - 1],
+                  out);
+  if (!put_scalar(*t, spelling, out))
+    put_element(*t, depth, named, spelling, out);
+}
+
+template <class Out>
 void put_item(const RecordItem& item, int depth, int variant,
-              const RecordNames* named, const Spelling& spelling,
-              Appender& out) {
-  out.tabs(depth);
-  if (variant >= 0) {
-    out.number(variant);
-    out.add(": (");
-  }
-  name_part(item.name, prefixed(item, spelling.dialect), out);
+              const RecordNames* named, const Spelling& spelling, Out& out) {
+  put_head(depth, variant, item.name, renamed(item, spelling), out);
   switch (item.kind) {
     case RecordItem::kField:
-      put_type(*item.type, depth, named, spelling, out);
+      // Most fields are scalars, written without a call.
+      if (!put_scalar(*item.type, spelling, out))
+        put_type(*item.type, depth, named, spelling, out);
       break;
     case RecordItem::kBits:
       // A unit has its type's size: byte, word or longint.
-      out.add(item.bytes == 1 ? "byte" : item.bytes == 4 ? "longint" : "word");
+      if (item.bytes == 1)
+        add(out, "byte");
+      else if (item.bytes == 4)
+        add(out, "longint");
+      else
+        add(out, "word");
       break;
     case RecordItem::kPad:
       bytes_type(item.bytes, out);
       break;
   }
-  if (variant >= 0) out.add(")");
   if (item.kind == RecordItem::kBits && !item.comment.empty()) {
-    out.add("; { ");
-    out.add(item.comment);
-    out.add(" }\r\n");
-  } else {
-    out.add(";\r\n");
+    // The bit-fields of the unit, in a comment.
+    if (variant >= 0) add(out, ")");
+    if (item.comment.size() <= kMaxRoom - 9) {
+      out.commit(put(put(put(out.room(9 + item.comment.size()), "; { "),
+                         item.comment),
+                     " }\r\n"));
+      return;
+    }
+    add(out, "; { ");
+    out.append(item.comment);
+    add(out, " }\r\n");
+    return;
   }
+  char* p = out.room(4);
+  *p = ')';
+  p += variant >= 0;
+  out.commit(put(p, ";\r\n"));
 }
 
-Spelling spelling_of(PascalDialect dialect, const Bounds& bounds) {
+Spelling spelling_of(PascalDialect dialect, const Bounds& bounds,
+                     const uint32_t* clashing_names) {
   if (dialect == PascalDialect::kPortable)
     return {dialect, bounds, kPortableScalarPieces, "packed record\r\n",
-            "packed record case integer of\r\n"};
+            "packed record case integer of\r\n", clashing_names};
   return {dialect, bounds, kScalarPieces, "record\r\n",
-          "record case integer of\r\n"};
+          "record case integer of\r\n", clashing_names};
 }
 
 }  // namespace
 
+void PascalText::grow(size_t n) {
+  size_t capacity = capacity_ < 4096 ? 4096 : 2 * capacity_;
+  if (capacity - size_ < n) capacity = size_ + n;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
 void PascalNames::write_type(const Type& type, int depth, std::string& out,
                              const RecordNames* named) const {
   Appender appender(out);
-  put_type(type, depth, named, spelling_of(dialect, bounds_), appender);
+  put_type(type, depth, named,
+           spelling_of(dialect, bounds_, clashing_names_.data()), appender);
+}
+
+void PascalNames::write_type(const Type& type, int depth, PascalText& out,
+                             const RecordNames* named) const {
+  put_type(type, depth, named,
+           spelling_of(dialect, bounds_, clashing_names_.data()), out);
 }
 
 void PascalNames::write_item(const RecordItem& item, int depth, int variant,
                              std::string& out,
                              const RecordNames* named) const {
   Appender appender(out);
-  put_item(item, depth, variant, named, spelling_of(dialect, bounds_),
-           appender);
+  put_item(item, depth, variant, named,
+           spelling_of(dialect, bounds_, clashing_names_.data()), appender);
+}
+
+void PascalNames::write_item(const RecordItem& item, int depth, int variant,
+                             PascalText& out,
+                             const RecordNames* named) const {
+  put_item(item, depth, variant, named,
+           spelling_of(dialect, bounds_, clashing_names_.data()), out);
 }

@@ -8,9 +8,12 @@
 #ifndef TOVIMAR_WRITE_PASCAL_H_
 #define TOVIMAR_WRITE_PASCAL_H_
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,6 +84,46 @@ struct PascalConst {
 std::string pascal_field_name(const RecordItem& item,
                               PascalDialect dialect = PascalDialect::kTurbo);
 
+/// The text of a unit as it is written, gathered to be written out a large
+/// piece at a time: field lines are put together straight into it. Its
+/// storage grows to the most it held and is kept when it is cleared.
+class PascalText {
+ public:
+  PascalText() = default;
+  PascalText(const PascalText&) = delete;
+  PascalText& operator=(const PascalText&) = delete;
+
+  const char* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+
+  void append(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  PascalText& operator+=(std::string_view text) {
+    append(text);
+    return *this;
+  }
+
+  /// Space for `n` more bytes at the end, whose bytes commit() keeps up
+  /// to `end`; anything added before that call takes the space back.
+  char* room(size_t n) {
+    if (capacity_ - size_ < n) grow(n);
+    return data_.get() + size_;
+  }
+  void commit(const char* end) { size_ = size_t(end - data_.get()); }
+
+ private:
+  void grow(size_t n);
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 /// The records a unit declares by name, by their C type: a field of such a
 /// type is written by the record's name.
 using RecordNames = std::unordered_map<const Type*, std::string>;
@@ -103,9 +146,11 @@ class PascalNames : public DeclarationListener {
   PascalNames(const PascalNames&) = delete;
   PascalNames& operator=(const PascalNames&) = delete;
 
-  /// Warns when the member `name` is written under another name; a macro
-  /// of that name in any case is no longer written as its constant in
-  /// later counts, since Pascal would take the field for the constant.
+  /// Decides whether the member `name` is written under another name, as
+  /// a reserved word or a name of the form of the unit's fillers is, and
+  /// warns when it is; a macro of that name in any case is no longer
+  /// written as its constant in later counts, since Pascal would take the
+  /// field for the constant.
   void member_declared(const Token& at, const std::string& name) override;
 
   /// Warns of how the member `name` of `type` is written when Pascal has no
@@ -153,13 +198,22 @@ class PascalNames : public DeclarationListener {
   /// 20 columns, " : ", the type and ";". A nested record spans several
   /// lines, its fields one tab deeper, unless `named` gives its name.
   /// `variant` >= 0 writes the item as that variant of a union's variant
-  /// record.
+  /// record. A member C names is written with a '_' before its name when
+  /// member_declared found that Pascal or the unit would take the name:
+  /// each member is declared before it is written.
   void write_item(const RecordItem& item, int depth, int variant,
                   std::string& out, const RecordNames* named = nullptr) const;
+  /// The same, written straight into the unit's text: a field line costs
+  /// one copy of its bytes.
+  void write_item(const RecordItem& item, int depth, int variant,
+                  PascalText& out, const RecordNames* named = nullptr) const;
 
   /// Appends the Pascal text of `type` as it stands after "name : ", at
-  /// nesting `depth`; a record of `named` as its name.
+  /// nesting `depth`; a record of `named` as its name. Its members are
+  /// named as write_item names them.
   void write_type(const Type& type, int depth, std::string& out,
+                  const RecordNames* named = nullptr) const;
+  void write_type(const Type& type, int depth, PascalText& out,
                   const RecordNames* named = nullptr) const;
 
  private:
@@ -181,11 +235,17 @@ class PascalNames : public DeclarationListener {
   std::unordered_set<std::string> hidden_;
   std::string member_;  // lower case name of the member being read
   // Every macro name defined so far, in lower case, for the names a
-  // field hides; how many of the run's names it holds; and, bit n, a name
-  // of n bytes among them (63: longer).
+  // field hides; how many of the run's names it holds; and, by the length
+  // of a name (63: longer), a bit for its first letter and one, 32 higher,
+  // for its last, of each of them, either case alike.
   std::unordered_set<std::string> macro_names_;
   size_t macro_names_learnt_ = 0;
-  uint64_t macro_name_lengths_ = 0;
+  std::array<uint64_t, 64> macro_name_letters_{};
+  // By the length of a name (63: longer), a bit for its first letter,
+  // either case alike, of each member name that member_declared found to
+  // be a reserved word of any dialect or of a filler's form: write_item
+  // looks again only at a name that has a bit here, and most have none.
+  std::array<uint32_t, 64> clashing_names_{};
   // Where the count being spelled stands, for the warnings about its
   // constants.
   uint32_t use_file_ = 0;

@@ -74,6 +74,19 @@ TypeRef type_of(std::initializer_list<const char*> words) {
   return type_of_words(counted, error);
 }
 
+// The field line of `item`, written both into a string and straight into
+// a unit's text, which must agree.
+std::string field_line(const PascalNames& pascal, const RecordItem& item,
+                       int depth, int variant) {
+  std::string through_string;
+  pascal.write_item(item, depth, variant, through_string);
+  PascalText text;
+  text += "x";  // not at the start of its storage
+  pascal.write_item(item, depth, variant, text);
+  EXPECT_EQ(text.view(), "x" + through_string);
+  return through_string;
+}
+
 // The C types' Pascal names and sizes are judged by clang and Free Pascal
 // (tests/type_sizes_test.cc); here, what has no name of the table.
 TEST(WritePascal, NamesOutsideTheTypeTable) {
@@ -94,6 +107,77 @@ TEST(WritePascal, ReservedWordsIgnoreCase) {
     EXPECT_FALSE(is_pascal_reserved_word(word)) << word;
 }
 
+// The name that the field line of a member `name` of C starts with.
+std::string written_name(const PascalNames& pascal, const std::string& name) {
+  RecordItem item;
+  item.type = type_of({"int"});
+  item.name = name;
+  item.named_in_c = true;
+  const std::string out = field_line(pascal, item, 1, -1);
+  return out.substr(1, out.find(' ') - 1);
+}
+
+// Whether a member is renamed is decided when it is declared, with its
+// note; its field line and every later one of the same name follow that
+// decision, in the dialect it is written for, and a name that merely
+// looks like a renamed one, of its length and first letter, is not
+// renamed.
+TEST(WritePascal, MembersRenamedAsDeclared) {
+  const struct {
+    const char* name;
+    bool turbo, portable;  // renamed in each dialect
+  } cases[] = {
+      {"type", true, true},     {"Type", true, true},
+      {"tape", false, false},   {"typed", false, false},
+      {"END", true, true},      {"emd", false, false},
+      {"class", false, true},   {"Class", false, true},
+      {"clash", false, false},  {"implementation", true, true},
+      {"_pad1", true, true},    {"__Bits12", true, true},
+      {"_pad", false, false},   {"_pads", false, false},
+      {"x", false, false},      {"port_1", false, false},
+  };
+  for (PascalDialect dialect : {PascalDialect::kTurbo, PascalDialect::kPortable}) {
+    const bool portable = dialect == PascalDialect::kPortable;
+    std::istringstream header("");
+    Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+    std::vector<std::string> notes;
+    PascalNames pascal(pp, nullptr,
+                       [&notes](uint32_t, long, std::string text, WarningKind,
+                                bool) { notes.push_back(std::move(text)); });
+    pascal.dialect = dialect;
+    size_t renamed = 0;
+    for (const auto& c : cases) {
+      pascal.member_declared(Token{}, c.name);
+      renamed += portable ? c.portable : c.turbo;
+    }
+    EXPECT_EQ(notes.size(), renamed);
+    for (const auto& c : cases) {
+      const bool want = portable ? c.portable : c.turbo;
+      EXPECT_EQ(written_name(pascal, c.name),
+                (want ? "_" : "") + std::string(c.name))
+          << c.name << (portable ? " portable" : " turbo");
+    }
+    // A word of a portable unit only, declared for a Turbo Pascal unit, is
+    // still renamed when the unit is written portable.
+    if (!portable) {
+      pascal.dialect = PascalDialect::kPortable;
+      EXPECT_EQ(written_name(pascal, "class"), "_class");
+    }
+  }
+}
+
+TEST(WritePascal, OnlyMembersNamedInCAreRenamed) {
+  std::istringstream header("");
+  Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string, WarningKind, bool) {});
+  pascal.member_declared(Token{}, "_union1");
+  RecordItem anonymous;
+  anonymous.name = "_union1";
+  anonymous.type = type_of({"int"});
+  EXPECT_EQ(field_line(pascal, anonymous, 1, -1),
+            "\t_union1              : integer;\r\n");
+}
+
 }  // namespace
 
 // A field line is put together from many pieces: dimensions enough to
@@ -102,10 +186,10 @@ TEST(WritePascal, ReservedWordsIgnoreCase) {
 TEST(WritePascal, FieldLineOfManyDimensions) {
   std::istringstream header("");
   Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
-  PascalNames pascal(pp, nullptr, nullptr);
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string, WarningKind, bool) {});
   TypeRef type = type_of({"char"});
   std::string want = "char";
-  for (long count = 1; count <= 40; ++count) {
+  for (long count = 1; count <= 200; ++count) {
     type = array_type(type, count, 0);
     want = "array [0.." + std::to_string(count - 1) + "] of " + want;
   }
@@ -119,10 +203,110 @@ TEST(WritePascal, FieldLineOfManyDimensions) {
   pascal.write_item(item, 2, -1, out);
   EXPECT_EQ(out, "before \t\tgrid                 : " + want + ";\r\n");
   item.name = "type";  // a reserved word
-  out.clear();
-  pascal.write_item(item, 2, -1, out);
-  EXPECT_EQ(out, "\t\t_type                : " + want + ";\r\n");
-  out.clear();
-  pascal.write_item(item, 1, 3, out);
-  EXPECT_EQ(out, "\t3: (_type                : " + want + ");\r\n");
+  pascal.member_declared(Token{}, item.name);
+  EXPECT_EQ(field_line(pascal, item, 2, -1),
+            "\t\t_type                : " + want + ";\r\n");
+  EXPECT_EQ(field_line(pascal, item, 1, 3),
+            "\t3: (_type                : " + want + ");\r\n");
+}
+
+// Nested deeper than the tabs copied at once, and a name longer than the
+// room a line's head is put together in: each written whole.
+TEST(WritePascal, FieldLineOfDeepNestingAndLongName) {
+  std::istringstream header("");
+  Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string, WarningKind, bool) {});
+  RecordItem item;
+  item.type = type_of({"unsigned", "char"});
+  item.named_in_c = true;
+  for (const size_t length : {size_t(1), size_t(19), size_t(20), size_t(1000),
+                              size_t(5000)}) {
+    for (const int depth : {1, 16, 17, 40}) {
+      item.name = std::string(length, 'n');
+      const std::string padding(length < 20 ? 20 - length : 0, ' ');
+      EXPECT_EQ(field_line(pascal, item, depth, 7),
+                std::string(size_t(depth), '\t') + "7: (" + item.name +
+                    padding + " : byte);\r\n")
+          << length << " " << depth;
+    }
+  }
+}
+
+// A record nested in a field, holding a union, a bit-field unit and
+// padding, spelled for each dialect.
+TEST(WritePascal, NestedRecordsInEachDialect) {
+  const auto field = [](const std::string& name, TypeRef type) {
+    RecordItem item;
+    item.name = name;
+    item.named_in_c = true;
+    item.type = std::move(type);
+    return item;
+  };
+  auto variants = std::make_shared<Type>();
+  variants->kind = TypeKind::kRecord;
+  variants->is_union = true;
+  variants->items = {field("w", type_of({"int"})),
+                     field("b", array_type(type_of({"char"}), 2, 0))};
+  RecordItem bits;
+  bits.kind = RecordItem::kBits;
+  bits.name = "_bits1";
+  bits.bytes = 2;
+  bits.comment = "flags: 3";
+  RecordItem pad;
+  pad.kind = RecordItem::kPad;
+  pad.name = "_pad1";
+  pad.bytes = 3;
+  auto outer = std::make_shared<Type>();
+  outer->kind = TypeKind::kRecord;
+  outer->items = {field("v", variants), bits, pad};
+  const RecordItem item = field("state", outer);
+
+  const struct {
+    PascalDialect dialect;
+    const char* record;
+    const char* integer;
+    const char* character;
+  } dialects[] = {{PascalDialect::kTurbo, "record", "integer", "char"},
+                  {PascalDialect::kPortable, "packed record", "smallint",
+                   "ansichar"}};
+  for (const auto& d : dialects) {
+    std::istringstream header("");
+    Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+    PascalNames pascal(pp, nullptr,
+                       [](uint32_t, long, std::string, WarningKind, bool) {});
+    pascal.dialect = d.dialect;
+    const std::string record = d.record;
+    EXPECT_EQ(field_line(pascal, item, 1, -1),
+              "\tstate                : " + record + "\r\n"
+              "\t\tv                    : " + record + " case integer of\r\n"
+              "\t\t\t0: (w                    : " + d.integer + ");\r\n"
+              "\t\t\t1: (b                    : array [0..1] of " +
+                  d.character + ");\r\n"
+              "\t\tend;\r\n"
+              "\t\t_bits1               : word; { flags: 3 }\r\n"
+              "\t\t_pad1                : array [0..2] of byte;\r\n"
+              "\tend;\r\n")
+        << record;
+  }
+}
+
+// The comment of a bit-field unit, short or longer than the room a line
+// is put together in, as a variant too.
+TEST(WritePascal, BitFieldUnitComments) {
+  std::istringstream header("");
+  Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+  PascalNames pascal(pp, nullptr,
+                     [](uint32_t, long, std::string, WarningKind, bool) {});
+  RecordItem bits;
+  bits.kind = RecordItem::kBits;
+  bits.name = "_bits3";
+  bits.bytes = 4;
+  for (const size_t length : {size_t(0), size_t(12), size_t(3000)}) {
+    bits.comment = std::string(length, 'c');
+    const std::string comment = length ? "; { " + bits.comment + " }" : ";";
+    EXPECT_EQ(field_line(pascal, bits, 1, -1),
+              "\t_bits3               : longint" + comment + "\r\n");
+    EXPECT_EQ(field_line(pascal, bits, 2, 1),
+              "\t\t1: (_bits3               : longint)" + comment + "\r\n");
+  }
 }
