@@ -341,7 +341,7 @@ struct UnitText {
   bool declares_znnp_late;  // a head that declares znnp only when used
   bool znnp_used = false;
   bool written_out = false;  // some of the text has gone to `out`
-  std::string text = std::string();
+  PascalText text = PascalText();
 
   // Writes the field line of `item` of the record written as it is read.
   void add(const RecordItem& item) {
@@ -514,8 +514,8 @@ bool Conversion::look_up_records() {
 void Conversion::write_unit() {
   // The text grows as it is written: a small header's unit takes a few
   // KiB, and a large one's buffer reaches its full size once and keeps it.
-  unit_.text = unit_head(start_, fixed_head_ ? znnp_record(names_) : "",
-                         streamed_ ? cfg_head(names_) : "");
+  unit_.text += unit_head(start_, fixed_head_ ? znnp_record(names_) : "",
+                          streamed_ ? cfg_head(names_) : "");
   if (streamed_)
     write_record_as_read();
   else
@@ -534,7 +534,9 @@ void Conversion::write_record_as_read() {
 
 void Conversion::write_records_found() {
   warn_records_too_large(records_, parser_);
-  const RecordsWritten written = write_records(records_, pascal_, unit_.text);
+  std::string records;
+  const RecordsWritten written = write_records(records_, pascal_, records);
+  unit_.text += records;
   unit_.znnp_used = written.uses_znnp;
   // Each warning once, though several records written hold its record.
   std::vector<bool> given(diagnostics_.owned().size(), false);
