@@ -1028,6 +1028,22 @@ TEST(ConvertHeader, ConditionalsInTheBody) {
                    "record does not match"}));
 }
 
+TEST(ConvertHeader, GroupLeftOutInARecordTheUnitHoldsIsWarnedAtItsUse) {
+  // The record's size depends on EXTRA: said where struct _cfg holds it,
+  // and of a record it does not hold, nothing.
+  const Converted got = convert(
+      "struct a {\n  int k;\n#ifdef EXTRA\n  int extra;\n#endif\n};\n"
+      "struct unused {\n#ifdef OTHER\n  int o;\n#endif\n  int u;\n};\n"
+      "struct _cfg { struct a x; char after; };\n");
+  EXPECT_EQ(got.lines, (Lines{"x : record", "  k : integer;", "end;",
+                              "after : char;"}));
+  EXPECT_EQ(got.warnings,
+            Lines{"13: member 'x': in 'struct a' of line 3, group of '#ifdef "
+                  "EXTRA' left out because the header never defines EXTRA; if "
+                  "the C side is compiled with -DEXTRA, give tovimar -DEXTRA "
+                  "too, or the record does not match"});
+}
+
 TEST(ConvertHeader, SplicedLinesAndComments) {
   // A // comment ending in '\' goes on, as in C: the next line is gone.
   const Converted got = body(

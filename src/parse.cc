@@ -121,7 +121,10 @@ const Token* DeclParser::peek_slow(size_t k) {
   // Lookahead never goes beyond a few tokens; the ring holds far more.
   while (ring_count_ <= k) {
     if (ring_count_ + 1 >= kRing) return nullptr;
-    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing], in_body_))
+    // A group left out in any record body is told of: held with a
+    // file-scope record, as what is wrong with its members is.
+    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing],
+                 in_body_ || record_depth_ > 0))
       return nullptr;
     ++ring_count_;
   }

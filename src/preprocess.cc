@@ -633,11 +633,14 @@ void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
       at.line == g.line ? "group of '" + g.condition + "'"
                         : "group after '#" + std::string(at.text) + "' of '" +
                               g.condition + "' (line " + std::to_string(g.line) + ")";
-  warn_at(at.file, at.line,
-          which + " left out because the header never defines " +
-              g.undefined_name + "; if the C side is compiled with -D" +
-              g.undefined_name + ", give tovimar -D" + g.undefined_name +
-              " too, or the record does not match");
+  // Of the code read: held with a record read at file scope, for where
+  // the unit uses it.
+  diagnostics_->add(at.file, at.line,
+                    which + " left out because the header never defines " +
+                        g.undefined_name + "; if the C side is compiled with -D" +
+                        g.undefined_name + ", give tovimar -D" + g.undefined_name +
+                        " too, or the record does not match",
+                    WarningKind::kNote, Concern::kCode);
 }
 
 bool Preprocessor::evaluate(const std::vector<Token>& tokens,

@@ -150,8 +150,8 @@ struct Preprocessor : MacroSource {
   /// alignment in force. Returns false at the end of the input. The token's
   /// text is a view: into the line it was read from, kept in `kept_lines`,
   /// or into the text of its macro. `in_body` says that the reader is in
-  /// the body of the record it writes, where a group left out for a macro
-  /// the header never defines is warned about.
+  /// a record's body, where a group left out for a macro the header never
+  /// defines is told of, as a warning about the code read.
   bool next(Token& token, bool in_body = false);
 
   /// Drops what is left of the expansion being handed out, for a reader
