@@ -841,6 +841,14 @@ TEST(ConvertHeader, MacroCountsBecomeConstants) {
                    "menus : array [0..3] of char;",
                    "b : array [0..3] of char;"}));
   EXPECT_EQ(inline_value.constants, "");
+  // So is one defined after the field it is named like, in any case.
+  const Converted defined_later = body(
+      "char n;\n#define N 3\nchar a[N];\nchar Size;\n#define SIZE 2\n"
+      "char b[SIZE];\n#define M 4\nchar c[M];");
+  EXPECT_EQ(defined_later.lines,
+            (Lines{"n : char;", "a : array [0..2] of char;", "Size : char;",
+                   "b : array [0..1] of char;", "c : array [0..M-1] of char;"}));
+  EXPECT_EQ(defined_later.constants, "const\r\n\tM = 4;\r\n\r\n");
   // A constant may not hide a type of the unit: such a macro is written
   // out.
   const Converted type_name = body("char a[WORD];", "#define WORD 2\n");

@@ -54,16 +54,13 @@ struct Macro {
 };
 
 /// The macros of the run, for a reader that writes their values: their
-/// replacements expanded, and every name ever defined.
+/// replacements expanded.
 class MacroSource {
  public:
   virtual ~MacroSource() = default;
   /// Expands the replacement of `macro`, each macro in it tagged as an
   /// expansion of its own.
   virtual void expand_body(const Macro& macro, std::vector<Token>& out) = 0;
-  /// The name of every #define so far, in the order first defined, each
-  /// once.
-  virtual const std::vector<std::string_view>& names_ever_defined() const = 0;
 };
 
 #endif  // TOVIMAR_MACRO_H_

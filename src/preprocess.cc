@@ -902,8 +902,7 @@ void Preprocessor::define(std::vector<Token>& tokens) {
       if (b.offset > start) m.body.breaks.push_back({b.offset - start, b.line});
   }
   m.body.text = m.text;
-  if (auto [it, fresh] = ever_defined.insert(m.name); fresh)
-    names_defined.push_back(*it);
+  ever_defined.insert(m.name);
   first_bytes[static_cast<unsigned char>(m.name[0])] = true;
   check_redefinition(m);
   drop_macro(m.name);

@@ -189,9 +189,7 @@ struct Preprocessor : MacroSource {
   /// Expands the replacement of `macro`, each macro in it tagged as an
   /// expansion of its own, for writing the macro as a constant.
   void expand_body(const Macro& macro, std::vector<Token>& out) override;
-  const std::vector<std::string_view>& names_ever_defined() const override {
-    return names_defined;
-  }
+
 
   /// The alignment `token` carries.
   const PackSetting& pack_of(const Token& token) const {
@@ -224,9 +222,6 @@ struct Preprocessor : MacroSource {
   std::unordered_set<std::string> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
   bool first_bytes[256] = {};  ///< first bytes of every macro name defined
-  /// The name of every #define, in the order first defined: views into
-  /// `ever_defined`.
-  std::vector<std::string_view> names_defined;
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;
   /// An alignment saved by #pragma pack(push), with the name it was given.

@@ -621,29 +621,39 @@ std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
   return renamed_in(item, dialect) ? "_" + item.name : item.name;
 }
 
-void PascalNames::learn_macro_names() {
-  const std::vector<std::string_view>& names = macros_.names_ever_defined();
-  for (; macro_names_learnt_ < names.size(); ++macro_names_learnt_) {
-    const std::string_view name = names[macro_names_learnt_];
-    if (name.empty()) continue;
-    macro_names_.insert(lower_case(name));
-    macro_name_letters_[length_slot(name)] |=
-        letter_bit(name[0]) | uint64_t(letter_bit(name.back())) << 32;
+namespace {
+
+// A hash of `name` in which case does not count: FNV-1a of its letters.
+uint64_t field_name_hash(std::string_view name) {
+  uint64_t h = 14695981039346656037u;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    h *= 1099511628211u;
   }
+  return h;
+}
+
+}  // namespace
+
+std::pair<uint32_t, uint32_t> PascalNames::field_filter_bits(
+    std::string_view name) {
+  const uint64_t h = field_name_hash(name);
+  return {uint32_t(h) % kFieldFilterBits, uint32_t(h >> 32) % kFieldFilterBits};
+}
+
+bool PascalNames::may_be_field_name(std::string_view name) const {
+  const auto [a, b] = field_filter_bits(name);
+  return (field_filter_[a / 64] >> (a % 64) & 1) &&
+         (field_filter_[b / 64] >> (b % 64) & 1);
 }
 
 void PascalNames::member_declared(const Token& at, const std::string& name) {
   if (name.empty()) return;
-  if (macros_.names_ever_defined().size() != macro_names_learnt_)
-    learn_macro_names();
-  // Only a name of the length and the first and last letters of some
-  // macro's can be one, in another case.
-  const uint64_t letters = macro_name_letters_[length_slot(name)];
-  if ((letters & letter_bit(name[0])) &&
-      (letters >> 32 & letter_bit(name.back()))) {
-    if (std::string low = lower_case(name); macro_names_.count(low))
-      hidden_.insert(std::move(low));
-  }
+  // A count after it that names a macro of this name, in any case, is
+  // written out: Pascal would take the field for the constant.
+  const auto [a, b] = field_filter_bits(name);
+  field_filter_[a / 64] |= uint64_t(1) << (a % 64);
+  field_filter_[b / 64] |= uint64_t(1) << (b % 64);
   const NameClash clash = name_clash(name);
   if (clash == NameClash::kNone) return;
   // Marked whatever the dialect, so that the mark holds for any.
@@ -757,12 +767,11 @@ bool PascalNames::array_count(const Expr& expr,
   use_file_ = at.file;
   std::string text;
   PascalShape shape;
-  learn_macro_names();
-  if (!macro_names_.empty()) member_ = lower_case(member);
-  const MacroName name = [this](const Macro& m) {
-    // A field of that name hides the constant: the count is written out.
+  const MacroName name = [this, &member](const Macro& m) {
+    // A field of that name, this one or one before it, hides the
+    // constant: the count is written out.
     const std::string low = lower_case(m.name);
-    if (low == member_ || hidden_.count(low)) return std::string();
+    if (low == lower_case(member) || may_be_field_name(low)) return std::string();
     return macro_name(m);
   };
   if (!write_pascal_expression(expr, tokens, name, text, shape)) return false;

@@ -221,8 +221,11 @@ class PascalNames : public DeclarationListener {
   /// "" to write the expansion out.
   std::string macro_name(const Macro& m);
 
-  /// Takes into `macro_names_` the names defined since it last looked.
-  void learn_macro_names();
+  /// True when a field of the name `name`, in any case, may have been
+  /// declared: false only when none was.
+  bool may_be_field_name(std::string_view name) const;
+  /// The two bits of the filter of field names that stand for `name`.
+  static std::pair<uint32_t, uint32_t> field_filter_bits(std::string_view name);
 
   MacroSource& macros_;
   const SizeofType* sizeof_type_;
@@ -230,17 +233,12 @@ class PascalNames : public DeclarationListener {
   std::map<std::string, PascalConst> consts_;
   std::unordered_set<std::string> unknown_count_names_;  // warned about
   std::unordered_set<std::string> in_progress_;  // constants being made
-  // Macro names (lower case) that a field of the same name hides from the
-  // record's later counts: Pascal would take the field for the constant.
-  std::unordered_set<std::string> hidden_;
-  std::string member_;  // lower case name of the member being read
-  // Every macro name defined so far, in lower case, for the names a
-  // field hides; how many of the run's names it holds; and, by the length
-  // of a name (63: longer), a bit for its first letter and one, 32 higher,
-  // for its last, of each of them, either case alike.
-  std::unordered_set<std::string> macro_names_;
-  size_t macro_names_learnt_ = 0;
-  std::array<uint64_t, 64> macro_name_letters_{};
+  // A filter of the names of every field declared so far, in any case:
+  // two bits set for each, so that a count of a macro named like one is
+  // written out. A name it holds by chance is written out too, which is
+  // never wrong; its size bounds what it costs for any header.
+  static constexpr uint32_t kFieldFilterBits = uint32_t(1) << 16;
+  std::array<uint64_t, kFieldFilterBits / 64> field_filter_{};
   // By the length of a name (63: longer), a bit for its first letter,
   // either case alike, of each member name that member_declared found to
   // be a reserved word of any dialect or of a filler's form: write_item
