@@ -904,6 +904,27 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   return named;
 }
 
+namespace {
+
+// True when the zero-width bit-field of type `type` that closes the open
+// unit of `layout` puts what follows where compilers agree. By Microsoft's
+// rules, as clang follows them, it aligns what follows, and the record, to
+// its type's size, past the alignment in force: 4 bytes is more than a
+// 16-bit record aligns to. Of the size of the open unit, it cuts the unit
+// to the bytes its bits use before it aligns: where that moves what
+// follows, the unit would overlap it.
+bool zero_width_laid_out_alike(const RecordLayout& layout, const Type& type) {
+  if (type.size > 2) return false;
+  if (type.size != layout.unit_bytes) return true;
+  const auto aligned = [&type](long offset) {
+    return type.size == 2 ? offset + offset % 2 : offset;
+  };
+  return aligned(layout.offset + (layout.unit_bits + 7) / 8) ==
+         aligned(layout.offset + layout.unit_bytes);
+}
+
+}  // namespace
+
 void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
                             const Token& first, const Declarator& d,
                             const TypeRef& type, bool is_bit_field,
@@ -924,6 +945,14 @@ void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
            kNothingWrittenLayoutLostTail);
       layout.offsets_known = false;
       return;
+    }
+    if (width == 0 && layout.unit_open && !layout.is_union &&
+        layout.offsets_known && !zero_width_laid_out_alike(layout, *type)) {
+      warn(first, "zero-width bit-field of type " + quoted(type->c_name) +
+                      " after a bit-field: C compilers differ in where they "
+                      "put what follows",
+           kLayoutLostTail);
+      layout.offsets_known = false;
     }
     layout_bit_field(layout, d.name, width, int(type->size), sink);
     return;

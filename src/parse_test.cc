@@ -272,8 +272,18 @@ TEST(ParseRecords, WordAlignmentPadsFieldsAndRecord) {
 
 TEST(ParseBitFields, UnitsOfTheirTypeFromTheLowBit) {
   const Case cases[] = {
+      // The zero width word-aligns the record too, under pack 1 as well.
       {cfg_struct("int a:1, b:3;\nint :0;\nchar c;"),
-       {"_bits1 bits 2 @0 {a: bit 0, b: bits 1..3}", "c char size 1 @2"}},
+       {"_bits1 bits 2 @0 {a: bit 0, b: bits 1..3}", "c char size 1 @2",
+        "_pad1 pad 1 @3"}},
+      // After a unit off its own size, or of a long, compilers differ.
+      {cfg_struct("char x;\nint a:1;\nint :0;\nchar c;"),
+       {"x char size 1 @0", "_bits1 bits 2 @-1 {a: bit 0}", "c char size 1 @-1"},
+       {"4: zero-width bit-field of type 'int' after a bit-field: C "
+        "compilers differ"}},
+      {cfg_struct("char a:1;\nlong :0;\nchar c;"),
+       {"_bits1 bits 1 @-1 {a: bit 0}", "c char size 1 @-1"},
+       {"3: zero-width bit-field of type 'long' after a bit-field"}},
       {cfg_struct("unsigned a:12;\nunsigned b:8;"),
        {"_bits1 bits 2 @0 {a: bits 0..11}", "_bits2 bits 2 @2 {b: bits 0..7}"}},
       {cfg_struct("char lo:4;\nint hi:4;"),

@@ -361,10 +361,14 @@ void layout_bit_field(RecordLayout& l, const std::string& name, int width,
   const int align = bytes < l.pack ? bytes : l.pack;
   if (width == 0) {
     // After a bit-field, a zero width closes its unit and aligns the next
-    // member to the zero width's type; after anything else it does nothing.
+    // member, and the record, to the zero width's type, whatever the
+    // alignment in force, as Microsoft's rules have it; after anything
+    // else it does nothing.
     if (!l.is_union && l.unit_open) {
+      const int zero_align = bytes < 2 ? bytes : 2;
       close_unit(l, sink);
-      align_to(l, align, sink);
+      if (zero_align > l.align) l.align = zero_align;
+      align_to(l, zero_align, sink);
       if (l.offset > l.size) l.size = l.offset;
     }
     return;

@@ -206,16 +206,17 @@ TEST(TypeModel, BitFieldUnitsOfTheDeclaredSize) {
        2,
        {"x:1", "pad:1", "bits:4{l: bits 0..2}"},
        6},
-      // After a bit-field a zero width aligns the next member to its type;
-      // after another member it does nothing.
+      // After a bit-field a zero width aligns the next member, and the
+      // record, to its type, whatever the pack (as clang's ms_struct
+      // layout has it); after another member it does nothing.
       {{{"a", nullptr, 1, 1}, {"", nullptr, 0, 2}, {"b", nullptr, 1, 1}},
        2,
-       {"bits:1{a: bit 0}", "pad:1", "bits:1{b: bit 0}"},
-       3},
+       {"bits:1{a: bit 0}", "pad:1", "bits:1{b: bit 0}", "pad:1"},
+       4},
       {{{"a", nullptr, 1, 1}, {"", nullptr, 0, 2}, {"b", nullptr, 1, 1}},
        1,
-       {"bits:1{a: bit 0}", "bits:1{b: bit 0}"},
-       2},
+       {"bits:1{a: bit 0}", "pad:1", "bits:1{b: bit 0}", "pad:1"},
+       4},
       {{{"x", words({"char"})}, {"", nullptr, 0, 2}, {"b", nullptr, 1, 1}},
        2,
        {"x:1", "bits:1{b: bit 0}"},

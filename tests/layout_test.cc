@@ -331,6 +331,31 @@ TEST(Layout, PackFormsMatchC) {
   expect_same_layout("pack forms", header, fields, Target::kMsp430, {}, compiled);
 }
 
+// A zero-width bit-field after a bit-field aligns what follows, and the
+// record, to its type, whatever the pack; after another member it does
+// nothing.
+TEST(Layout, ZeroWidthBitFieldsMatchC) {
+  const std::string header =
+      "struct z1 { char c : 3; unsigned : 0; char d; };\n"
+      "struct z2 { char x; char a : 1; unsigned : 0; char b; };\n"
+      "struct z3 { int a : 1, b : 3; int : 0; char c; };\n"
+      "struct z4 { char c : 3; char : 0; char d; };\n"
+      "struct z5 { char c; unsigned : 0; char d; };\n"
+      "struct _cfg {\n  char a;\n  struct z1 z1;\n  char b;\n  struct z2 z2;\n"
+      "  char c;\n  struct z3 z3;\n  char d;\n  struct z4 z4;\n  char e;\n"
+      "  struct z5 z5;\n  char f;\n};\n";
+  std::vector<HeaderField> fields;
+  for (const char* f : {"a", "z1", "z1.d", "b", "z2", "z2.b", "c", "z3", "z3.c",
+                        "d", "z4", "z4.d", "e", "z5", "z5.d", "f"})
+    fields.push_back({f, f, false});
+  expect_same_layout("zero widths, pack 1", header, fields, Target::kAvr);
+  CompiledAs compiled;
+  compiled.options = {"--align=2"};
+  compiled.settings.align = 2;
+  expect_same_layout("zero widths, pack 2", header, fields, Target::kMsp430, {},
+                     compiled);
+}
+
 // A mailer's header and its include: the fields are the ones the unit
 // declares.
 TEST(Layout, MailerHeaderMatchesC) {
