@@ -943,11 +943,22 @@ TEST(ConvertHeader, NoHeadWritesNothing) {
     EXPECT_FALSE(result.head_found) << header;
     EXPECT_FALSE(result.head_inactive) << header;
   }
-  ConvertResult result;
-  EXPECT_EQ(convert_string("#ifdef NEVER\nstruct _cfg {\nint a;\n};\n#endif\n",
-                           nullptr, &result),
-            "");
-  EXPECT_TRUE(result.head_inactive);
+  // Defined in a group left out, its brace on the line or the next; only
+  // named there, it is not defined.
+  for (const char* header :
+       {"#ifdef NEVER\nstruct _cfg {\nint a;\n};\n#endif\n",
+        "#if 0\ntypedef struct _cfg\n{ int a; } CFG;\n#endif\n"}) {
+    ConvertResult result;
+    EXPECT_EQ(convert_string(header, nullptr, &result), "") << header;
+    EXPECT_TRUE(result.head_inactive) << header;
+  }
+  for (const char* header :
+       {"#if 0\nextern struct _cfg *current;\n#endif\n",
+        "#if 0\nstruct _cfg;\nvoid f(struct _cfg c);\n#endif\n"}) {
+    ConvertResult result;
+    EXPECT_EQ(convert_string(header, nullptr, &result), "") << header;
+    EXPECT_FALSE(result.head_inactive) << header;
+  }
 }
 
 TEST(ConvertHeader, DeclarationsAreReadFromTokens) {

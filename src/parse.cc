@@ -489,14 +489,17 @@ TypeRef DeclParser::completed(const TypeRef& type) {
 void DeclParser::note_left_out_head(const LogicalLine& line) {
   if (head_tag.empty() || line.text.find(head_tag) == std::string_view::npos)
     return;
+  // A definition: "struct TAG" before its '{' or at the line's end, where
+  // the brace follows; not a pointer or a declaration of the tag alone.
   Lexer lexer;
   start_lexer(lexer, line);
-  bool after_struct = false;
+  bool after_struct = false, after_head = false;
   for (Token t; lex_token(lexer, t);) {
-    if (after_struct && t.kind == TokenKind::kIdent && t.text == head_tag)
-      head_left_out = true;
+    if (after_head && is(t, "{")) head_left_out = true;
+    after_head = after_struct && t.kind == TokenKind::kIdent && t.text == head_tag;
     after_struct = is(t, "struct");
   }
+  if (after_head) head_left_out = true;
 }
 
 bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
