@@ -484,6 +484,7 @@ bool Conversion::find_records() {
   const bool at_head = parser_.find_head();
   if (!streamed_) return result_.head_found = look_up_records();
   result_.head_inactive = !at_head && parser_.head_left_out;
+  if (!at_head) result_.head_nested_line = parser_.head_nested_line;
   return result_.head_found = at_head;
 }
 

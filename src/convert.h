@@ -36,6 +36,9 @@ std::string unit_start(const std::string& unit_name);
 struct ConvertResult {
   bool head_found = false;     ///< struct _cfg, or every record asked for, found
   bool head_inactive = false;  ///< one was seen only in left-out #if groups
+  /// Where struct _cfg is defined inside another record, when it is
+  /// defined only there; 0 otherwise.
+  long head_nested_line = 0;
   std::string missing_record;  ///< a record asked for that is not defined
   long lines_read = 0;         ///< lines of the header read
   /// Text known only at the end, to be put into the unit at `insert_at`:

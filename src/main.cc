@@ -306,6 +306,12 @@ int finish_unit(const ConvertResult& result, int read_error, int write_error,
             result.missing_record.c_str(), shown(header).c_str());
     return kNothingWritten;
   }
+  if (!result.head_found && result.head_nested_line != 0) {
+    const std::string why =
+        "'struct _cfg' is defined only inside another record, at line " +
+        std::to_string(result.head_nested_line) + "; give -r _cfg to convert it";
+    return fail(header, why.c_str());
+  }
   if (!result.head_found)
     return fail(header,
                 result.head_inactive

@@ -258,6 +258,9 @@ TypeRef DeclParser::parse_record_specifier(bool file_scope,
   if (at('{')) {
     prefix.defines_record = true;
     prefix.tagged = !tag.empty();
+    if (!is_union && !head_tag.empty() && tag == head_tag &&
+        record_depth_ > 0 && head_nested_line == 0)
+      head_nested_line = keyword.line;
     return parse_record_body(keyword, is_union, tag, c_name);
   }
   if (tag.empty()) {

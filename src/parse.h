@@ -103,6 +103,9 @@ struct DeclParser {
   std::string head_tag = "_cfg";
   /// "struct `head_tag`" stood in code that a conditional group left out.
   bool head_left_out = false;
+  /// Where "struct `head_tag`" was first defined inside another record's
+  /// body, which find_head does not stop at; 0 when it was not.
+  long head_nested_line = 0;
   /// For each record read while the diagnostics keep bodies' warnings:
   /// the range of Diagnostics::owned() that its body raised.
   std::unordered_map<const Type*, std::pair<size_t, size_t>> record_warnings;

@@ -130,6 +130,23 @@ TEST(Tovimar, IncludesAreReadBesideTheHeader) {
             std::string::npos);
 }
 
+TEST(Tovimar, RecordDefinedOnlyInsideAnotherIsNamedWhereItIs) {
+  // Its tag has file scope in C: -r finds it, the default run says so.
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                         "struct outer {\n  struct _cfg { int a; char b; } c;\n"
+                         "  long tail;\n};\n"));
+  RunResult r = run_program({TOVIMAR_PATH, "-q"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tovimar: cfgdef.h: 'struct _cfg' is defined only inside "
+                   "another record, at line 2; give -r _cfg to convert it\n");
+  r = run_program({TOVIMAR_PATH, "-q", "-r", "_cfg"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string unit;
+  ASSERT_TRUE(read_file(dir.file("cfgdef.pas"), unit));
+  EXPECT_NE(unit.find("\ta                    : integer;\r\n"), std::string::npos);
+}
+
 TEST(Tovimar, PragmaOnceHoldsForTheHeaderItself) {
   // A header that includes itself, by its own name or through another
   // directory's name for it, is read once, as C compilers read it.
