@@ -499,6 +499,10 @@ bool Conversion::look_up_records() {
       records_.push_back(std::move(found.record));
       asked_.push_back(std::move(found.c_name));
     }
+    if (records_.empty())
+      pp_.warn_at(0, pp_.lines_read,
+                  "no struct or union with a body to write; the unit "
+                  "declares no record");
   }
   for (size_t i = 0; i < names_.records.size(); ++i) {
     TypeRef t = find_record(names_.records[i], parser_.tags, parser_.typedefs);

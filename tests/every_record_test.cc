@@ -274,6 +274,10 @@ TEST(AllRecords, NoRecordForTheLayoutTestIsRefused) {
                          "typedef struct { unsigned zone, net, node, point; } znnp;\n"));
   const RunResult plain = run_program({TOVIMAR_PATH, "-q", "--all"}, dir);
   EXPECT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_NE(plain.err.find("cfgdef.h:1: warning: no struct or union with a "
+                           "body to write; the unit declares no record"),
+            std::string::npos)
+      << plain.err;
   ASSERT_TRUE(write_file(dir + "/cfgdef.pas", "old unit"));
   const RunResult test =
       run_program({TOVIMAR_PATH, "-q", "--all", "--layout-test"}, dir);
