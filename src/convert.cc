@@ -561,6 +561,7 @@ void Conversion::finish() {
   // its end, its declarations kept as before the head.
   if (streamed_ && names_.constants) {
     parser_.at_declaration = nullptr;
+    parser_.finish_head(layout_);
     parser_.head_tag.clear();
     parser_.find_head();
   }

@@ -934,6 +934,33 @@ TEST(ConvertHeader, HeadIsTheFirstDefinitionInActiveCode) {
                   "ignored"});
 }
 
+TEST(ConvertHeader, ConstantsAfterTheRecordKnowItAndItsTypedefs) {
+  // Read on after struct _cfg for the constants: its size and the names
+  // its declaration gives it are known, as they are to -r _cfg.
+  const std::string header =
+      "typedef struct _cfg { int a; char b[5]; } CFG, *PCFG;\n"
+      "struct x { CFG c; long l; };\n"
+      "#define SIZE sizeof(struct _cfg)\n#define TYPED sizeof(CFG)\n"
+      "#define POINTER sizeof(PCFG)\n#define HOLDER sizeof(struct x)\n";
+  for (bool streamed : {true, false}) {
+    UnitNames names;
+    names.constants = true;
+    if (!streamed) {
+      names.records = {"_cfg"};
+      names.record_names = {"_cfg"};
+    }
+    std::vector<Warning> warnings;
+    ConvertResult result;
+    const std::string unit =
+        convert_string(header, &warnings, &result, {}, names);
+    EXPECT_NE(unit.find("const\r\n\tSIZE = 7;\r\n\tTYPED = 7;\r\n"
+                        "\tPOINTER = 2;\r\n\tHOLDER = 11;\r\n"),
+              std::string::npos)
+        << streamed << "\n" << unit;
+    EXPECT_TRUE(warnings.empty()) << streamed << ": " << warnings.front().text;
+  }
+}
+
 TEST(ConvertHeader, NoHeadWritesNothing) {
   for (const char* header :
        {"", "\n\n", "struct other {\nint a;\n};\n", "struct _cfg;\n",

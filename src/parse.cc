@@ -251,6 +251,8 @@ TypeRef DeclParser::parse_record_specifier(bool file_scope,
   if (!is_union && !head_tag.empty() && tag == head_tag && file_scope &&
       record_depth_ == 0 && head_follows()) {
     prefix.head = true;
+    head_file_ = keyword.file;
+    head_line_ = keyword.line;
     return nullptr;
   }
   std::string c_name(keyword.text);
@@ -1266,6 +1268,8 @@ bool DeclParser::find_head() {
     pp.diagnostics().set_skipping(false);
     if (prefix.head) {
       head_pack = pp.pack_of(take()).pack;  // the '{'
+      head_is_typedef_ = prefix.is_typedef;
+      head_distance_ = prefix.distance;
       in_body_ = true;
       return true;
     }
@@ -1278,6 +1282,25 @@ bool DeclParser::find_head() {
     parse_file_scope_declarators(prefix);
     pp.diagnostics().set_skipping(false);
   }
+}
+
+void DeclParser::finish_head(const RecordLayout& layout) {
+  // Its fields went to the unit as they were read: the record keeps its
+  // size and alignment, which sizeof and the records that hold it need.
+  const std::string c_name = "struct " + head_tag;
+  Token keyword;
+  keyword.file = head_file_;
+  keyword.line = head_line_;
+  DeclPrefix prefix;
+  prefix.type = kept_definition(keyword, head_tag, c_name,
+                                record_type(layout, {}, c_name));
+  prefix.is_typedef = head_is_typedef_;
+  prefix.distance = head_distance_;
+  prefix.defines_record = true;
+  prefix.tagged = true;
+  pp.diagnostics().set_skipping(!prefix.is_typedef);
+  parse_file_scope_declarators(prefix);
+  pp.diagnostics().set_skipping(false);
 }
 
 // Whatever it is, what follows its end is read again: a declaration

@@ -89,6 +89,11 @@ struct DeclParser {
   /// allows or the input ends before its '}'. Returns false in that case.
   bool parse_head_body(RecordLayout& layout, const ItemSink& sink);
 
+  /// After parse_head_body, for reading on: keeps struct _cfg as a tag,
+  /// of the size and alignment of `layout`, and reads the declarators
+  /// after its '}', such as the typedef names it is given.
+  void finish_head(const RecordLayout& layout);
+
   /// sizeof(type) as the header's typedefs and tags answer it.
   const SizeofType& sizeof_type() const { return sizeof_type_; }
 
@@ -365,6 +370,12 @@ struct DeclParser {
   std::unordered_set<const Type*> warned_types_;  // held warnings given
   // Where each tag of `tags` is defined: file and line.
   std::unordered_map<std::string, std::pair<uint32_t, long>> tag_places_;
+  // The head find_head stopped at: where its keyword stands, and what the
+  // words before it said.
+  uint32_t head_file_ = 0;
+  long head_line_ = 0;
+  bool head_is_typedef_ = false;
+  Distance head_distance_ = Distance::kDefault;
   uint32_t close_file_ = 0;  // where the last record read was closed
   long close_line_ = 0;
 };
