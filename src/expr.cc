@@ -122,12 +122,12 @@ void common_type(const CValue& a, const CValue& b, bool& u, bool& l) {
         : a.is_unsigned || b.is_unsigned;
 }
 
-// One operator's result: the value the compiler keeps and how it relates
-// to the whole number Pascal would compute.
+// One operator's result: the value the compiler keeps, and whether it is
+// another than the whole number the operator gives.
 struct Result {
   CValue value;
   bool overflow = false;
-  bool differs = false;
+  bool inexact = false;
 };
 
 // Keeps `exact` in the type: a value that does not fit is an overflow of
@@ -137,7 +137,7 @@ Result fitted(__int128 exact, bool u, bool l, bool operands_changed) {
   r.value = CValue{wrapped(exact, u, l), u, l};
   const bool wraps = __int128(r.value.value) != exact;
   r.overflow = !u && wraps;
-  r.differs = wraps || operands_changed;
+  r.inexact = wraps || operands_changed;
   return r;
 }
 
@@ -178,10 +178,10 @@ Result apply_unary(std::string_view op, CValue a) {
   if (op == "+") return Result{a, false, false};
   if (op == "-") return fitted(-__int128(a.value), a.is_unsigned, a.is_long, false);
   if (op == "~") {
-    // Pascal's not of a whole number is -a-1, C's ~ only for a signed type.
+    // ~ of a whole number is -a-1; of an unsigned type it is not.
     Result r = fitted(~a.value, a.is_unsigned, a.is_long, false);
     r.overflow = false;
-    r.differs = a.is_unsigned;
+    r.inexact = a.is_unsigned;
     return r;
   }
   return Result{plain_int(a.value == 0), false, false};
@@ -206,9 +206,9 @@ bool apply_binary(std::string_view op, CValue a, CValue b, Result& r,
       r.overflow = false;  // a shift into the sign bit is what C programs mean
       return true;
     }
-    // Pascal's shr shifts zeros into a negative number.
-    r = Result{CValue{a.value >> b.value, a.is_unsigned, a.is_long}, false,
-               a.value < 0};
+    // The 16-bit compilers shift a negative number arithmetically: the
+    // whole number halved, rounded down.
+    r = Result{CValue{a.value >> b.value, a.is_unsigned, a.is_long}};
     return true;
   }
   bool u, l;
@@ -388,7 +388,6 @@ bool Parser::unary(int& out) {
       } else {
         n.value = make(v, type.is_unsigned, type.size == 4);
       }
-      n.pascal_differs = true;
       n.last = pos;
       out = add(std::move(n));
       return true;
@@ -409,7 +408,7 @@ bool Parser::unary(int& out) {
     const Result r = apply_unary(n.op, node(a).value);
     n.value = r.value;
     n.overflow = n.known && r.overflow;
-    n.pascal_differs = n.known && r.differs;
+    n.exact = !(n.known && r.inexact);
     n.last = pos;
     out = add(std::move(n));
     return true;
@@ -441,7 +440,7 @@ bool Parser::binary(int min_prec, int& out) {
         return false;
       n.value = r.value;
       n.overflow = r.overflow;
-      n.pascal_differs = r.differs;
+      n.exact = !r.inexact;
     }
     lhs = add(std::move(n));
   }

@@ -54,10 +54,11 @@ struct ExprNode {
   /// A signed result out of its type's range: `value` is the wrapped one
   /// the 16-bit compiler uses.
   bool overflow = false;
-  /// Pascal, computing with whole numbers, would give the node's operator
-  /// another value (unsigned wrap-around, a negative number made unsigned,
-  /// a shift of a negative number, not of an unsigned one, an overflow).
-  bool pascal_differs = false;
+  /// The operator gives the value it gives on its operands' values taken
+  /// as whole numbers: false after an unsigned wrap-around, a negative
+  /// number made unsigned, ~ of an unsigned number, a shift by a count
+  /// outside its bits or an overflow.
+  bool exact = true;
 };
 
 /// A parsed expression: nodes, the root last.

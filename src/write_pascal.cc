@@ -130,6 +130,16 @@ struct Writer {
     return token < tokens.size() && tokens[token].space_before ? " " : "";
   }
 
+  // True when Pascal, computing with whole numbers, would give the node
+  // another value than C: where C's is not the whole number, for a cast,
+  // which Pascal has none of, and for shr of a negative number, which
+  // shifts zeros in.
+  bool pascal_differs(const ExprNode& n) const {
+    if (n.kind == ExprKind::kCast || !n.exact) return true;
+    return n.kind == ExprKind::kBinary && n.op == ">>" &&
+           node(n.a).value.value < 0;
+  }
+
   // The macro whose whole expansion, and nothing else, the node spans.
   const Macro* whole_macro(const ExprNode& n) const {
     if (n.first >= n.last) return nullptr;
@@ -180,7 +190,7 @@ struct Writer {
       }
     }
     // Where Pascal would compute another value, C's value is written.
-    if (n.known && n.pascal_differs) {
+    if (n.known && pascal_differs(n)) {
       out = value_of(n.value);
       return true;
     }
