@@ -1,6 +1,7 @@
 // Copyright 2026 The tovimar Authors.
-// C integer constant expressions: parsed from tokens, evaluated by C's
-// rules, and written back as Pascal constant expressions.
+// C integer constant expressions: parsed from tokens and evaluated by the
+// 16-bit compiler's rules, each node with its value and whether that is
+// the whole number its operator gives.
 
 #ifndef TOVIMAR_EXPR_H_
 #define TOVIMAR_EXPR_H_

@@ -27,6 +27,28 @@ std::string value_of(const std::string& text,
          (v.is_long ? "L" : "") + (overflow ? "!" : "");
 }
 
+// Whether the root's value is the whole number its operator gives on its
+// operands' values: where it is not, a writer computing with whole
+// numbers must write the value.
+TEST(Expression, ExactWhereTheOperatorGivesTheWholeNumber) {
+  struct {
+    const char* text;
+    bool exact;
+  } cases[] = {
+      {"2 * 3", true},     {"-8 >> 1", true},   {"~0", true},
+      {"!5", true},        {"7 / 2", true},     {"1 && 2", true},
+      {"~0u", false},      {"-1 < 0u", false},  {"32767 + 1", false},
+      {"0u - 1", false},   {"1 << 16", false},  {"5 >> 20", false},
+      {"-(-32768)", true}, {"-(-32767 - 1)", false},
+  };
+  for (const auto& c : cases) {
+    Expr expr;
+    std::string error;
+    ASSERT_TRUE(parse_expression(tokens_of(c.text), expr, error)) << c.text;
+    EXPECT_EQ(expr.nodes[size_t(expr.root)].exact, c.exact) << c.text;
+  }
+}
+
 // Counts are evaluated as the 16-bit compiler does: int and unsigned of
 // 16 bits, long of 32, literals typed by C's rules for those sizes.
 TEST(Expression, SixteenBitArithmetic) {
