@@ -1,7 +1,8 @@
 // Copyright 2026 The tovimar Authors.
 // What the reader of declarations tells the side that writes them, as it
 // reads: the members' names and types, counts that are more than a
-// number, typedefs of the table's names.
+// number, typedefs of the table's names; and what it hands on once read:
+// the names given to records, the enumerators.
 
 #ifndef TOVIMAR_DECLARATION_LISTENER_H_
 #define TOVIMAR_DECLARATION_LISTENER_H_
@@ -42,6 +43,24 @@ class DeclarationListener {
   /// of another size than the table's type `table`.
   virtual void table_name_resized(const Token& at, const std::string& name,
                                   const Type& type, const Type& table) = 0;
+};
+
+/// An enumerator of an enum the header defines, with C's value.
+struct Enumerator {
+  std::string name;
+  int64_t value = 0;
+  bool known = false;  ///< its value is a constant the parser could work out
+  uint32_t file = 0;   ///< where it is declared
+  long line = 0;
+};
+
+/// A name given to a struct or union, and where.
+struct RecordName {
+  std::string name;
+  TypeRef type;
+  bool is_tag = false;  ///< the tag of its body, else a typedef name
+  uint32_t file = 0;    ///< where it is given
+  long line = 0;
 };
 
 #endif  // TOVIMAR_DECLARATION_LISTENER_H_

@@ -47,24 +47,6 @@ struct Declarator {
   bool bad_count = false;  ///< an array count that cannot be written
 };
 
-/// An enumerator of an enum the header defines, with C's value.
-struct Enumerator {
-  std::string name;
-  int64_t value = 0;
-  bool known = false;  ///< its value is a constant the parser could work out
-  uint32_t file = 0;   ///< where it is declared
-  long line = 0;
-};
-
-/// A name given to a struct or union, and where.
-struct RecordName {
-  std::string name;
-  TypeRef type;
-  bool is_tag = false;  ///< the tag of its body, else a typedef name
-  uint32_t file = 0;    ///< where it is given
-  long line = 0;
-};
-
 /// The declaration reader: typedefs and tags over the run.
 struct DeclParser {
   /// Reads the tokens of `preprocessor`, and looks for the head in the

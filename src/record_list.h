@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "parse.h"
+#include "declaration_listener.h"
 #include "type.h"
 #include "write_pascal.h"
 
