@@ -350,10 +350,10 @@ struct UnitText {
     pascal.write_item(item, 1, -1, text);
     if (report)
       collect_fields(item, "", "", 0, pascal.dialect, report->fields);
-    if (text.size() >= kFlushSize) write_out();
+    if (text.length() >= kFlushSize) write_out();
   }
   void write_out() {
-    out.write(text.data(), std::streamsize(text.size()));
+    out.write(text.data(), std::streamsize(text.length()));
     text.clear();
     written_out = true;
   }
@@ -367,7 +367,7 @@ struct UnitText {
     }
     out.write(text.data(), std::streamsize(at));
     out.write(late.data(), std::streamsize(late.size()));
-    out.write(text.data() + at, std::streamsize(text.size() - at));
+    out.write(text.data() + at, std::streamsize(text.length() - at));
     text.clear();
     written_out = true;
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 #include <initializer_list>
 
 #include "char_class.h"
@@ -55,8 +56,9 @@ constexpr size_t reserved_slot(std::string_view name) {
          kReservedSlots;
 }
 
-constexpr size_t kTurboWords = std::size(kReservedWords);
-constexpr size_t kAllWords = kTurboWords + std::size(kPortableReservedWords);
+constexpr size_t kTurboWords = std::extent_v<decltype(kReservedWords)>;
+constexpr size_t kAllWords =
+    kTurboWords + std::extent_v<decltype(kPortableReservedWords)>;
 
 constexpr std::string_view reserved_word_at(size_t i) {
   return i < kTurboWords ? kReservedWords[i]
@@ -479,7 +481,8 @@ constexpr std::string_view kPortableScalarNames[] = {
     "longint",   // kUlong
     "znnp",      // kZnnp
 };
-static_assert(std::size(kPortableScalarNames) == std::size(kScalarNames),
+static_assert(std::extent_v<decltype(kPortableScalarNames)> ==
+                  std::extent_v<decltype(kScalarNames)>,
               "a portable Pascal name for every scalar");
 
 // The names of kScalarNames in slots of one width, so that a field line
@@ -488,7 +491,8 @@ struct ScalarPiece {
   char text[8] = {};
   uint8_t size = 0;
 };
-using ScalarPieces = std::array<ScalarPiece, std::size(kScalarNames)>;
+using ScalarPieces =
+    std::array<ScalarPiece, std::extent_v<decltype(kScalarNames)>>;
 constexpr ScalarPieces make_scalar_pieces(const std::string_view* names) {
   ScalarPieces pieces{};
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -501,7 +505,7 @@ constexpr ScalarPieces make_scalar_pieces(const std::string_view* names) {
 constexpr ScalarPieces kScalarPieces = make_scalar_pieces(kScalarNames);
 constexpr ScalarPieces kPortableScalarPieces =
     make_scalar_pieces(kPortableScalarNames);
-static_assert(std::string_view("extended").size() <= sizeof ScalarPiece::text,
+static_assert(sizeof "extended" - 1 <= sizeof ScalarPiece::text,
               "the longest scalar name fits its slot");
 
 // A near pointer is written as its 2 bytes, a far one as its 4.

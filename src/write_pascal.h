@@ -94,7 +94,7 @@ class PascalText {
   PascalText& operator=(const PascalText&) = delete;
 
   const char* data() const { return data_.get(); }
-  size_t size() const { return size_; }
+  size_t length() const { return size_; }
   std::string_view view() const { return {data_.get(), size_}; }
   void clear() { size_ = 0; }
 
