@@ -637,14 +637,23 @@ std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
 
 namespace {
 
-// A hash of `name` in which case does not count: FNV-1a of its letters.
+// A hash of the identifier `name` in which case does not count, eight
+// bytes at a time: of the bytes of an identifier, | 0x20 folds the case
+// of the letters and leaves digits and '_' apart.
 uint64_t field_name_hash(std::string_view name) {
-  uint64_t h = 14695981039346656037u;
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    h *= 1099511628211u;
+  constexpr uint64_t kFold = 0x2020202020202020u;
+  uint64_t h = name.size() * 0x9E3779B97F4A7C15u;
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, name.data() + i, 8);
+    h = (h ^ (w | kFold)) * 0xFF51AFD7ED558CCDu;
   }
-  return h;
+  uint64_t w = 0;
+  for (size_t k = 0; i + k < name.size(); ++k)
+    w |= uint64_t(static_cast<unsigned char>(name[i + k]) | 0x20) << (8 * k);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53u;
+  return h ^ (h >> 29);
 }
 
 }  // namespace
