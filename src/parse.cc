@@ -794,7 +794,13 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
       take();
     }
   } else if (t && t->kind == TokenKind::kIdent) {
-    d.name = take().text;
+    // Appending to the name the buffer's lender cleared costs less than
+    // assigning it.
+    const std::string_view name = take().text;
+    if (d.name.empty())
+      d.name.append(name);
+    else
+      d.name.assign(name);
   }
   for (size_t suffixes = 0;; ++suffixes) {
     if (at('[')) {

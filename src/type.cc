@@ -339,7 +339,7 @@ void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
   align_to(l, align, sink);
   RecordItem field;
   field.kind = RecordItem::kField;
-  field.name = name;
+  field.name.append(name);  // a fresh item: appending costs less than assigning
   field.named_in_c = named_in_c;
   field.type = type;
   field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
