@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +76,78 @@ TEST(LexLine, ReadsAsTokenByToken) {
   EXPECT_EQ(whole[1].line, 2);  // _cfg, after the first break
   EXPECT_EQ(whole[0].word, Word::kStruct);
   EXPECT_EQ(whole[3].word, Word::kFar);
+}
+
+}  // namespace
+
+namespace {
+
+// The words the declaration reader knows, as a compiler for DOS spells
+// them, each with what it means.
+const std::pair<const char*, Word> kWords[] = {
+    {"int", Word::kTypeWord},        {"char", Word::kTypeWord},
+    {"short", Word::kTypeWord},      {"long", Word::kTypeWord},
+    {"signed", Word::kTypeWord},     {"unsigned", Word::kTypeWord},
+    {"float", Word::kTypeWord},      {"double", Word::kTypeWord},
+    {"void", Word::kTypeWord},       {"typedef", Word::kTypedef},
+    {"struct", Word::kStruct},       {"union", Word::kUnion},
+    {"enum", Word::kEnum},           {"sizeof", Word::kSizeof},
+    {"far", Word::kFar},             {"_far", Word::kFar},
+    {"__far", Word::kFar},           {"huge", Word::kFar},
+    {"_huge", Word::kFar},           {"__huge", Word::kFar},
+    {"near", Word::kNear},           {"_near", Word::kNear},
+    {"__near", Word::kNear},         {"const", Word::kDropped},
+    {"__const", Word::kDropped},     {"__const__", Word::kDropped},
+    {"volatile", Word::kDropped},    {"__volatile", Word::kDropped},
+    {"__volatile__", Word::kDropped}, {"auto", Word::kDropped},
+    {"register", Word::kDropped},    {"static", Word::kDropped},
+    {"extern", Word::kDropped},      {"inline", Word::kDropped},
+    {"cdecl", Word::kDropped},       {"_cdecl", Word::kDropped},
+    {"__cdecl", Word::kDropped},     {"pascal", Word::kDropped},
+    {"_pascal", Word::kDropped},     {"__pascal", Word::kDropped},
+    {"interrupt", Word::kDropped},   {"_interrupt", Word::kDropped},
+};
+
+// The meaning of `text` in kWords, kNone for a name that is none of them.
+Word meaning(const std::string& text) {
+  for (const auto& [word, w] : kWords)
+    if (text == word) return w;
+  return Word::kNone;
+}
+
+TEST(ClassifyWord, EveryWordAndItsNearMisses) {
+  // Each word, and every name one byte away from one: a byte changed, left
+  // out or added, capitals, a '_' before or after. Only the words
+  // themselves mean anything; the lexer tells the same as classify_word.
+  std::vector<std::string> names = {"", "_", "__", "i", "in", "x", "port_0"};
+  for (const auto& [word, w] : kWords) {
+    const std::string s = word;
+    names.push_back(s);
+    names.push_back("_" + s);
+    names.push_back(s + "_");
+    names.push_back(s + "s");
+    names.push_back(s.substr(1));
+    names.push_back(s.substr(0, s.size() - 1));
+    for (size_t i = 0; i < s.size(); ++i) {
+      for (char c : {'a', 'z', '_', '0'}) {
+        std::string changed = s;
+        changed[i] = changed[i] == c ? 'q' : c;
+        names.push_back(changed);
+      }
+      std::string capital = s;
+      capital[i] = char(capital[i] & ~0x20);
+      names.push_back(capital);
+    }
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(classify_word(name), meaning(name)) << "'" << name << "'";
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) continue;
+    LogicalLine line;
+    line.text = name;
+    const std::vector<Token> tokens = lex_line(line, 0);
+    ASSERT_EQ(tokens.size(), 1u) << name;
+    EXPECT_EQ(tokens[0].word, meaning(name)) << "'" << name << "'";
+  }
 }
 
 }  // namespace
