@@ -238,11 +238,6 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
   return size_t(t - out);
 }
 
-void start_lexer(Lexer& lexer, const LogicalLine& line) {
-  lexer.line = &line;
-  lexer.pos = 0;
-}
-
 bool lex_token(Lexer& lx, Token& t) {
   const char* const begin = lx.line->text.data();
   const char* const end = begin + lx.line->text.size();

@@ -84,7 +84,10 @@ struct Lexer {
 };
 
 /// Starts reading `line` from its beginning.
-void start_lexer(Lexer& lexer, const LogicalLine& line);
+inline void start_lexer(Lexer& lexer, const LogicalLine& line) {
+  lexer.line = &line;
+  lexer.pos = 0;
+}
 
 /// Reads the next token into `token`, its text a view into the line's
 /// text; returns false at the end of the line.
