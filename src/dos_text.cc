@@ -9,7 +9,7 @@
 #endif
 
 std::unique_ptr<char[]> ChunkKeeper::take() {
-  if (free_.empty()) return std::unique_ptr<char[]>(new char[kChunk]);
+  if (free_.empty()) return std::unique_ptr<char[]>(new char[kChunk + 1]);
   std::unique_ptr<char[]> chunk = std::move(free_.back());
   free_.pop_back();
   return chunk;
@@ -30,7 +30,7 @@ void ChunkKeeper::give_up(std::unique_ptr<char[]> chunk) {
 #if defined(__SANITIZE_ADDRESS__)
   // Under AddressSanitizer a chunk given up is freed, not lent again:
   // a view read after its line was dropped is reported.
-  ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk);
+  ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk + 1);
   chunk.reset();
 #else
   free_.push_back(std::move(chunk));
@@ -83,7 +83,7 @@ bool refill(DosLineReader& r) {
     r.buffer = r.keeper->take();
     r.kept_when_taken = r.keeper->lines_kept;
   } else if (!r.buffer) {
-    r.buffer.reset(new char[kChunk]);
+    r.buffer.reset(new char[kChunk + 1]);
   }
   const std::streamsize got = r.in.sgetn(r.buffer.get(), kChunk);
   if (got <= 0) {
@@ -95,6 +95,7 @@ bool refill(DosLineReader& r) {
     r.size = size_t(static_cast<const char*>(z) - r.buffer.get());
     r.input_done = true;
   }
+  r.buffer[r.size] = '\0';
   const char* const begin = r.buffer.get();
   r.next_cr = find_in_chunk(r, begin, '\r');
   for (size_t i = 0; i < r.watched_count; ++i)

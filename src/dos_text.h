@@ -26,7 +26,8 @@ class ChunkKeeper {
   ChunkKeeper(const ChunkKeeper&) = delete;
   ChunkKeeper& operator=(const ChunkKeeper&) = delete;
 
-  /// A buffer of kChunk bytes: one given up earlier, or a new one.
+  /// A buffer of kChunk bytes and one more for the NUL a reader puts
+  /// after what it read: one given up earlier, or a new one.
   std::unique_ptr<char[]> take();
   /// Keeps `chunk` until every line kept so far has been dropped; gives it
   /// up at once when no line was kept since it was taken, when
@@ -73,7 +74,9 @@ struct DosLineReader {
   /// Takes each chunk once it is read through, so that lines viewed in it
   /// stay valid; without one, the buffer is read over.
   ChunkKeeper* keeper;
-  std::unique_ptr<char[]> buffer;  ///< the chunk read last
+  /// The chunk read last, a NUL after its bytes: a scan of a line that
+  /// runs on past the chunk stops there.
+  std::unique_ptr<char[]> buffer;
   uint64_t kept_when_taken = 0;    ///< the keeper's lines_kept at its take
   size_t size = 0;                 ///< bytes `buffer` holds
   size_t pos = 0;                  ///< start of the next line in `buffer`

@@ -2,6 +2,7 @@
 
 #include "tokenize.h"
 
+#include <cstring>
 
 #include "char_class.h"
 
@@ -252,6 +253,93 @@ bool lex_token(Lexer& lx, Token& t) {
   t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, lx.pos);
   lx.pos = size_t(scan_token(p, end, t) - begin);
   return true;
+}
+
+namespace {
+
+// True when the comment that starts at `p`, "//" or "/*", ends the line
+// of `reader`'s chunk it lies in, but for blanks after it, as the reader
+// of logical lines drops it: a // comment not spliced on, or a /* comment
+// closed on the line. Sets `next` to the start of the next line.
+bool ends_line(DosLineReader& reader, const char* p, const char*& next) {
+  const char* const chunk_end = reader.buffer.get() + reader.size;
+  const void* nl = std::memchr(p + 2, '\n', size_t(chunk_end - (p + 2)));
+  if (!nl) return false;
+  const char* const lf = static_cast<const char*>(nl);
+  // No CR but one before the line feed: the reader drops every CR, and
+  // one may end a splice or split a "*/".
+  if (reader.next_cr < p) reader.next_cr = find_in_chunk(reader, p, '\r');
+  if (reader.next_cr + 1 < lf) return false;
+  const char* const end = reader.next_cr + 1 == lf ? lf - 1 : lf;
+  next = lf + 1;
+  if (p[1] == '/') return end[-1] != '\\';
+  // The first "*/" after the "/*", and only blanks after it.
+  const char* close = p + 3;
+  for (;;) {
+    if (close >= end) return false;
+    const void* slash = std::memchr(close, '/', size_t(end - close));
+    if (!slash) return false;
+    close = static_cast<const char*>(slash);
+    if (close[-1] == '*') break;
+    ++close;
+  }
+  for (const char* q = close + 1; q < end; ++q)
+    if (!is_blank(*q)) return false;
+  return true;
+}
+
+}  // namespace
+
+size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
+                      uint32_t pack, Token* out, size_t most) {
+  DosLineReader& r = reader.lines;
+  if (r.pos >= r.size || !r.keeper) return kNotPlain;
+  const char* const begin = r.buffer.get() + r.pos;
+  const char* const chunk_end = r.buffer.get() + r.size;  // a NUL there
+  const long line_no = reader.line_no + 1;
+  const char* p = begin;
+  const char* after_last = nullptr;  // the first token has a blank before
+  const char* text_end;              // where the logical line ends
+  const char* next;                  // where the next line starts
+  Token* t = out;
+  for (Token* const last = out + most;; ++t) {
+    while (is_blank(*p)) ++p;
+    if (!(char_class(*p) & (kIdentStart | kLonePunct | kDigit))) {
+      // The line's end, a comment, or a byte the reader of logical lines
+      // must see: it is left to that reader, which reads it again.
+      const char c = *p;
+      if (c == '\n' || (c == '\r' && p[1] == '\n')) {
+        text_end = p;
+        next = p + (c == '\n' ? 1 : 2);
+        break;
+      }
+      if (c == '/' && (p[1] == '*' || p[1] == '/')) {
+        if (!ends_line(r, p, next)) return kNotPlain;
+        text_end = p;
+        break;
+      }
+      if (c == '\r' || c == '"' || c == '\'' || c == '\\' || c == '\0' ||
+          (c == '#' && t == out))
+        return kNotPlain;
+    }
+    if (t == last) return kNotPlain;
+    t->macro = nullptr;
+    t->instance = 0;
+    t->file = file;
+    t->pack = pack;
+    t->space_before = p != after_last;
+    t->line = line_no;
+    p = scan_token(p, chunk_end, *t);
+    after_last = p;
+  }
+  r.pos = size_t(next - r.buffer.get());
+  r.line_in_chunk = true;
+  reader.line_no = line_no;
+  line.text = std::string_view(begin, size_t(text_end - begin));
+  line.line = line_no;
+  line.breaks.clear();
+  line.in_chunk = true;
+  return size_t(t - out);
 }
 
 void append_spelled(std::string& out, const Token* first, const Token* last,
