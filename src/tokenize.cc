@@ -184,7 +184,9 @@ const char* scan_other(const char* p, const char* end, Token& t) {
   const uint8_t c = char_class(*p);
   const char* q = p + 1;
   if (c & kIdentStart) {
-    while (is_ident_char(*q)) ++q;
+    // Two bytes a turn: names are some six bytes long.
+    while (is_ident_char(q[0]) && is_ident_char(q[1])) q += 2;
+    q += is_ident_char(*q);
     t.kind = TokenKind::kIdent;
     t.word = word_of(std::string_view(p, size_t(q - p)));
   } else {
