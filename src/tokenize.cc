@@ -292,14 +292,18 @@ bool ends_line(DosLineReader& reader, const char* p, const char*& next) {
 
 }  // namespace
 
-size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
-                      uint32_t pack, Token* out, size_t most) {
+namespace {
+
+// lex_plain_line from `first` on, the line's first byte that is no blank
+// and does not start a directive.
+size_t lex_plain_line_from(SourceReader& reader, const char* first,
+                           LogicalLine& line, uint32_t file, uint32_t pack,
+                           Token* out, size_t most) {
   DosLineReader& r = reader.lines;
-  if (r.pos >= r.size || !r.keeper) return kNotPlain;
   const char* const begin = r.buffer.get() + r.pos;
   const char* const chunk_end = r.buffer.get() + r.size;  // a NUL there
   const long line_no = reader.line_no + 1;
-  const char* p = begin;
+  const char* p = first;
   const char* after_last = nullptr;  // the first token has a blank before
   const char* text_end;              // where the logical line ends
   const char* next;                  // where the next line starts
@@ -320,8 +324,7 @@ size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
         text_end = p;
         break;
       }
-      if (c == '\r' || c == '"' || c == '\'' || c == '\\' || c == '\0' ||
-          (c == '#' && t == out))
+      if (c == '\r' || c == '"' || c == '\'' || c == '\\' || c == '\0')
         return kNotPlain;
     }
     if (t == last) return kNotPlain;
@@ -342,6 +345,20 @@ size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
   line.breaks.clear();
   line.in_chunk = true;
   return size_t(t - out);
+}
+
+}  // namespace
+
+size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
+                      uint32_t pack, Token* out, size_t most) {
+  // A directive, as is every line of a list of #defines, is told before
+  // anything else is done.
+  const DosLineReader& r = reader.lines;
+  if (r.pos >= r.size || !r.keeper) return kNotPlain;
+  const char* first = r.buffer.get() + r.pos;
+  while (is_blank(*first)) ++first;  // a NUL ends the chunk
+  if (*first == '#') return kNotPlain;
+  return lex_plain_line_from(reader, first, line, file, pack, out, most);
 }
 
 void append_spelled(std::string& out, const Token* first, const Token* last,
