@@ -7,6 +7,12 @@
 
 #include "char_class.h"
 
+static_assert(sizeof SourceReader::kMarks - 1 <= DosLineReader::kMostWatched &&
+                  SourceReader::kMarks[SourceReader::kQuote] == '"' &&
+                  SourceReader::kMarks[SourceReader::kApostrophe] == '\'' &&
+                  SourceReader::kMarks[SourceReader::kSlash] == '/',
+              "the marks are watched in the order of their names");
+
 namespace {
 
 // How much of a physical line is its logical line when no copy is needed:

@@ -173,11 +173,12 @@ const char* scan_other(const char* p, const char* end, Token& t) {
 
 // Reads the token that starts at `p`, which is no white space, up to
 // `end`: its text, kind and word. Returns the byte after it. The one
-// scanner of tokens, for a whole line as for one token at a time. The
-// byte at `end` is a line's end mark (see LogicalLine): it ends an
-// identifier. The tokens of nearly every line of code are names, numbers
-// and punctuators that stand alone, read here; the others are read out of
-// line.
+// scanner of tokens, for a logical line, whole or a token at a time, as
+// for a line read straight from its chunk. A name ends at the first byte
+// that cannot go on with it, which the end mark after a logical line
+// (see LogicalLine) and the NUL after a chunk are. The tokens of nearly
+// every line of code are names, numbers and punctuators that stand alone,
+// read here; the others are read out of line.
 [[gnu::always_inline]] inline const char* scan_token(const char* p,
                                                      const char* end,
                                                      Token& t) {
@@ -289,10 +290,6 @@ bool ends_line(DosLineReader& reader, const char* p, const char*& next) {
     if (!is_blank(*q)) return false;
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // lex_plain_line from `first` on, the line's first byte that is no blank
 // and does not start a directive.
