@@ -156,20 +156,24 @@ TEST(ClassifyWord, EveryWordAndItsNearMisses) {
 
 namespace {
 
-// A line as read and lexed: its text, first line number and tokens, each
-// token as "line:kind:text" with " " before it where white space stood.
+// A line as read and lexed: its text, first line number, whether it is a
+// view into its chunk, and its tokens, each as its line, ':', its kind's
+// letter and its text, " " before it where white space stood.
 struct ReadLine {
   std::string text;
   long line = 0;
+  bool in_chunk = false;
   std::string tokens;
   bool plain = false;  // lexed by lex_plain_line
   bool operator==(const ReadLine& o) const {
-    return text == o.text && line == o.line && tokens == o.tokens;
+    return text == o.text && line == o.line && in_chunk == o.in_chunk &&
+           tokens == o.tokens;
   }
 };
 
 std::ostream& operator<<(std::ostream& os, const ReadLine& r) {
-  return os << r.line << ":'" << r.text << "' " << r.tokens;
+  return os << r.line << ":'" << r.text << "'" << (r.in_chunk ? "" : " (copied)")
+            << " " << r.tokens;
 }
 
 std::string shown(const Token* first, const Token* last) {
@@ -210,6 +214,7 @@ std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
     }
     r.text = std::string(line.text);
     r.line = line.line;
+    r.in_chunk = line.in_chunk;
     lines.push_back(r);
   }
   return lines;
