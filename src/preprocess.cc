@@ -596,7 +596,7 @@ bool Preprocessor::next_line() {
     }
     // A line of blanks is skipped; one whose first token is '#' (not
     // '##') is a directive.
-    if (plain == 0) continue;  // a line of blanks
+    if (plain == 0) continue;
     const std::string_view text = f.line.text;
     size_t first = 0;
     if (plain == kNotPlain)  // a plain line is no directive
