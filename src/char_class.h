@@ -17,6 +17,8 @@ enum CharClassBits : uint8_t {
   kBlank = 8,       ///< blank, tab, vertical tab, form feed: white space a
                     ///< line of text holds, unlike CR and LF
   kLetter = 16,     ///< letter (also kIdentStart)
+  kLonePunct = 32,  ///< a punctuator that never starts a longer one, such
+                    ///< as ';' or '['
 };
 
 /// Builds the class bits of every byte value.
@@ -28,6 +30,8 @@ constexpr std::array<uint8_t, 256> make_char_classes() {
   for (int c = 'A'; c <= 'Z'; ++c) bits[size_t(c)] = kIdentStart | kLetter;
   bits['_'] = kIdentStart;
   for (int c = '0'; c <= '9'; ++c) bits[size_t(c)] = kDigit;
+  for (char c : {'{', '}', '[', ']', '(', ')', ';', ',', ':', '?', '~'})
+    bits[static_cast<unsigned char>(c)] = kLonePunct;
   return bits;
 }
 

@@ -9,7 +9,7 @@
 #endif
 
 std::unique_ptr<char[]> ChunkKeeper::take() {
-  if (free_.empty()) return std::unique_ptr<char[]>(new char[kChunk]);
+  if (free_.empty()) return std::unique_ptr<char[]>(new char[kChunk + 1]);
   std::unique_ptr<char[]> chunk = std::move(free_.back());
   free_.pop_back();
   return chunk;
@@ -30,7 +30,7 @@ void ChunkKeeper::give_up(std::unique_ptr<char[]> chunk) {
 #if defined(__SANITIZE_ADDRESS__)
   // Under AddressSanitizer a chunk given up is freed, not lent again:
   // a view read after its line was dropped is reported.
-  ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk);
+  ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk + 1);
   chunk.reset();
 #else
   free_.push_back(std::move(chunk));
@@ -46,8 +46,25 @@ void ChunkKeeper::release_retired(uint64_t first_kept) {
   retired_.erase(retired_.begin(), retired_.begin() + long(n));
 }
 
+DosLineReader::DosLineReader(std::streambuf& input, ChunkKeeper* chunk_keeper,
+                             std::string_view watched_bytes)
+    : in(input), keeper(chunk_keeper) {
+  for (char c : watched_bytes)
+    if (watched_count < kMostWatched) watched[watched_count++] = c;
+}
+
 DosLineReader::~DosLineReader() {
   if (keeper && buffer) keeper->retire(std::move(buffer), kept_when_taken);
+}
+
+void find_watched(DosLineReader& r, const char* from) {
+  const char* first = r.buffer.get() + r.size;
+  for (size_t i = 0; i < r.watched_count; ++i) {
+    if (r.next_watched[i] < from)
+      r.next_watched[i] = find_in_chunk(r, from, r.watched[i]);
+    if (r.next_watched[i] < first) first = r.next_watched[i];
+  }
+  r.next_any_watched = first;
 }
 
 namespace {
@@ -55,8 +72,9 @@ namespace {
 constexpr size_t kChunk = ChunkKeeper::kChunk;
 
 // Reads the next chunk into a buffer, in place of the one it held, which
-// goes to the keeper when there is one. Returns false when nothing more
-// can be read.
+// goes to the keeper when there is one, and finds the first CR and the
+// first of each watched byte in it. Returns false when nothing more can
+// be read.
 bool refill(DosLineReader& r) {
   r.pos = r.size = 0;
   if (r.input_done) return false;
@@ -65,10 +83,8 @@ bool refill(DosLineReader& r) {
     r.buffer = r.keeper->take();
     r.kept_when_taken = r.keeper->lines_kept;
   } else if (!r.buffer) {
-    r.buffer.reset(new char[kChunk]);
+    r.buffer.reset(new char[kChunk + 1]);
   }
-  ++r.chunk_number;
-  r.next_cr = nullptr;
   const std::streamsize got = r.in.sgetn(r.buffer.get(), kChunk);
   if (got <= 0) {
     r.input_done = true;
@@ -79,6 +95,15 @@ bool refill(DosLineReader& r) {
     r.size = size_t(static_cast<const char*>(z) - r.buffer.get());
     r.input_done = true;
   }
+  r.buffer[r.size] = '\0';
+  const char* const begin = r.buffer.get();
+  r.next_cr = find_in_chunk(r, begin, '\r');
+  for (size_t i = 0; i < r.watched_count; ++i)
+    r.next_watched[i] = find_in_chunk(r, begin, r.watched[i]);
+  r.next_any_watched = begin + r.size;
+  for (size_t i = 0; i < r.watched_count; ++i)
+    if (r.next_watched[i] < r.next_any_watched)
+      r.next_any_watched = r.next_watched[i];
   return r.size > 0;
 }
 
@@ -95,38 +120,21 @@ void append_without_cr(std::string& out, const char* p, size_t n) {
 
 }  // namespace
 
-const char* find_in_chunk(const DosLineReader& r, const char* from, char c) {
-  const char* const end = r.buffer.get() + r.size;
-  const void* at = std::memchr(from, c, size_t(end - from));
-  return at ? static_cast<const char*>(at) : end;
-}
-
-void find_next(const DosLineReader& r, ByteFinder& f, const char* from) {
-  f.chunk = r.chunk_number;
-  f.next = find_in_chunk(r, from, f.byte);
-}
-
-bool read_dos_line(DosLineReader& r, std::string_view& line) {
+bool read_dos_line_slowly(DosLineReader& r, std::string_view& line) {
   if (r.pos >= r.size && !refill(r)) return false;
   const char* start = r.buffer.get() + r.pos;
   const size_t avail = r.size - r.pos;
+  r.line_watched = true;
   if (const void* nl = std::memchr(start, '\n', avail)) {
-    // The common case: the whole line is in the chunk. The chunk's CRs
-    // are found in one pass over it, not line by line.
     const size_t len = size_t(static_cast<const char*>(nl) - start);
+    if (r.next_cr < start) r.next_cr = find_in_chunk(r, start, '\r');
+    if (r.next_cr + 1 >= start + len) {
+      // No CR in the line but perhaps one before its line feed: the line
+      // is read as the inline part reads it, a view into the chunk.
+      return read_dos_line(r, line);
+    }
+    // A CR inside the line: it is copied without its CRs.
     r.pos += len + 1;
-    if (r.next_cr == nullptr || r.next_cr < start)
-      r.next_cr = find_in_chunk(r, start, '\r');
-    r.line_in_chunk = true;
-    if (r.next_cr >= start + len) {
-      line = std::string_view(start, len);
-      return true;
-    }
-    if (r.next_cr == start + len - 1) {
-      // A DOS line end, CR LF: the line is the text before it.
-      line = std::string_view(start, len - 1);
-      return true;
-    }
     r.line_in_chunk = false;
     r.line_scratch.clear();
     append_without_cr(r.line_scratch, start, len);

@@ -5,6 +5,7 @@
 #define TOVIMAR_DOS_TEXT_H_
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -25,7 +26,8 @@ class ChunkKeeper {
   ChunkKeeper(const ChunkKeeper&) = delete;
   ChunkKeeper& operator=(const ChunkKeeper&) = delete;
 
-  /// A buffer of kChunk bytes: one given up earlier, or a new one.
+  /// A buffer of kChunk bytes and one more for the NUL a reader puts
+  /// after what it read: one given up earlier, or a new one.
   std::unique_ptr<char[]> take();
   /// Keeps `chunk` until every line kept so far has been dropped; gives it
   /// up at once when no line was kept since it was taken, when
@@ -54,10 +56,17 @@ class ChunkKeeper {
 /// Reads lines of DOS text from a stream buffer in chunks, one whole line
 /// at a time; holds one chunk plus the current line, whatever the input
 /// size. Only the buffer's block reads are used: no stream, and so no
-/// locale, is needed to read.
+/// locale, is needed to read. Tells of each line whether it may hold one
+/// of a few bytes its owner watches for, found in one pass over each
+/// chunk, not line by line.
 struct DosLineReader {
-  explicit DosLineReader(std::streambuf& input, ChunkKeeper* chunk_keeper = nullptr)
-      : in(input), keeper(chunk_keeper) {}
+  /// Bytes that may be watched for.
+  static constexpr size_t kMostWatched = 3;
+
+  /// Reads `input`; with a keeper, lines that lie in a chunk are viewed
+  /// there. Watches for the bytes of `watched`, at most kMostWatched.
+  explicit DosLineReader(std::streambuf& input, ChunkKeeper* chunk_keeper = nullptr,
+                         std::string_view watched = {});
   ~DosLineReader();
   DosLineReader(const DosLineReader&) = delete;
   DosLineReader& operator=(const DosLineReader&) = delete;
@@ -65,43 +74,45 @@ struct DosLineReader {
   /// Takes each chunk once it is read through, so that lines viewed in it
   /// stay valid; without one, the buffer is read over.
   ChunkKeeper* keeper;
-  std::unique_ptr<char[]> buffer;  ///< the chunk read last
+  /// The chunk read last, a NUL after its bytes: a scan of a line that
+  /// runs on past the chunk stops there.
+  std::unique_ptr<char[]> buffer;
   uint64_t kept_when_taken = 0;    ///< the keeper's lines_kept at its take
   size_t size = 0;                 ///< bytes `buffer` holds
   size_t pos = 0;                  ///< start of the next line in `buffer`
-  uint64_t chunk_number = 0;       ///< chunks read so far
   bool input_done = false;         ///< the stream ended or a Ctrl-Z was read
   /// The line read last lies in the chunk: it stays valid while the
   /// chunk does, not only until the next read.
   bool line_in_chunk = false;
+  /// The line read last may hold a watched byte: false only for a line in
+  /// the chunk that holds none.
+  bool line_watched = true;
   std::string line_scratch;        ///< a line that spans chunks or holds CRs
-  const char* next_cr = nullptr;   ///< the chunk's first CR from `pos` on
-};
-
-/// Finds a byte in the lines of one chunk after another with one pass over
-/// each chunk: remembers where in the chunk it stands next.
-struct ByteFinder {
-  explicit ByteFinder(char wanted) : byte(wanted) {}
-  char byte;
-  const char* next = nullptr;  ///< its next place, or the chunk's end
-  uint64_t chunk = 0;          ///< the chunk `next` points into
+  /// Where in the chunk the first CR lies from some place before `pos`
+  /// on, or the chunk's end.
+  const char* next_cr = nullptr;
+  char watched[kMostWatched] = {};
+  size_t watched_count = 0;
+  /// Where each watched byte lies first in the chunk from some place
+  /// before `pos` on, or the chunk's end; and the first of those.
+  const char* next_watched[kMostWatched] = {};
+  const char* next_any_watched = nullptr;
 };
 
 /// Returns the first `c` in the reader's chunk at or after `from`, or the
 /// chunk's end.
-const char* find_in_chunk(const DosLineReader& reader, const char* from, char c);
+inline const char* find_in_chunk(const DosLineReader& reader, const char* from,
+                                 char c) {
+  const char* const end = reader.buffer.get() + reader.size;
+  const void* at = std::memchr(from, c, size_t(end - from));
+  return at ? static_cast<const char*>(at) : end;
+}
 
-/// Points `finder` at its byte's first place in the reader's chunk at or
-/// after `from`.
-void find_next(const DosLineReader& reader, ByteFinder& finder, const char* from);
-
-/// Returns true when `line`, a view into the reader's current chunk,
-/// holds the byte `finder` looks for.
-inline bool line_holds(const DosLineReader& reader, ByteFinder& finder,
-                       std::string_view line) {
-  if (finder.chunk != reader.chunk_number || finder.next < line.data())
-    find_next(reader, finder, line.data());
-  return finder.next < line.data() + line.size();
+/// Where the watched byte `which` (its index in the reader's bytes) lies
+/// first in the reader's chunk from the start of the line read last on,
+/// or the chunk's end; for a line that lies in the chunk.
+inline const char* watched_in_chunk(const DosLineReader& reader, size_t which) {
+  return reader.next_watched[which];
 }
 
 /// Reads the next line into `line`, without its line feed and with every
@@ -110,6 +121,37 @@ inline bool line_holds(const DosLineReader& reader, ByteFinder& finder,
 /// chunk is kept when `reader.line_in_chunk` says it lies in one. Returns
 /// false when no line is left. Time is linear in the input, however long a
 /// line.
-bool read_dos_line(DosLineReader& reader, std::string_view& line);
+inline bool read_dos_line(DosLineReader& reader, std::string_view& line);
+
+/// The part of read_dos_line for a line that is not whole in the chunk,
+/// or holds a CR other than one before its line feed.
+bool read_dos_line_slowly(DosLineReader& reader, std::string_view& line);
+
+/// Finds the watched bytes again from `from` on where they were passed.
+void find_watched(DosLineReader& reader, const char* from);
+
+inline bool read_dos_line(DosLineReader& r, std::string_view& line) {
+  // The common case, inline: the whole line is in the chunk, and holds no
+  // CR but perhaps one before its line feed.
+  if (r.pos < r.size) {
+    const char* const start = r.buffer.get() + r.pos;
+    if (const void* nl = std::memchr(start, '\n', r.size - r.pos)) {
+      const char* const lf = static_cast<const char*>(nl);
+      const char* end = lf;
+      if (r.next_cr < lf) {
+        if (r.next_cr < start) r.next_cr = find_in_chunk(r, start, '\r');
+        if (r.next_cr + 1 < lf) return read_dos_line_slowly(r, line);
+        if (r.next_cr + 1 == lf) end = r.next_cr;  // a DOS line end, CR LF
+      }
+      r.pos = size_t(lf + 1 - r.buffer.get());
+      if (r.next_any_watched < start) find_watched(r, start);
+      r.line_watched = r.next_any_watched < end;
+      r.line_in_chunk = true;
+      line = std::string_view(start, size_t(end - start));
+      return true;
+    }
+  }
+  return read_dos_line_slowly(r, line);
+}
 
 #endif  // TOVIMAR_DOS_TEXT_H_

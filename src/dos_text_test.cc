@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +153,45 @@ TEST(ChunkKeeper, GivesUpAtOnceAChunkNoLineWasKeptFrom) {
   keeper.lines_kept = 11;
   keeper.retire(std::move(viewed), 10);
   EXPECT_NE(keeper.take().get(), viewed_buffer);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadDosLine, TellsOfEachLineWhetherItHoldsAWatchedByte) {
+  // The watched bytes anywhere in a line, at its ends, next to a CR LF;
+  // over lines enough for several chunks, whose bytes are found chunk by
+  // chunk. A line copied for its CR, or spanning two chunks, may hold one.
+  const std::pair<std::string, bool> kinds[] = {
+      {"plain", false}, {"/x", true},     {"x/", true},  {"a \"b\" c", true},
+      {"", false},      {"q\r", false},   {"q/\r", true}, {"#", true},
+      {"longer plain line", false},
+  };
+  std::string text;
+  std::vector<bool> holds;
+  for (int i = 0; i < 20000; ++i) {
+    const auto& [line, watched] = kinds[i % 9];
+    text += line + "\n";
+    holds.push_back(watched);
+  }
+  std::stringbuf in(text);
+  ChunkKeeper keeper;
+  DosLineReader reader(in, &keeper, "/\"#");
+  std::string_view line;
+  size_t copies = 0;
+  for (size_t i = 0; i < holds.size(); ++i) {
+    ASSERT_TRUE(read_dos_line(reader, line));
+    ++keeper.lines_kept;
+    if (!reader.line_in_chunk) {
+      ++copies;
+      EXPECT_TRUE(reader.line_watched) << i;
+      continue;
+    }
+    ASSERT_EQ(reader.line_watched, holds[i]) << i << ": " << line;
+  }
+  EXPECT_FALSE(read_dos_line(reader, line));
+  EXPECT_LE(copies, text.size() / ChunkKeeper::kChunk + 1);
 }
 
 }  // namespace

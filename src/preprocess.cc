@@ -566,7 +566,11 @@ bool Preprocessor::next_line() {
   for (;;) {
     if (files.empty()) return false;
     OpenFile& f = *files.back();
-    const bool got = read_logical_line(*f.reader, f.line);
+    // A plain line of code is lexed as it is read, in one pass.
+    const size_t plain = active() ? lex_plain_line(*f.reader, f.line, f.file,
+                                                   pack_in_force(), lexed_, kLexedAtOnce)
+                                  : kNotPlain;
+    const bool got = plain != kNotPlain || read_logical_line(*f.reader, f.line);
     for (auto& w : f.reader->warnings) warn_at(f.file, w.first, std::move(w.second));
     f.reader->warnings.clear();
     if (f.file == 0) lines_read = f.reader->line_no;
@@ -590,9 +594,11 @@ bool Preprocessor::next_line() {
     }
     // A line of blanks is skipped; one whose first token is '#' (not
     // '##') is a directive.
+    if (plain == 0) continue;
     const std::string_view text = f.line.text;
     size_t first = 0;
-    while (is_blank(text.data()[first])) ++first;  // stops at the end mark
+    if (plain == kNotPlain)  // a plain line is no directive
+      while (is_blank(text.data()[first])) ++first;  // stops at the end mark
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
       directive(f.line, f.file);
@@ -611,6 +617,12 @@ bool Preprocessor::next_line() {
     line_pack_ = pack_in_force();
     line_lexed_ = false;
     code_bytes_ += f.line.text.size();
+    if (plain != kNotPlain) {
+      line_lexed_ = true;
+      line_next_ = lexed_;
+      line_end_ = lexed_ + plain;
+      return true;
+    }
     if (lex_more()) return true;
   }
 }

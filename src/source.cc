@@ -7,9 +7,11 @@
 
 #include "char_class.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+static_assert(sizeof SourceReader::kMarks - 1 <= DosLineReader::kMostWatched &&
+                  SourceReader::kMarks[SourceReader::kQuote] == '"' &&
+                  SourceReader::kMarks[SourceReader::kApostrophe] == '\'' &&
+                  SourceReader::kMarks[SourceReader::kSlash] == '/',
+              "the marks are watched in the order of their names");
 
 namespace {
 
@@ -17,20 +19,28 @@ namespace {
 // all of it when it holds no comment, no literal (which may hold comment
 // markers) and no splice; the text before a comment that ends it, when
 // only blanks follow that comment. npos when the line must be scanned.
-// A line in the reader's chunk is looked at through the finders, which go
-// over each chunk once; other lines byte by byte.
-size_t plain_length(SourceReader& r, std::string_view s) {
+// In a line in the reader's chunk the first quote, apostrophe and slash
+// are known, found in one pass over the chunk; other lines are searched.
+size_t plain_length(const SourceReader& r, std::string_view s) {
   const size_t n = s.size();
   if (n == 0) return 0;
   if (s.back() == '\\') return std::string_view::npos;
   const char* const p = s.data();
-  const bool in_chunk = r.lines.line_in_chunk;
-  if (in_chunk ? line_holds(r.lines, r.quotes, s) ||
-                     line_holds(r.lines, r.apostrophes, s)
-               : std::memchr(p, '"', n) || std::memchr(p, '\'', n))
-    return std::string_view::npos;
-  if (in_chunk && !line_holds(r.lines, r.slashes, s)) return n;
-  for (const void* at = std::memchr(p, '/', n); at;) {
+  const char* const line_end = p + n;
+  const DosLineReader& lines = r.lines;
+  const void* at;
+  if (lines.line_in_chunk) {
+    if (watched_in_chunk(lines, SourceReader::kQuote) < line_end ||
+        watched_in_chunk(lines, SourceReader::kApostrophe) < line_end)
+      return std::string_view::npos;
+    const char* const slash = watched_in_chunk(lines, SourceReader::kSlash);
+    at = slash < line_end ? slash : nullptr;
+  } else {
+    if (std::memchr(p, '"', n) || std::memchr(p, '\'', n))
+      return std::string_view::npos;
+    at = std::memchr(p, '/', n);
+  }
+  while (at) {
     const size_t i = size_t(static_cast<const char*>(at) - p);
     if (i + 1 == n) break;
     if (s[i + 1] == '/') return i;
@@ -119,12 +129,8 @@ long line_at(const LogicalLine& line, size_t offset) {
   return at;
 }
 
-bool read_logical_line(SourceReader& r, LogicalLine& out) {
-  std::string_view phys;
-  if (!read_dos_line(r.lines, phys)) return false;
-  ++r.line_no;
-  out.line = r.line_no;
-  out.breaks.clear();
+bool read_marked_line(SourceReader& r, std::string_view phys,
+                      LogicalLine& out) {
   if (const size_t n = plain_length(r, phys); n != std::string_view::npos) {
     out.text = phys.substr(0, n);
     out.in_chunk = r.lines.line_in_chunk && r.lines.keeper != nullptr;
@@ -168,18 +174,6 @@ bool read_logical_line(SourceReader& r, LogicalLine& out) {
   return true;
 }
 
-void LineStore::forget(const Slot& slot) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under AddressSanitizer the text of a line dropped is unreadable: a
-  // token read after its line is reported, but for the bytes that share
-  // an 8-byte granule of the sanitizer with text still in use.
-  if (!slot.in_chunk.empty())
-    ASAN_POISON_MEMORY_REGION(slot.in_chunk.data(), slot.in_chunk.size());
-#else
-  (void)slot;
-#endif
-}
-
 void LineStore::drop_oldest() {
   forget(slots_[first_]);
   first_ = first_ + 1 == slots_.size() ? 0 : first_ + 1;
@@ -207,22 +201,9 @@ LineStore::Slot& LineStore::next_slot() {
   return slots_[at];
 }
 
-void LineStore::keep(LogicalLine& line) {
-  // Once kKeptLines are kept and no hold is on, as for nearly every line,
-  // the oldest line is dropped and the new one takes the slot after the
-  // newest, which is the oldest's own unless a hold made more slots.
-  Slot* slot;
-  if (holds_ == 0 && count_ == kKeptLines) {
-    forget(slots_[first_]);
-    const size_t n = slots_.size();
-    first_ = first_ + 1 == n ? 0 : first_ + 1;
-    size_t at = first_ + (kKeptLines - 1);
-    if (at >= n) at -= n;
-    chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
-    slot = &slots_[at];
-  } else {
-    slot = &next_slot();
-  }
+void LineStore::keep_slowly(LogicalLine& line) {
+  Slot* const slot =
+      holds_ == 0 && count_ == kKeptLines ? &reuse_oldest() : &next_slot();
   ++chunks_.lines_kept;
   if (line.in_chunk) {
     slot->in_chunk = line.text;

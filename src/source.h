@@ -13,6 +13,10 @@
 
 #include "dos_text.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 /// Where a physical line starts inside a logical line.
 struct LineBreak {
   size_t offset;  ///< position in the logical line's text
@@ -40,14 +44,15 @@ long line_at(const LogicalLine& line, size_t offset);
 
 /// Reads the logical lines of one file of DOS text.
 struct SourceReader {
+  /// The bytes that may make a line need more than a view: those that
+  /// open literals and comments, as watched by the reader of lines.
+  static constexpr char kMarks[] = "\"'/";
+  enum Mark : size_t { kQuote, kApostrophe, kSlash };
+
   /// Reads `in`; with a keeper, lines that lie in a chunk are viewed there.
   explicit SourceReader(std::streambuf& in, ChunkKeeper* keeper = nullptr)
-      : lines(in, keeper) {}
+      : lines(in, keeper, kMarks) {}
   DosLineReader lines;
-  // The bytes that make a line need a scan, found chunk by chunk.
-  ByteFinder quotes{'"'};
-  ByteFinder apostrophes{'\''};
-  ByteFinder slashes{'/'};
   long line_no = 0;  ///< physical lines read so far
   std::string text;  ///< the current logical line when it had to be built
   /// Warnings found while reading, with their line, for the caller to take.
@@ -55,7 +60,27 @@ struct SourceReader {
 };
 
 /// Reads the next logical line. Returns false at the end of the input.
-bool read_logical_line(SourceReader& reader, LogicalLine& line);
+inline bool read_logical_line(SourceReader& reader, LogicalLine& line);
+
+/// The part of read_logical_line for a physical line `phys`, read last,
+/// that may hold a comment, a literal or a splice.
+bool read_marked_line(SourceReader& reader, std::string_view phys,
+                      LogicalLine& line);
+
+inline bool read_logical_line(SourceReader& r, LogicalLine& out) {
+  // The common case, inline: a line in the chunk with no byte that opens
+  // a comment or a literal and no splice is its own logical line.
+  std::string_view phys;
+  if (!read_dos_line(r.lines, phys)) return false;
+  ++r.line_no;
+  out.line = r.line_no;
+  out.breaks.clear();
+  if (r.lines.line_watched || (!phys.empty() && phys.back() == '\\'))
+    return read_marked_line(r, phys, out);
+  out.text = phys;
+  out.in_chunk = r.lines.keeper != nullptr;
+  return true;
+}
 
 /// Keeps the latest lines of code, so that tokens read from them may be
 /// views into their text: a kept line's text stays valid until kKeptLines
@@ -76,7 +101,21 @@ class LineStore {
 
   /// Keeps the text of `line`: a line in a chunk as it is, any other
   /// copied into the store, `line` pointed at the copy.
-  void keep(LogicalLine& line);
+  void keep(LogicalLine& line) {
+    // Nearly every line lies in a chunk and comes once the store is full
+    // with no hold on: it takes the oldest line's slot, inline.
+    if (line.in_chunk && holds_ == 0 && count_ == kKeptLines) {
+      Slot& slot = reuse_oldest();
+      slot.in_chunk = line.text;
+#if defined(__SANITIZE_ADDRESS__)
+      slot.data.reset();
+      slot.capacity = 0;
+#endif
+      ++chunks_.lines_kept;
+      return;
+    }
+    keep_slowly(line);
+  }
 
   /// The keeper to make readers with, whose lines may be kept uncopied.
   ChunkKeeper* chunks() { return &chunks_; }
@@ -95,7 +134,33 @@ class LineStore {
     std::string_view in_chunk;  // the text when it was not copied
   };
   // Makes a dropped line's text unreadable where the sanitizer runs.
-  static void forget(const Slot& slot);
+  static void forget(const Slot& slot) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the text of a line dropped is unreadable: a
+    // token read after its line is reported, but for the bytes that share
+    // an 8-byte granule of the sanitizer with text still in use.
+    if (!slot.in_chunk.empty())
+      ASAN_POISON_MEMORY_REGION(slot.in_chunk.data(), slot.in_chunk.size());
+#else
+    (void)slot;
+#endif
+  }
+  // Once kKeptLines lines are kept and no hold is on: drops the oldest
+  // line and returns the slot for a new one after the newest, which is
+  // the oldest's own unless a hold made more slots. The chunks none of the
+  // lines left lies in are given up.
+  Slot& reuse_oldest() {
+    forget(slots_[first_]);
+    const size_t n = slots_.size();
+    first_ = first_ + 1 == n ? 0 : first_ + 1;
+    size_t at = first_ + (kKeptLines - 1);
+    if (at >= n) at -= n;
+    chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
+    return slots_[at];
+  }
+  // keep() for a line that is copied, or comes while the store is not
+  // full or a hold is on.
+  void keep_slowly(LogicalLine& line);
   // Drops the oldest line.
   void drop_oldest();
   // The slot for a new line when the store is not full, or a hold is on:

@@ -2,116 +2,110 @@
 
 #include "tokenize.h"
 
-#include <array>
 #include <cstring>
 
 #include "char_class.h"
 
 namespace {
 
-// True when `s` spells `word`, whose length the caller has checked.
-template <size_t N>
-bool spells(std::string_view s, const char (&word)[N]) {
-  return std::memcmp(s.data(), word, N - 1) == 0;
+// A word that means something to the declaration reader.
+struct Keyword {
+  std::string_view text;
+  Word word;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"int", Word::kTypeWord},         {"char", Word::kTypeWord},
+    {"short", Word::kTypeWord},       {"long", Word::kTypeWord},
+    {"signed", Word::kTypeWord},      {"unsigned", Word::kTypeWord},
+    {"float", Word::kTypeWord},       {"double", Word::kTypeWord},
+    {"void", Word::kTypeWord},        {"typedef", Word::kTypedef},
+    {"struct", Word::kStruct},        {"union", Word::kUnion},
+    {"enum", Word::kEnum},            {"sizeof", Word::kSizeof},
+    // memory models
+    {"far", Word::kFar},              {"_far", Word::kFar},
+    {"__far", Word::kFar},            {"huge", Word::kFar},
+    {"_huge", Word::kFar},            {"__huge", Word::kFar},
+    {"near", Word::kNear},            {"_near", Word::kNear},
+    {"__near", Word::kNear},
+    // qualifiers, storage classes and calling conventions
+    {"const", Word::kDropped},        {"__const", Word::kDropped},
+    {"__const__", Word::kDropped},    {"volatile", Word::kDropped},
+    {"__volatile", Word::kDropped},   {"__volatile__", Word::kDropped},
+    {"auto", Word::kDropped},         {"register", Word::kDropped},
+    {"static", Word::kDropped},       {"extern", Word::kDropped},
+    {"inline", Word::kDropped},       {"cdecl", Word::kDropped},
+    {"_cdecl", Word::kDropped},       {"__cdecl", Word::kDropped},
+    {"pascal", Word::kDropped},       {"_pascal", Word::kDropped},
+    {"__pascal", Word::kDropped},     {"interrupt", Word::kDropped},
+    {"_interrupt", Word::kDropped},
+};
+constexpr size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
+static_assert(kKeywordCount < 255, "the table's indices are bytes");
+
+// Lengths up to 15 have a bit in KeywordTable::lengths.
+constexpr size_t kLengthBits = 16;
+
+// The keywords by their shape, their length and first byte.
+struct KeywordTable {
+  // For each first byte, a bit for each length of a keyword that starts
+  // with it: a name whose bit is clear is no keyword.
+  uint16_t lengths[256];
+  // For each first byte, the index in by_first of its first keyword; those
+  // of one first byte stand together, the shorter first. An empty word
+  // ends the table, which no name's compare goes past.
+  uint8_t first[256];
+  Keyword by_first[kKeywordCount + 1];
+};
+
+constexpr KeywordTable make_keyword_table() {
+  KeywordTable t{};
+  size_t n = 0;
+  for (size_t c = 0; c < 256; ++c) {
+    t.first[c] = uint8_t(n);
+    for (size_t len = 1; len < kLengthBits; ++len)
+      for (const Keyword& k : kKeywords)
+        if (k.text.size() == len && static_cast<unsigned char>(k.text[0]) == c) {
+          t.lengths[c] = uint16_t(t.lengths[c] | 1u << len);
+          t.by_first[n++] = k;
+        }
+  }
+  return t;
 }
 
-// The keywords that start with '_', by length: the underscored spellings
-// of the memory models, calling conventions and qualifiers.
-Word underscored(std::string_view s) {
-  switch (s.size()) {
-    case 4: return spells(s, "_far") ? Word::kFar : Word::kNone;
-    case 5:
-      if (spells(s, "__far") || spells(s, "_huge")) return Word::kFar;
-      return spells(s, "_near") ? Word::kNear : Word::kNone;
-    case 6:
-      if (spells(s, "__huge")) return Word::kFar;
-      if (spells(s, "__near")) return Word::kNear;
-      return spells(s, "_cdecl") ? Word::kDropped : Word::kNone;
-    case 7:
-      return spells(s, "__cdecl") || spells(s, "_pascal") ||
-                     spells(s, "__const")
-                 ? Word::kDropped
-                 : Word::kNone;
-    case 8: return spells(s, "__pascal") ? Word::kDropped : Word::kNone;
-    case 9: return spells(s, "__const__") ? Word::kDropped : Word::kNone;
-    case 10:
-      return spells(s, "_interrupt") || spells(s, "__volatile")
-                 ? Word::kDropped
-                 : Word::kNone;
-    case 12: return spells(s, "__volatile__") ? Word::kDropped : Word::kNone;
-    default: return Word::kNone;
+constexpr KeywordTable kKeywordTable = make_keyword_table();
+
+// The meaning of the identifier `s`, not empty. The table of shapes turns
+// nearly every name away with one load and one bit, before any compare;
+// a name it does not is compared with the keywords of its first byte and
+// length, last byte first.
+inline Word word_of(std::string_view s) {
+  const size_t n = s.size();
+  const unsigned char c = static_cast<unsigned char>(s[0]);
+  if (n >= kLengthBits || !(kKeywordTable.lengths[c] >> n & 1))
+    return Word::kNone;
+  const Keyword* k = &kKeywordTable.by_first[kKeywordTable.first[c]];
+  while (k->text.size() != n) ++k;
+  for (; k->text.size() == n && k->text[0] == s[0]; ++k) {
+    if (k->text[n - 1] != s[n - 1]) continue;
+    size_t i = 1;
+    while (i < n && k->text[i] == s[i]) ++i;
+    if (i == n) return k->word;
   }
+  return Word::kNone;
 }
 
 }  // namespace
 
 Word classify_word(std::string_view s) {
-  // By length, then by first byte: most names are turned away by one or
-  // two byte compares, and none is hashed.
-  if (s.size() < 3 || s.size() > 12) return Word::kNone;
-  if (s[0] == '_') return underscored(s);
-  const auto is = [&s](auto& word, Word w) {
-    return spells(s, word) ? w : Word::kNone;
-  };
-  switch (s.size()) {
-    case 3:
-      if (s[0] == 'i') return is("int", Word::kTypeWord);
-      if (s[0] == 'f') return is("far", Word::kFar);
-      return Word::kNone;
-    case 4:
-      switch (s[0]) {
-        case 'c': return is("char", Word::kTypeWord);
-        case 'l': return is("long", Word::kTypeWord);
-        case 'v': return is("void", Word::kTypeWord);
-        case 'e': return is("enum", Word::kEnum);
-        case 'h': return is("huge", Word::kFar);
-        case 'a': return is("auto", Word::kDropped);
-        case 'n': return is("near", Word::kNear);
-        default: return Word::kNone;
-      }
-    case 5:
-      switch (s[0]) {
-        case 'u': return is("union", Word::kUnion);
-        case 's': return is("short", Word::kTypeWord);
-        case 'f': return is("float", Word::kTypeWord);
-        case 'c':
-          if (spells(s, "const")) return Word::kDropped;
-          return is("cdecl", Word::kDropped);
-        default: return Word::kNone;
-      }
-    case 6:
-      switch (s[0]) {
-        case 's':
-          if (spells(s, "struct")) return Word::kStruct;
-          if (spells(s, "signed")) return Word::kTypeWord;
-          if (spells(s, "sizeof")) return Word::kSizeof;
-          return is("static", Word::kDropped);
-        case 'd': return is("double", Word::kTypeWord);
-        case 'e': return is("extern", Word::kDropped);
-        case 'p': return is("pascal", Word::kDropped);
-        case 'i': return is("inline", Word::kDropped);
-        default: return Word::kNone;
-      }
-    case 7:
-      return s[0] == 't' ? is("typedef", Word::kTypedef) : Word::kNone;
-    case 8:
-      switch (s[0]) {
-        case 'u': return is("unsigned", Word::kTypeWord);
-        case 'v': return is("volatile", Word::kDropped);
-        case 'r': return is("register", Word::kDropped);
-        default: return Word::kNone;
-      }
-    case 9:
-      return s[0] == 'i' ? is("interrupt", Word::kDropped) : Word::kNone;
-    default:
-      return Word::kNone;
-  }
+  return s.empty() ? Word::kNone : word_of(s);
 }
 
 namespace {
 
 // The length of the punctuator that starts `rest`, 0 when its first byte
-// starts none; the punctuators that stand alone are kAlone's.
+// starts none; those that stand alone, kLonePunct in the class table,
+// are read before it is asked.
 size_t punctuator_length(std::string_view rest) {
   const char c = rest[0];
   const char d = rest.size() > 1 ? rest[1] : '\0';
@@ -134,64 +128,81 @@ size_t punctuator_length(std::string_view rest) {
   }
 }
 
-// The punctuators that never start a longer one, such as ';' and '[', by
-// byte: taken without a look at the byte after them.
-constexpr std::array<bool, 256> make_alone() {
-  std::array<bool, 256> alone{};
-  for (char c : {'{', '}', '[', ']', '(', ')', ';', ',', ':', '?', '~'})
-    alone[static_cast<unsigned char>(c)] = true;
-  return alone;
-}
-constexpr std::array<bool, 256> kAlone = make_alone();
-
-// Reads the token that starts at `i` of `s`, which is no white space: its
-// text, kind and word. Returns the position after it. The one scanner of
-// tokens, for a whole line as for one token at a time. The byte after `s`
-// is a line's end mark (see LogicalLine): it ends an identifier.
-inline size_t scan_token(std::string_view s, size_t i, Token& t) {
-  const size_t start = i;
-  const char* const p = s.data();
-  const char c = p[i];
-  if (is_ident_start(c)) {
-    while (is_ident_char(p[++i])) {
-    }
-    t.kind = TokenKind::kIdent;
-    t.text = std::string_view(s.data() + start, i - start);
-    t.word = classify_word(t.text);
-    return i;
+// The end of the preprocessing number whose first digit stands before
+// `q`: letters, digits, '_' and '.', and a sign after an exponent's 'e'
+// or 'p'.
+const char* number_end(const char* q, const char* end) {
+  for (; q < end; ++q) {
+    const char d = *q;
+    if (is_ident_char(d) || d == '.') continue;
+    const char before = char(q[-1] | 0x20);  // in lower case
+    if ((d == '+' || d == '-') && (before == 'e' || before == 'p')) continue;
+    break;
   }
-  t.word = Word::kNone;
-  if (is_digit(c) || (c == '.' && i + 1 < s.size() && is_digit(s[i + 1]))) {
-    for (++i; i < s.size(); ++i) {
-      const char d = s[i];
-      if ((d == '+' || d == '-') &&
-          (s[i - 1] == 'e' || s[i - 1] == 'E' || s[i - 1] == 'p' ||
-           s[i - 1] == 'P'))
-        continue;
-      if (!is_ident_char(d) && d != '.') break;
-    }
+  return q;
+}
+
+// Reads the token that starts at `p` and is no number, identifier or
+// punctuator that stands alone, up to `end`: its kind. Returns the byte
+// after it.
+const char* scan_other(const char* p, const char* end, Token& t) {
+  const char c = *p;
+  const char* q = p + 1;
+  if (c == '.' && q < end && is_digit(*q)) {
+    q = number_end(q, end);
     t.kind = TokenKind::kNumber;
   } else if (c == '"' || c == '\'') {
-    for (++i; i < s.size(); ++i) {
-      if (s[i] == '\\') {
-        ++i;
-      } else if (s[i] == c) {
-        ++i;
+    for (; q < end; ++q) {
+      if (*q == '\\') {
+        ++q;
+      } else if (*q == c) {
+        ++q;
         break;
       }
     }
-    if (i > s.size()) i = s.size();
+    if (q > end) q = end;
     t.kind = c == '"' ? TokenKind::kString : TokenKind::kChar;
-  } else if (kAlone[static_cast<unsigned char>(c)]) {
-    t.kind = TokenKind::kPunct;
-    ++i;
   } else {
-    const size_t len = punctuator_length(s.substr(i));
+    const size_t len =
+        punctuator_length(std::string_view(p, size_t(end - p)));
     t.kind = len ? TokenKind::kPunct : TokenKind::kOther;
-    i += len ? len : 1;
+    q = p + (len ? len : 1);
   }
-  t.text = std::string_view(s.data() + start, i - start);
-  return i;
+  return q;
+}
+
+// Reads the token that starts at `p`, which is no white space, up to
+// `end`: its text, kind and word. Returns the byte after it. The one
+// scanner of tokens, for a logical line, whole or a token at a time, as
+// for a line read straight from its chunk. A name ends at the first byte
+// that cannot go on with it, which the end mark after a logical line
+// (see LogicalLine) and the NUL after a chunk are. The tokens of nearly
+// every line of code are names, numbers and punctuators that stand alone,
+// read here; the others are read out of line.
+[[gnu::always_inline]] inline const char* scan_token(const char* p,
+                                                     const char* end,
+                                                     Token& t) {
+  const uint8_t c = char_class(*p);
+  const char* q = p + 1;
+  if (c & kIdentStart) {
+    // Two bytes a turn: names are some six bytes long.
+    while (is_ident_char(q[0]) && is_ident_char(q[1])) q += 2;
+    q += is_ident_char(*q);
+    t.kind = TokenKind::kIdent;
+    t.word = word_of(std::string_view(p, size_t(q - p)));
+  } else {
+    t.word = Word::kNone;
+    if (c & kLonePunct) {
+      t.kind = TokenKind::kPunct;
+    } else if (c & kDigit) {
+      q = number_end(q, end);
+      t.kind = TokenKind::kNumber;
+    } else {
+      q = scan_other(p, end, t);
+    }
+  }
+  t.text = std::string_view(p, size_t(q - p));
+  return q;
 }
 
 }  // namespace
@@ -202,52 +213,149 @@ static_assert(sizeof(Token) <= 48, "a token grew past 48 bytes");
 size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
                   size_t most) {
   const LogicalLine& line = *lexer.line;
-  const std::string_view s = line.text;
-  const size_t n = s.size();
+  const char* const begin = line.text.data();
+  const char* const end = begin + line.text.size();
   const long first_line = line.line;
-  const bool one_line = line.breaks.empty();
-  const char* const p = s.data();
-  size_t i = lexer.pos;
+  const char* p = begin + lexer.pos;
+  // Where the last token ended: a token that starts there has no white
+  // space before it. The first token of a line always has.
+  const char* after_last = p == begin ? nullptr : p;
   Token* t = out;
-  Token* const end = out + most;
-  while (t != end) {
+  for (Token* const last = out + most; t != last; ++t) {
     // The line's end mark is no blank: it ends the run.
-    const size_t blank = i;
-    while (is_blank(p[i])) ++i;
-    if (i >= n) break;
+    while (is_blank(*p)) ++p;
+    if (p >= end) break;
     t->macro = nullptr;
     t->instance = 0;
     t->file = file;
     t->pack = pack;
-    t->space_before = i > blank || i == 0;
-    t->line = one_line ? first_line : line_at(line, i);
-    i = scan_token(s, i, *t);
-    ++t;
+    t->space_before = p != after_last;
+    t->line = first_line;
+    p = scan_token(p, end, *t);
+    after_last = p;
   }
-  lexer.pos = i;
+  // The tokens of a line joined from several lines are told their own.
+  if (!line.breaks.empty())
+    for (Token* u = out; u != t; ++u)
+      u->line = line_at(line, size_t(u->text.data() - begin));
+  lexer.pos = size_t(p - begin);
   return size_t(t - out);
 }
 
-void start_lexer(Lexer& lexer, const LogicalLine& line) {
-  lexer.line = &line;
-  lexer.pos = 0;
-}
-
 bool lex_token(Lexer& lx, Token& t) {
-  const std::string_view s = lx.line->text;
-  size_t i = lx.pos;
-  const size_t start_scan = i;
-  while (is_blank(s.data()[i])) ++i;
-  if (i >= s.size()) {
-    lx.pos = i;
-    return false;
-  }
-  t.space_before = i > start_scan || i == 0;
+  const char* const begin = lx.line->text.data();
+  const char* const end = begin + lx.line->text.size();
+  const char* p = begin + lx.pos;
+  const char* const blank = p;
+  while (is_blank(*p)) ++p;
+  lx.pos = size_t(p - begin);
+  if (p >= end) return false;
+  t.space_before = p != blank || p == begin;
   t.instance = 0;
   t.macro = nullptr;
-  t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, i);
-  lx.pos = scan_token(s, i, t);
+  t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, lx.pos);
+  lx.pos = size_t(scan_token(p, end, t) - begin);
   return true;
+}
+
+namespace {
+
+// True when the comment that starts at `p`, "//" or "/*", ends the line
+// of `reader`'s chunk it lies in, but for blanks after it, as the reader
+// of logical lines drops it: a // comment not spliced on, or a /* comment
+// closed on the line. Sets `next` to the start of the next line.
+bool ends_line(DosLineReader& reader, const char* p, const char*& next) {
+  const char* const chunk_end = reader.buffer.get() + reader.size;
+  const void* nl = std::memchr(p + 2, '\n', size_t(chunk_end - (p + 2)));
+  if (!nl) return false;
+  const char* const lf = static_cast<const char*>(nl);
+  // No CR but one before the line feed: the reader drops every CR, and
+  // one may end a splice or split a "*/".
+  if (reader.next_cr < p) reader.next_cr = find_in_chunk(reader, p, '\r');
+  if (reader.next_cr + 1 < lf) return false;
+  const char* const end = reader.next_cr + 1 == lf ? lf - 1 : lf;
+  next = lf + 1;
+  if (p[1] == '/') return end[-1] != '\\';
+  // The first "*/" after the "/*", and only blanks after it.
+  const char* close = p + 3;
+  for (;;) {
+    if (close >= end) return false;
+    const void* slash = std::memchr(close, '/', size_t(end - close));
+    if (!slash) return false;
+    close = static_cast<const char*>(slash);
+    if (close[-1] == '*') break;
+    ++close;
+  }
+  for (const char* q = close + 1; q < end; ++q)
+    if (!is_blank(*q)) return false;
+  return true;
+}
+
+// lex_plain_line from `first` on, the line's first byte that is no blank
+// and does not start a directive.
+size_t lex_plain_line_from(SourceReader& reader, const char* first,
+                           LogicalLine& line, uint32_t file, uint32_t pack,
+                           Token* out, size_t most) {
+  DosLineReader& r = reader.lines;
+  const char* const begin = r.buffer.get() + r.pos;
+  const char* const chunk_end = r.buffer.get() + r.size;  // a NUL there
+  const long line_no = reader.line_no + 1;
+  const char* p = first;
+  const char* after_last = nullptr;  // the first token has a blank before
+  const char* text_end;              // where the logical line ends
+  const char* next;                  // where the next line starts
+  Token* t = out;
+  for (Token* const last = out + most;; ++t) {
+    while (is_blank(*p)) ++p;
+    if (!(char_class(*p) & (kIdentStart | kLonePunct | kDigit))) {
+      // The line's end, a comment, or a byte the reader of logical lines
+      // must see: it is left to that reader, which reads it again.
+      const char c = *p;
+      if (c == '\n' || (c == '\r' && p[1] == '\n')) {
+        text_end = p;
+        next = p + (c == '\n' ? 1 : 2);
+        break;
+      }
+      if (c == '/' && (p[1] == '*' || p[1] == '/')) {
+        if (!ends_line(r, p, next)) return kNotPlain;
+        text_end = p;
+        break;
+      }
+      if (c == '\r' || c == '"' || c == '\'' || c == '\\' || c == '\0')
+        return kNotPlain;
+    }
+    if (t == last) return kNotPlain;
+    t->macro = nullptr;
+    t->instance = 0;
+    t->file = file;
+    t->pack = pack;
+    t->space_before = p != after_last;
+    t->line = line_no;
+    p = scan_token(p, chunk_end, *t);
+    after_last = p;
+  }
+  r.pos = size_t(next - r.buffer.get());
+  r.line_in_chunk = true;
+  reader.line_no = line_no;
+  line.text = std::string_view(begin, size_t(text_end - begin));
+  line.line = line_no;
+  line.breaks.clear();
+  line.in_chunk = true;
+  return size_t(t - out);
+}
+
+}  // namespace
+
+size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
+                      uint32_t pack, Token* out, size_t most) {
+  // A directive, as is every line of a list of #defines, is told before
+  // anything else is done.
+  const DosLineReader& r = reader.lines;
+  if (r.pos >= r.size || !r.keeper) return kNotPlain;
+  const char* first = r.buffer.get() + r.pos;
+  while (is_blank(*first)) ++first;  // a NUL ends the chunk
+  if (*first == '#') return kNotPlain;
+  return lex_plain_line_from(reader, first, line, file, pack, out, most);
 }
 
 void append_spelled(std::string& out, const Token* first, const Token* last,

@@ -84,7 +84,10 @@ struct Lexer {
 };
 
 /// Starts reading `line` from its beginning.
-void start_lexer(Lexer& lexer, const LogicalLine& line);
+inline void start_lexer(Lexer& lexer, const LogicalLine& line) {
+  lexer.line = &line;
+  lexer.pos = 0;
+}
 
 /// Reads the next token into `token`, its text a view into the line's
 /// text; returns false at the end of the line.
@@ -96,5 +99,20 @@ bool lex_token(Lexer& lexer, Token& token);
 /// read, 0 at the end.
 size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
                   size_t most);
+
+/// What lex_plain_line returns for a line it leaves to read_logical_line.
+inline constexpr size_t kNotPlain = ~size_t(0);
+
+/// Reads the next physical line of `reader` and lexes it in the same pass
+/// when it is a plain line of code, as nearly every line of a record is:
+/// whole in the reader's chunk, of a reader made with a keeper, with no
+/// literal, no splice, no '#' first, no CR but one before its line feed,
+/// no comment but one that ends it, and at most `most` tokens. Then
+/// `line` is its logical line, as read_logical_line would read it, and its
+/// tokens, read from file `file` with `pack` as the index of the alignment
+/// they carry, are in `out`; returns how many, 0 for a line of blanks.
+/// Returns kNotPlain, having read nothing, for any other line.
+size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
+                      uint32_t pack, Token* out, size_t most);
 
 #endif  // TOVIMAR_TOKENIZE_H_

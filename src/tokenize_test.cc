@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +78,234 @@ TEST(LexLine, ReadsAsTokenByToken) {
   EXPECT_EQ(whole[1].line, 2);  // _cfg, after the first break
   EXPECT_EQ(whole[0].word, Word::kStruct);
   EXPECT_EQ(whole[3].word, Word::kFar);
+}
+
+}  // namespace
+
+namespace {
+
+// The words the declaration reader knows, as a compiler for DOS spells
+// them, each with what it means.
+const std::pair<const char*, Word> kWords[] = {
+    {"int", Word::kTypeWord},        {"char", Word::kTypeWord},
+    {"short", Word::kTypeWord},      {"long", Word::kTypeWord},
+    {"signed", Word::kTypeWord},     {"unsigned", Word::kTypeWord},
+    {"float", Word::kTypeWord},      {"double", Word::kTypeWord},
+    {"void", Word::kTypeWord},       {"typedef", Word::kTypedef},
+    {"struct", Word::kStruct},       {"union", Word::kUnion},
+    {"enum", Word::kEnum},           {"sizeof", Word::kSizeof},
+    {"far", Word::kFar},             {"_far", Word::kFar},
+    {"__far", Word::kFar},           {"huge", Word::kFar},
+    {"_huge", Word::kFar},           {"__huge", Word::kFar},
+    {"near", Word::kNear},           {"_near", Word::kNear},
+    {"__near", Word::kNear},         {"const", Word::kDropped},
+    {"__const", Word::kDropped},     {"__const__", Word::kDropped},
+    {"volatile", Word::kDropped},    {"__volatile", Word::kDropped},
+    {"__volatile__", Word::kDropped}, {"auto", Word::kDropped},
+    {"register", Word::kDropped},    {"static", Word::kDropped},
+    {"extern", Word::kDropped},      {"inline", Word::kDropped},
+    {"cdecl", Word::kDropped},       {"_cdecl", Word::kDropped},
+    {"__cdecl", Word::kDropped},     {"pascal", Word::kDropped},
+    {"_pascal", Word::kDropped},     {"__pascal", Word::kDropped},
+    {"interrupt", Word::kDropped},   {"_interrupt", Word::kDropped},
+};
+
+// The meaning of `text` in kWords, kNone for a name that is none of them.
+Word meaning(const std::string& text) {
+  for (const auto& [word, w] : kWords)
+    if (text == word) return w;
+  return Word::kNone;
+}
+
+TEST(ClassifyWord, EveryWordAndItsNearMisses) {
+  // Each word, and every name one byte away from one: a byte changed, left
+  // out or added, capitals, a '_' before or after. Only the words
+  // themselves mean anything; the lexer tells the same as classify_word.
+  std::vector<std::string> names = {"", "_", "__", "i", "in", "x", "port_0"};
+  for (const auto& [word, w] : kWords) {
+    const std::string s = word;
+    names.push_back(s);
+    names.push_back("_" + s);
+    names.push_back(s + "_");
+    names.push_back(s + "s");
+    names.push_back(s.substr(1));
+    names.push_back(s.substr(0, s.size() - 1));
+    for (size_t i = 0; i < s.size(); ++i) {
+      for (char c : {'a', 'z', '_', '0'}) {
+        std::string changed = s;
+        changed[i] = changed[i] == c ? 'q' : c;
+        names.push_back(changed);
+      }
+      std::string capital = s;
+      capital[i] = char(capital[i] & ~0x20);
+      names.push_back(capital);
+    }
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(classify_word(name), meaning(name)) << "'" << name << "'";
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) continue;
+    LogicalLine line;
+    line.text = name;
+    const std::vector<Token> tokens = lex_line(line, 0);
+    ASSERT_EQ(tokens.size(), 1u) << name;
+    EXPECT_EQ(tokens[0].word, meaning(name)) << "'" << name << "'";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A line as read and lexed: its text, first line number, whether it is a
+// view into its chunk, and its tokens, each as its line, ':', its kind's
+// letter and its text, " " before it where white space stood.
+struct ReadLine {
+  std::string text;
+  long line = 0;
+  bool in_chunk = false;
+  std::string tokens;
+  bool plain = false;  // lexed by lex_plain_line
+  bool operator==(const ReadLine& o) const {
+    return text == o.text && line == o.line && in_chunk == o.in_chunk &&
+           tokens == o.tokens;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadLine& r) {
+  return os << r.line << ":'" << r.text << "'" << (r.in_chunk ? "" : " (copied)")
+            << " " << r.tokens;
+}
+
+std::string shown(const Token* first, const Token* last) {
+  std::string s;
+  for (const Token* t = first; t != last; ++t) {
+    EXPECT_EQ(t->file, 2u);
+    EXPECT_EQ(t->pack, 5u);
+    EXPECT_EQ(t->word, t->kind == TokenKind::kIdent ? classify_word(t->text)
+                                                    : Word::kNone);
+    s += std::string(t->space_before ? " " : "") + std::to_string(t->line) +
+         ":" + "inpsco"[int(t->kind)] + std::string(t->text);
+  }
+  return s;
+}
+
+// The lines of `text` as read_logical_line reads them and lex_tokens lexes
+// them, or, with `plain_first`, as the preprocessor reads lines of code:
+// lex_plain_line first, read_logical_line for the lines it leaves.
+std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
+  std::stringbuf in(text);
+  ChunkKeeper keeper;
+  SourceReader reader(in, &keeper);
+  std::vector<ReadLine> lines;
+  Token tokens[12];
+  for (LogicalLine line;;) {
+    ReadLine r;
+    size_t n = plain_first ? lex_plain_line(reader, line, 2, 5, tokens, 12)
+                           : kNotPlain;
+    r.plain = n != kNotPlain;
+    if (r.plain) {
+      r.tokens = shown(tokens, tokens + n);
+    } else {
+      if (!read_logical_line(reader, line)) break;
+      Lexer lexer;
+      start_lexer(lexer, line);
+      while ((n = lex_tokens(lexer, 2, 5, tokens, 5)) > 0)
+        r.tokens += shown(tokens, tokens + n);
+    }
+    r.text = std::string(line.text);
+    r.line = line.line;
+    r.in_chunk = line.in_chunk;
+    lines.push_back(r);
+  }
+  return lines;
+}
+
+TEST(LexPlainLine, LexesAsTheReaderAndTheLexerDo) {
+  // Each line after "int a;", lexed in one pass or left to the reader of
+  // logical lines; either way it reads as that reader and lex_tokens read
+  // it, and so does the line after it.
+  const std::pair<const char*, bool> cases[] = {
+      {"  int port_0;", true},
+      {"\tunsigned long x[N/2], *p; \t", true},
+      {"a->b>>=1... .5e+3 0x1Fu", true},
+      {"~x?y:z@$`", true},
+      {"int x;\r", true},  // a DOS line end
+      {"", true},
+      {"   \t", true},
+      {"  byte name_2[72];   /* array 2 */", true},
+      {"int a; /* c */ \t", true},
+      {"int a; /* c */\r", true},
+      {"int a; // note", true},
+      {"int a; // note\r", true},
+      {"/* only a comment */", true},
+      {"/**/x;", false},       // a comment that does not end the line
+      {"int a; /*/ b */", true},
+      {"int a; /* c */ int b;", false},
+      {"int a; /* open", false},
+      {"int a; /*/", false},
+      {"int a; // C:\\DIR\\", false},  // a splice carries the comment on
+      {"int a; // x \\\r", false},
+      {"int a; // x \\\r\r", false},  // a splice, once the CRs go
+      {"int a; /* c *\r/", false},  // the CR goes, and the comment closes
+      {"int a; /* c */ \r ", false},
+      {"char s[] = \"/* x */\";", false},
+      {"c = '/';", false},
+      {"long e\\", false},
+      {"in\rt h;", false},
+      {"#define N 4", false},
+      {"  # if 0", false},
+      {"## x", false},
+      {"x # y ## z", true},
+      {"p / q /= r", true},
+      {"x /", true},
+      {"a b c d e f g h i j k l", true},  // as many tokens as fit
+      {"a b c d e f g h i j k l m", false},
+  };
+  for (const auto& [line, plain] : cases) {
+    // The first line of a chunk is read before the chunk is: it is always
+    // left to the reader.
+    const std::string text = "int a;\n" + std::string(line) + "\nint b;\n";
+    const std::vector<ReadLine> classic = read_lines(text, false);
+    const std::vector<ReadLine> lexed = read_lines(text, true);
+    EXPECT_EQ(lexed, classic) << "'" << line << "'";
+    ASSERT_GE(lexed.size(), 2u) << line;
+    EXPECT_EQ(lexed[1].plain, plain) << "'" << line << "'";
+    if (lexed.size() == 3) {
+      EXPECT_TRUE(lexed[2].plain) << "'" << line << "'";
+    }
+  }
+}
+
+TEST(LexPlainLine, LinesAcrossChunksAndTheEndOfTheInput) {
+  // Lines of every kind over several chunks, some across a boundary, the
+  // last without a line feed, and a Ctrl-Z in a line: read as the reader
+  // of logical lines reads them, most lexed in one pass.
+  const char* const kinds[] = {
+      "  int port_%;", "  char s[%]; /* array */", "x = '/'; %", "a /* b */ c%",
+      "long e%\\", "  f;", "int d%;\r", "", "/* end % */", "q%; // r\r",
+  };
+  std::string text;
+  for (int i = 0; i < 40000; ++i) {
+    std::string line = kinds[i % 10];
+    if (const size_t at = line.find('%'); at != std::string::npos)
+      line.replace(at, 1, std::to_string(i % 1000));
+    text += line + "\n";
+  }
+  for (const std::string& input :
+       {text + "int last", text + "int z;\x1a int gone;\n"}) {
+    const std::vector<ReadLine> classic = read_lines(input, false);
+    const std::vector<ReadLine> lexed = read_lines(input, true);
+    ASSERT_EQ(lexed.size(), classic.size());
+    size_t plain = 0;
+    for (size_t i = 0; i < lexed.size(); ++i) {
+      ASSERT_EQ(lexed[i], classic[i]) << i;
+      plain += lexed[i].plain;
+    }
+    EXPECT_GT(plain, lexed.size() / 2);
+    EXPECT_EQ(classic.back().tokens, input.back() == 't'
+                                         ? " 40001:iint 40001:ilast"
+                                         : " 40001:iint 40001:iz40001:p;");
+  }
 }
 
 }  // namespace
