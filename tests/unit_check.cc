@@ -160,8 +160,19 @@ std::string read_unit(std::string_view unit, Names& names) {
     rest.remove_prefix(2);
   }
   const std::string_view after = kUnitHead.substr(kConstOffset);
-  if (rest.substr(0, after.size()) != after) return "no unit head";
-  rest.remove_prefix(after.size());
+  // A union _cfg, asked for by name, is a variant record.
+  const std::string_view record_head = after.substr(0, after.size() - 2);
+  constexpr std::string_view kVariants = " case integer of\r\n";
+  bool variants = false;
+  if (rest.substr(0, after.size()) == after) {
+    rest.remove_prefix(after.size());
+  } else if (rest.substr(0, record_head.size()) == record_head &&
+             starts_with(rest, record_head.size(), kVariants)) {
+    variants = true;
+    rest.remove_prefix(record_head.size() + kVariants.size());
+  } else {
+    return "no unit head";
+  }
   if (rest.size() < kUnitTail.size() ||
       rest.substr(rest.size() - kUnitTail.size()) != kUnitTail)
     return "no unit tail";
@@ -175,7 +186,7 @@ std::string read_unit(std::string_view unit, Names& names) {
   }
   while (reader.at < reader.lines.size()) {
     const size_t before = reader.at;
-    if (std::string fault = reader.fields(1, false); !fault.empty()) return fault;
+    if (std::string fault = reader.fields(1, variants); !fault.empty()) return fault;
     if (reader.at == before) return reader.line_fault("stray line");
   }
   names = reader.names;
