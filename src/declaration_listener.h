@@ -29,6 +29,10 @@ class DeclarationListener {
                            const Type& type) = 0;
   /// The anonymous union or structure `type` at `at` is laid out as the
   /// field `name`.
+  /// The name the writer gives the member C leaves unnamed, a union when
+  /// `is_union`, else a structure, numbered `ordinal` among those of its
+  /// kind in its record; the warnings about it name it so.
+  virtual std::string unnamed_member_name(bool is_union, int ordinal) const = 0;
   virtual void anonymous_member(const Token& at, const std::string& name,
                                 const Type& type) = 0;
   /// The array count `expr`, read from `tokens` at `at` for member

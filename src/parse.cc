@@ -1033,12 +1033,15 @@ void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
     layout.offsets_known = false;
     return;
   }
-  const std::string name = anonymous_name(layout, type->is_union);
+  const int ordinal = anonymous_ordinal(layout, type->is_union);
+  const std::string name =
+      listener ? listener->unnamed_member_name(type->is_union, ordinal)
+               : "unnamed " + type->c_name + " " + std::to_string(ordinal);
   pass_on_held(*type, first, name);
   if (listener) listener->anonymous_member(first, name, *type);
   if (type->size > kMaxObjectSize)
     warn(first, quoted(name) + too_large(type->size), kLayoutLostTail);
-  layout_field(layout, name, type, sink);
+  layout_field(layout, std::string_view(), type, sink, false, ordinal);
 }
 
 void DeclParser::check_record_size(const RecordLayout& layout) {

@@ -25,17 +25,18 @@ std::string c_type(const Type& t);
 // names it, or as the layout names one C leaves unnamed; a bit-field unit
 // shows its bit-fields in braces.
 std::string item_text(const RecordItem& item) {
+  const std::string name = item.name.empty() ? filler_name(item) : item.name;
   switch (item.kind) {
     case RecordItem::kPad:
-      return item.name + " pad " + std::to_string(item.bytes) + " @" +
+      return name + " pad " + std::to_string(item.bytes) + " @" +
              std::to_string(item.offset);
     case RecordItem::kBits:
-      return item.name + " bits " + std::to_string(item.bytes) + " @" +
+      return name + " bits " + std::to_string(item.bytes) + " @" +
              std::to_string(item.offset) + " {" + item.comment + "}";
     case RecordItem::kField:
       break;
   }
-  return item.name + " " +
+  return name + " " +
          c_type(*item.type) + " size " + std::to_string(item.type->size) +
          " @" + std::to_string(item.offset);
 }

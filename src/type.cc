@@ -298,7 +298,7 @@ namespace {
 void emit_pad(RecordLayout& l, long bytes, const ItemSink& sink) {
   RecordItem pad;
   pad.kind = RecordItem::kPad;
-  pad.name = "_pad" + std::to_string(++l.pads_made);
+  pad.ordinal = ++l.pads_made;
   pad.bytes = bytes;
   pad.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
   sink(std::move(pad));
@@ -317,7 +317,7 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
   if (!l.unit_open) return;
   RecordItem bits;
   bits.kind = RecordItem::kBits;
-  bits.name = "_bits" + std::to_string(++l.bits_made);
+  bits.ordinal = ++l.bits_made;
   bits.comment = l.unit_comment;
   bits.bytes = l.unit_bytes;
   bits.offset = l.offsets_known ? l.offset : -1;
@@ -332,7 +332,7 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
 }  // namespace
 
 void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
-                  const ItemSink& sink, bool named_in_c) {
+                  const ItemSink& sink, bool named_in_c, int ordinal) {
   close_unit(l, sink);
   const int align = type->align < l.pack ? type->align : l.pack;
   if (align > l.align) l.align = align;
@@ -341,6 +341,7 @@ void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
   field.kind = RecordItem::kField;
   field.name.append(name);  // a fresh item: appending costs less than assigning
   field.named_in_c = named_in_c;
+  field.ordinal = ordinal;
   field.type = type;
   field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
   sink(std::move(field));
@@ -397,7 +398,7 @@ void layout_bit_field(RecordLayout& l, const std::string& name, int width,
     // Every bit-field of a union starts a unit of its own at offset 0.
     RecordItem bits;
     bits.kind = RecordItem::kBits;
-    bits.name = "_bits" + std::to_string(++l.bits_made);
+    bits.ordinal = ++l.bits_made;
     bits.comment = l.unit_comment;
     bits.bytes = bytes;
     bits.offset = 0;
@@ -408,9 +409,8 @@ void layout_bit_field(RecordLayout& l, const std::string& name, int width,
   }
 }
 
-std::string anonymous_name(RecordLayout& l, bool is_union) {
-  return is_union ? "_union" + std::to_string(++l.unions_made)
-                  : "_struct" + std::to_string(++l.structs_made);
+int anonymous_ordinal(RecordLayout& l, bool is_union) {
+  return is_union ? ++l.unions_made : ++l.structs_made;
 }
 
 void layout_finish(RecordLayout& l, const ItemSink& sink) {
@@ -442,18 +442,3 @@ TypeRef record_type(const RecordLayout& l, std::vector<RecordItem> items,
   return t;
 }
 
-bool is_filler_name(std::string_view name) {
-  if (name.empty() || name[0] != '_') return false;
-  size_t i = 0;
-  while (i < name.size() && name[i] == '_') ++i;
-  const std::string rest = lower_case(name.substr(i));
-  for (std::string_view prefix : {"pad", "bits", "union", "struct"}) {
-    if (rest.size() > prefix.size() && rest.compare(0, prefix.size(), prefix) == 0) {
-      bool digits = true;
-      for (size_t j = prefix.size(); j < rest.size(); ++j)
-        digits = digits && is_digit(rest[j]);
-      if (digits) return true;
-    }
-  }
-  return false;
-}

@@ -66,9 +66,13 @@ using TypeRef = std::shared_ptr<const Type>;
 /// One entry of a laid-out record, in the order of the Pascal record.
 struct RecordItem {
   enum Kind { kField, kBits, kPad } kind = kField;
-  /// The member's name, or the name the layout gives padding, bit-field
-  /// units and anonymous members.
+  /// The member's name as C gives it; empty for padding, a bit-field unit
+  /// and a member that C leaves unnamed.
   std::string name;
+  /// For padding, a bit-field unit or a member C leaves unnamed: its number
+  /// among those of its kind in the record, from 1 (unnamed unions and
+  /// structures are counted apart).
+  int ordinal = 0;
   /// A member C names, by `name`; false for padding and bit-field units
   /// and for a member that C leaves unnamed, whose members C reaches
   /// directly.
@@ -198,16 +202,18 @@ struct RecordLayout {
   int unit_bits = 0;          ///< bits used in the open unit
   std::string unit_comment;   ///< the bit-fields in the open unit
   int unit_bytes = 0;         ///< size of the open unit: its type's size
-  int bits_made = 0;          ///< bit-field units named so far
-  int pads_made = 0;          ///< padding fields named so far
-  int unions_made = 0;        ///< anonymous unions named so far
-  int structs_made = 0;       ///< anonymous structures named so far
+  int bits_made = 0;          ///< bit-field units made so far
+  int pads_made = 0;          ///< padding entries made so far
+  int unions_made = 0;        ///< unnamed union members so far
+  int structs_made = 0;       ///< unnamed structure members so far
 };
 
-/// Adds a member `name`, a name of C's when `named_in_c`; writes padding
-/// before it when alignment asks for it.
+/// Adds a member `name`, a name of C's when `named_in_c`, or a member C
+/// leaves unnamed, numbered `ordinal` (see anonymous_ordinal); writes
+/// padding before it when alignment asks for it.
 void layout_field(RecordLayout& layout, std::string_view name, const TypeRef& type,
-                  const ItemSink& sink, bool named_in_c = false);
+                  const ItemSink& sink, bool named_in_c = false,
+                  int ordinal = 0);
 
 /// Adds a bit-field of `width` bits (0 closes the unit) of an integer type
 /// of `bytes` bytes; `name` may be empty for an unnamed one. As Microsoft
@@ -216,9 +222,9 @@ void layout_field(RecordLayout& layout, std::string_view name, const TypeRef& ty
 void layout_bit_field(RecordLayout& layout, const std::string& name,
                       int width, int bytes, const ItemSink& sink);
 
-/// The name of the next anonymous union or structure of the record:
-/// "_union1", "_struct2", ...
-std::string anonymous_name(RecordLayout& layout, bool is_union);
+/// The number of the next unnamed union, or structure, member of the
+/// record, from 1.
+int anonymous_ordinal(RecordLayout& layout, bool is_union);
 
 /// The largest record, array or member a 16-bit compiler and Turbo
 /// Pascal accept, in bytes.
@@ -231,11 +237,5 @@ void layout_finish(RecordLayout& layout, const ItemSink& sink);
 /// A record type from a finished layout and its items.
 TypeRef record_type(const RecordLayout& layout, std::vector<RecordItem> items,
                     const std::string& c_name);
-
-/// Returns true when `name` has the form of a name the converter gives to
-/// padding, bit-field units or anonymous members ("_pad1", "_bits2",
-/// "_union3", "_struct4", any case, any number of leading underscores),
-/// which a member must not take.
-bool is_filler_name(std::string_view name);
 
 #endif  // TOVIMAR_TYPE_H_

@@ -245,13 +245,4 @@ TEST(TypeModel, HugeSizesSaturate) {
   EXPECT_EQ(size, LONG_MAX);
 }
 
-TEST(TypeModel, FillerNames) {
-  for (const char* name : {"_pad1", "_bits2", "__PAD10", "_Bits7", "_union1",
-                           "__struct12"})
-    EXPECT_TRUE(is_filler_name(name)) << name;
-  for (const char* name : {"pad1", "_pad", "_padx", "_bits", "_pads1", "x_pad1",
-                           "_union", "union1"})
-    EXPECT_FALSE(is_filler_name(name)) << name;
-}
-
 }  // namespace

@@ -109,6 +109,26 @@ ReservedIn reserved_in(std::string_view name) {
   return number <= kTurboWords ? ReservedIn::kTurbo : ReservedIn::kPortable;
 }
 
+}  // namespace
+
+bool is_filler_name(std::string_view name) {
+  if (name.empty() || name[0] != '_') return false;
+  size_t i = 0;
+  while (i < name.size() && name[i] == '_') ++i;
+  const std::string rest = lower_case(name.substr(i));
+  for (std::string_view prefix : {"pad", "bits", "union", "struct"}) {
+    if (rest.size() > prefix.size() && rest.compare(0, prefix.size(), prefix) == 0) {
+      bool digits = true;
+      for (size_t j = prefix.size(); j < rest.size(); ++j)
+        digits = digits && is_digit(rest[j]);
+      if (digits) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
 // Below this distance from the root, each part of a count is written as
 // its value: a chain such as 1+1+...+1 is a tree as deep as it is long.
 constexpr int kMaxDepth = 256;
@@ -622,6 +642,34 @@ struct Decimal {
   size_t size;
 };
 
+// The name the unit gives an entry C leaves unnamed, made in place:
+// "_pad1", "_bits2", "_union3", "_struct4"; empty for a member C names.
+struct FillerName {
+  explicit FillerName(const RecordItem& item) {
+    if (!item.name.empty() || item.ordinal == 0) return;
+    make(item.kind == RecordItem::kPad    ? "_pad"
+         : item.kind == RecordItem::kBits ? "_bits"
+         : item.type && item.type->is_union ? "_union"
+                                            : "_struct",
+         item.ordinal);
+  }
+  FillerName(std::string_view kind, int ordinal) { make(kind, ordinal); }
+  void make(std::string_view kind, int ordinal) {
+    kind.copy(text, kind.size());
+    size = size_t(std::to_chars(text + kind.size(), text + sizeof text,
+                                ordinal).ptr - text);
+  }
+  std::string_view view() const { return {text, size}; }
+  char text[24];
+  size_t size = 0;
+};
+
+// The name the unit writes for `item` before any '_' Pascal asks for: its
+// C name, or the filler name made in `filler`.
+std::string_view written_name(const RecordItem& item, const FillerName& filler) {
+  return item.name.empty() ? filler.view() : std::string_view(item.name);
+}
+
 // Whether the field `item` is written with a '_' before its name in a
 // unit for `dialect`: only a member C names is, when its name clashes.
 bool renamed_in(const RecordItem& item, PascalDialect dialect) {
@@ -632,7 +680,13 @@ bool renamed_in(const RecordItem& item, PascalDialect dialect) {
 }  // namespace
 
 std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
+  if (item.name.empty()) return filler_name(item);
   return renamed_in(item, dialect) ? "_" + item.name : item.name;
+}
+
+std::string filler_name(const RecordItem& item) {
+  FillerName name(item);
+  return std::string(name.view());
 }
 
 namespace {
@@ -754,6 +808,10 @@ void PascalNames::member_type(const Token& at, const std::string& name,
   }
 }
 
+std::string PascalNames::unnamed_member_name(bool is_union, int ordinal) const {
+  return std::string(FillerName(is_union ? "_union" : "_struct", ordinal).view());
+}
+
 void PascalNames::anonymous_member(const Token& at, const std::string& name,
                                    const Type& type) {
   std::string text = joined({"anonymous ", type.c_name, " written as field ",
@@ -766,7 +824,7 @@ void PascalNames::anonymous_member(const Token& at, const std::string& name,
     text += name;
     text += '.';
     if (renamed_in(item, dialect)) text += '_';
-    text += item.name;
+    text += written_name(item, FillerName(item));
   }
   if (text.size() == before_paths) text += "it has no members";
   warn_(at.file, at.line, std::move(text), WarningKind::kNote, false);
@@ -1004,7 +1062,11 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
 template <class Out>
 void put_item(const RecordItem& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
-  put_head(depth, variant, item.name, renamed(item, spelling), out);
+  if (item.name.empty()) {
+    put_head(depth, variant, FillerName(item).view(), false, out);
+  } else {
+    put_head(depth, variant, item.name, renamed(item, spelling), out);
+  }
   switch (item.kind) {
     case RecordItem::kField:
       // Most fields are scalars, written without a call.

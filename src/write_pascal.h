@@ -124,6 +124,17 @@ class PascalText {
   size_t capacity_ = 0;
 };
 
+/// The name the unit gives an entry that C leaves unnamed: "_pad1",
+/// "_bits2", "_union3", "_struct4", by its kind and number; empty for a
+/// member C names.
+std::string filler_name(const RecordItem& item);
+
+/// Returns true when `name` has the form of a name the unit gives to
+/// padding, bit-field units and unnamed members ("_pad1", "_bits2",
+/// "_union3", "_struct4", any case, any number of leading underscores),
+/// which a member must not take.
+bool is_filler_name(std::string_view name);
+
 /// The records a unit declares by name, by their C type: a field of such a
 /// type is written by the record's name.
 using RecordNames = std::unordered_map<const Type*, std::string>;
@@ -161,6 +172,9 @@ class PascalNames : public DeclarationListener {
 
   /// Warns that the anonymous `type` is written as the field `name`, and
   /// names its members as Pascal reaches them.
+  /// "_union1", "_struct2", ...
+  std::string unnamed_member_name(bool is_union, int ordinal) const override;
+
   void anonymous_member(const Token& at, const std::string& name,
                         const Type& type) override;
 

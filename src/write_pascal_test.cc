@@ -178,6 +178,34 @@ TEST(WritePascal, OnlyMembersNamedInCAreRenamed) {
             "\t_union1              : integer;\r\n");
 }
 
+TEST(PascalNames, FillerNames) {
+  for (const char* name : {"_pad1", "_bits2", "__PAD10", "_Bits7", "_union1",
+                           "__struct12"})
+    EXPECT_TRUE(is_filler_name(name)) << name;
+  for (const char* name : {"pad1", "_pad", "_padx", "_bits", "_pads1", "x_pad1",
+                           "_union", "union1"})
+    EXPECT_FALSE(is_filler_name(name)) << name;
+  // The names the unit gives the entries C leaves unnamed are of that form.
+  RecordItem pad, bits, unnamed;
+  pad.kind = RecordItem::kPad;
+  pad.ordinal = 3;
+  bits.kind = RecordItem::kBits;
+  bits.ordinal = 12;
+  RecordLayout layout;
+  layout.is_union = true;
+  unnamed.type = record_type(layout, {}, "union");
+  unnamed.ordinal = 1;
+  EXPECT_EQ(filler_name(pad), "_pad3");
+  EXPECT_EQ(filler_name(bits), "_bits12");
+  EXPECT_EQ(filler_name(unnamed), "_union1");
+  for (const RecordItem* item : {&pad, &bits, &unnamed})
+    EXPECT_TRUE(is_filler_name(filler_name(*item))) << filler_name(*item);
+  RecordItem named;
+  named.name = "x";
+  named.named_in_c = true;
+  EXPECT_EQ(filler_name(named), "");
+}
+
 }  // namespace
 
 // A field line is put together from many pieces: dimensions enough to
@@ -249,7 +277,7 @@ TEST(WritePascal, NestedRecordsInEachDialect) {
                      field("b", array_type(type_of({"char"}), 2, 0))};
   RecordItem bits;
   bits.kind = RecordItem::kBits;
-  bits.name = "_bits1";
+  bits.ordinal = 1;
   bits.bytes = 2;
   bits.comment = "flags: 3";
   RecordItem pad;
@@ -299,7 +327,7 @@ TEST(WritePascal, BitFieldUnitComments) {
                      [](uint32_t, long, std::string, WarningKind, bool) {});
   RecordItem bits;
   bits.kind = RecordItem::kBits;
-  bits.name = "_bits3";
+  bits.ordinal = 3;
   bits.bytes = 4;
   for (const size_t length : {size_t(0), size_t(12), size_t(3000)}) {
     bits.comment = std::string(length, 'c');
