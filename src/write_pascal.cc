@@ -703,12 +703,10 @@ uint64_t field_name_hash(std::string_view name) {
     std::memcpy(&w, name.data() + i, 8);
     h = (h ^ (w | kFold)) * 0xFF51AFD7ED558CCDu;
   }
-  // The last bytes, and the fold over just those bytes, whatever the
-  // order of bytes in a word.
-  uint64_t w = 0, fold = 0;
-  std::memcpy(&w, name.data() + i, name.size() - i);
-  std::memcpy(&fold, &kFold, name.size() - i);
-  h = (h ^ (w | fold)) * 0xC4CEB9FE1A85EC53u;
+  uint64_t w = 0;
+  for (size_t k = 0; i + k < name.size(); ++k)
+    w |= uint64_t(static_cast<unsigned char>(name[i + k]) | 0x20) << (8 * k);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53u;
   return h ^ (h >> 29);
 }
 
