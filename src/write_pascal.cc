@@ -1062,11 +1062,10 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
 template <class Out>
 void put_item(const RecordItem& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
-  if (item.name.empty()) {
-    put_head(depth, variant, FillerName(item).view(), false, out);
-  } else {
-    put_head(depth, variant, item.name, renamed(item, spelling), out);
-  }
+  const FillerName filler(item);
+  const bool unnamed = item.name.empty();
+  put_head(depth, variant, unnamed ? filler.view() : std::string_view(item.name),
+           !unnamed && renamed(item, spelling), out);
   switch (item.kind) {
     case RecordItem::kField:
       // Most fields are scalars, written without a call.
