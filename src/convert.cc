@@ -631,7 +631,7 @@ ConvertResult convert_header(std::istream& in, std::ostream& out,
 
 // The name that a header held in memory is included by, among includes
 // held in memory, which are known by their names.
-const std::string kHeaderInMemory = "cfgdef.h";
+constexpr char kHeaderInMemory[] = "cfgdef.h";
 
 UnitLayout layout_of(std::string_view header,
                      const std::map<std::string, std::string>& includes,

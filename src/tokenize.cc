@@ -205,6 +205,20 @@ const char* scan_other(const char* p, const char* end, Token& t) {
   return q;
 }
 
+// Gives the token `t`, about to be scanned, what a line of code's tokens
+// carry: no macro, the file and alignment it is read under, its line and
+// whether white space stood before it.
+[[gnu::always_inline]] inline void begin_token(Token& t, uint32_t file,
+                                               uint32_t pack, bool space_before,
+                                               long line) {
+  t.macro = nullptr;
+  t.instance = 0;
+  t.file = file;
+  t.pack = pack;
+  t.space_before = space_before;
+  t.line = line;
+}
+
 }  // namespace
 
 // Tokens are copied into the parser's lookahead and lists one by one.
@@ -225,12 +239,7 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
     // The line's end mark is no blank: it ends the run.
     while (is_blank(*p)) ++p;
     if (p >= end) break;
-    t->macro = nullptr;
-    t->instance = 0;
-    t->file = file;
-    t->pack = pack;
-    t->space_before = p != after_last;
-    t->line = first_line;
+    begin_token(*t, file, pack, p != after_last, first_line);
     p = scan_token(p, end, *t);
     after_last = p;
   }
@@ -325,12 +334,7 @@ size_t lex_plain_line_from(SourceReader& reader, const char* first,
         return kNotPlain;
     }
     if (t == last) return kNotPlain;
-    t->macro = nullptr;
-    t->instance = 0;
-    t->file = file;
-    t->pack = pack;
-    t->space_before = p != after_last;
-    t->line = line_no;
+    begin_token(*t, file, pack, p != after_last, line_no);
     p = scan_token(p, chunk_end, *t);
     after_last = p;
   }

@@ -102,6 +102,21 @@ struct CompiledAs {
   const PointerModel* pointers = nullptr;
 };
 
+// The fields `paths`, each the same in C and in Pascal.
+std::vector<HeaderField> fields_named(std::initializer_list<const char*> paths) {
+  std::vector<HeaderField> fields;
+  for (const char* f : paths) fields.push_back({f, f, false});
+  return fields;
+}
+
+// The C side compiled word-aligned, as tovimar's `option` says.
+CompiledAs word_aligned(const char* option = "--align=2") {
+  CompiledAs compiled;
+  compiled.options = {option};
+  compiled.settings.align = 2;
+  return compiled;
+}
+
 // Runs tovimar on `header` and compares C, Pascal and the model.
 void expect_same_layout(const std::string& label, const std::string& header,
                         const std::vector<HeaderField>& fields, Target target,
@@ -225,11 +240,9 @@ TEST_P(CommandLineLayoutTest, WordAlignmentOfTheCommandLineMatchesMsp430) {
   std::ostringstream header;
   std::vector<HeaderField> fields;
   generate_header(generated(GetParam(), false), header, &fields);
-  CompiledAs compiled;
-  compiled.options = {GetParam() % 2 ? "--align=2" : "/Zp2"};
-  compiled.settings.align = 2;
   expect_same_layout("word-aligned header of seed " + std::to_string(GetParam()),
-                     header.str(), fields, Target::kMsp430, {}, compiled);
+                     header.str(), fields, Target::kMsp430, {},
+                     word_aligned(GetParam() % 2 ? "--align=2" : "/Zp2"));
 }
 
 // In the large model every pointer is far: data and function pointers
@@ -262,11 +275,10 @@ TEST(Layout, EveryMemoryModelMatchesC) {
       "  PSTR name;\n  char i;\n  FARPROC proc;\n  char j;\n"
       "  long *list[3];\n  char k;\n  void (near *handler)(void);\n"
       "  char l;\n};\n";
-  std::vector<HeaderField> fields;
-  for (const char* f : {"a", "data", "b", "code", "c", "n", "d", "f", "e", "h",
+  const std::vector<HeaderField> fields =
+      fields_named({"a", "data", "b", "code", "c", "n", "d", "f", "e", "h",
                         "g", "name", "i", "proc", "j", "list", "k", "handler",
-                        "l"})
-    fields.push_back({f, f, false});
+                        "l"});
   const struct {
     const char* option;
     MemoryModel model;
@@ -320,15 +332,12 @@ TEST(Layout, PackFormsMatchC) {
       "  char c;\n  struct s3 s3;\n  char d;\n  struct s4 s4;\n  char e;\n"
       "  struct s5 s5;\n  char f;\n  struct s6 s6;\n  char g;\n"
       "  struct s7 s7;\n  char h;\n};\n";
-  std::vector<HeaderField> fields;
-  for (const char* f : {"a", "s1", "s1.i", "b", "s2", "s2.i", "c", "s3", "s3.l",
+  const std::vector<HeaderField> fields =
+      fields_named({"a", "s1", "s1.i", "b", "s2", "s2.i", "c", "s3", "s3.l",
                         "d", "s4", "s4.i", "e", "s5", "s5.i", "f", "s6", "s6.i",
-                        "g", "s7", "s7.i", "h"})
-    fields.push_back({f, f, false});
-  CompiledAs compiled;
-  compiled.options = {"--align=2"};
-  compiled.settings.align = 2;
-  expect_same_layout("pack forms", header, fields, Target::kMsp430, {}, compiled);
+                        "g", "s7", "s7.i", "h"});
+  expect_same_layout("pack forms", header, fields, Target::kMsp430, {},
+                     word_aligned());
 }
 
 // A zero-width bit-field after a bit-field aligns what follows, and the
@@ -344,16 +353,12 @@ TEST(Layout, ZeroWidthBitFieldsMatchC) {
       "struct _cfg {\n  char a;\n  struct z1 z1;\n  char b;\n  struct z2 z2;\n"
       "  char c;\n  struct z3 z3;\n  char d;\n  struct z4 z4;\n  char e;\n"
       "  struct z5 z5;\n  char f;\n};\n";
-  std::vector<HeaderField> fields;
-  for (const char* f : {"a", "z1", "z1.d", "b", "z2", "z2.b", "c", "z3", "z3.c",
-                        "d", "z4", "z4.d", "e", "z5", "z5.d", "f"})
-    fields.push_back({f, f, false});
+  const std::vector<HeaderField> fields =
+      fields_named({"a", "z1", "z1.d", "b", "z2", "z2.b", "c", "z3", "z3.c",
+                        "d", "z4", "z4.d", "e", "z5", "z5.d", "f"});
   expect_same_layout("zero widths, pack 1", header, fields, Target::kAvr);
-  CompiledAs compiled;
-  compiled.options = {"--align=2"};
-  compiled.settings.align = 2;
   expect_same_layout("zero widths, pack 2", header, fields, Target::kMsp430, {},
-                     compiled);
+                     word_aligned());
 }
 
 // A mailer's header and its include: the fields are the ones the unit
