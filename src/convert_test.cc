@@ -962,29 +962,29 @@ TEST(ConvertHeader, ConstantsAfterTheRecordKnowItAndItsTypedefs) {
 }
 
 TEST(ConvertHeader, NoHeadWritesNothing) {
-  for (const char* header :
-       {"", "\n\n", "struct other {\nint a;\n};\n", "struct _cfg;\n",
-        "int x;", "\x1astruct _cfg\n{\n};\n", "struct _cfg cfg = { 1 };\n"}) {
+  // Whether struct _cfg is defined in a group left out: there, its brace
+  // on the line or the next; only named there, it is not defined.
+  const struct {
+    const char* header;
+    bool inactive;
+  } cases[] = {
+      {"", false},
+      {"\n\n", false},
+      {"struct other {\nint a;\n};\n", false},
+      {"struct _cfg;\n", false},
+      {"int x;", false},
+      {"\x1astruct _cfg\n{\n};\n", false},
+      {"struct _cfg cfg = { 1 };\n", false},
+      {"#ifdef NEVER\nstruct _cfg {\nint a;\n};\n#endif\n", true},
+      {"#if 0\ntypedef struct _cfg\n{ int a; } CFG;\n#endif\n", true},
+      {"#if 0\nextern struct _cfg *current;\n#endif\n", false},
+      {"#if 0\nstruct _cfg;\nvoid f(struct _cfg c);\n#endif\n", false},
+  };
+  for (const auto& c : cases) {
     ConvertResult result;
-    EXPECT_EQ(convert_string(header, nullptr, &result), "") << header;
-    EXPECT_FALSE(result.head_found) << header;
-    EXPECT_FALSE(result.head_inactive) << header;
-  }
-  // Defined in a group left out, its brace on the line or the next; only
-  // named there, it is not defined.
-  for (const char* header :
-       {"#ifdef NEVER\nstruct _cfg {\nint a;\n};\n#endif\n",
-        "#if 0\ntypedef struct _cfg\n{ int a; } CFG;\n#endif\n"}) {
-    ConvertResult result;
-    EXPECT_EQ(convert_string(header, nullptr, &result), "") << header;
-    EXPECT_TRUE(result.head_inactive) << header;
-  }
-  for (const char* header :
-       {"#if 0\nextern struct _cfg *current;\n#endif\n",
-        "#if 0\nstruct _cfg;\nvoid f(struct _cfg c);\n#endif\n"}) {
-    ConvertResult result;
-    EXPECT_EQ(convert_string(header, nullptr, &result), "") << header;
-    EXPECT_FALSE(result.head_inactive) << header;
+    EXPECT_EQ(convert_string(c.header, nullptr, &result), "") << c.header;
+    EXPECT_FALSE(result.head_found) << c.header;
+    EXPECT_EQ(result.head_inactive, c.inactive) << c.header;
   }
 }
 
