@@ -13,15 +13,18 @@
 // the parameters, and the replacement goes back to the preprocessor to be
 // handed out before anything after the call. The call is always taken
 // whole first, so the lookahead ring is empty when the replacement goes
-// in. Calls that the replacement makes are expanded in turn, up to a bound
+// in; the rest of the line read ahead goes back to it, to come after.
+// Calls that the replacement makes are expanded in turn, up to a bound
 // on their number and their tokens.
 //
-// Tokens are pulled from the preprocessor one at a time into a small ring
-// of lookahead, enough to tell a parenthesized declarator from a parameter
-// list a few tokens ahead. A sizeof(type) in a count is read by the same rules over
-// the count's own tokens: the ring is set aside and the tokens come from
-// that list until the type name is read.
-//
+// Tokens are read straight from the preprocessor's line of code, a run of
+// them at a time with no copy, up to a name that may be a macro; past a
+// run's end, they are pulled one at a time into a small ring of lookahead,
+// enough to tell a parenthesized declarator from a parameter list a token
+// ahead. A sizeof(type) in a count is read by the same rules over the
+// count's own tokens, read as a run with the lookahead set aside, until the
+// type name is read.
+
 // File-scope code is read quietly: it is not this program's to judge, so
 // its warnings are dropped, except those of a record's members, which are
 // held with the record and given where struct _cfg uses it, and those
@@ -117,27 +120,33 @@ class DeclParser::Lent {
 };
 
 const Token* DeclParser::peek_slow(size_t k) {
-  if (list_) return list_pos_ + k < list_end_ ? &(*list_)[list_pos_ + k] : nullptr;
-  // Lookahead never goes beyond a few tokens; the ring holds far more.
+  if (list_) return nullptr;
+  // A group left out in any record body is told of: held with a
+  // file-scope record, as what is wrong with its members is.
+  const bool in_body = in_body_ || record_depth_ > 0;
+  if (ring_count_ == 0 && run_ == run_end_ &&
+      pp.next_run(run_, run_end_, in_body) && k < size_t(run_end_ - run_))
+    return run_ + k;
+  // Beyond the run: what is left of it goes into the ring, which is
+  // filled up to `k` a token at a time. Lookahead never goes beyond a few
+  // tokens; the ring holds far more.
+  for (; run_ != run_end_; ++run_)
+    ring_[(ring_head_ + ring_count_++) % kRing] = *run_;
   while (ring_count_ <= k) {
     if (ring_count_ + 1 >= kRing) return nullptr;
-    // A group left out in any record body is told of: held with a
-    // file-scope record, as what is wrong with its members is.
-    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing],
-                 in_body_ || record_depth_ > 0))
+    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing], in_body))
       return nullptr;
     ++ring_count_;
   }
   return &ring_[(ring_head_ + k) % kRing];
 }
 
-const Token& DeclParser::take_slow() {
-  if (list_) return (*list_)[list_pos_++];
-  if (ring_count_ == 0) peek();
-  const Token& t = ring_[ring_head_];
-  ring_head_ = (ring_head_ + 1) % kRing;
-  --ring_count_;
-  return t;
+const Token DeclParser::kNoToken;
+
+void DeclParser::give_back_run() {
+  if (run_ == run_end_ || list_) return;
+  pp.unread_run(run_);
+  run_ = run_end_;
 }
 
 void DeclParser::warn(uint32_t file, long line, std::string text,
@@ -886,13 +895,17 @@ TypeRef DeclParser::array_of(const TypeRef& element, long count,
 // cast in a count, which must all be used)
 NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
                                     size_t first, size_t last) {
-  const std::vector<Token>* saved_list = list_;
-  const size_t saved_pos = list_pos_, saved_end = list_end_;
+  // The list is read as a run, the lookahead set aside.
+  const bool saved_list = list_;
+  const Token* const saved_run = run_;
+  const Token* const saved_run_end = run_end_;
+  const size_t saved_ring = ring_count_;
   Diagnostics& diag = pp.diagnostics();
   std::vector<HeldWarning>* const saved_held = diag.set_held(nullptr);
-  list_ = &tokens;
-  list_pos_ = first;
-  list_end_ = last;
+  list_ = true;
+  run_ = tokens.data() + first;
+  run_end_ = tokens.data() + last;
+  ring_count_ = 0;
   // Casts are tried on every parenthesis: what is no type says nothing.
   const bool saved_skipping = diag.set_skipping(true);
   NamedType named;
@@ -900,7 +913,7 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   if (parse_declaration_specifiers(prefix, false) && prefix.type && !prefix.head) {
     Declarator d;
     if (parse_declarator(d, prefix.distance, 0, "sizeof") && d.name.empty() &&
-        !d.bad_count && list_pos_ == list_end_) {
+        !d.bad_count && run_ == run_end_) {
       const TypeRef t = build_type(prefix.type, d);
       if (t->kind != TypeKind::kUnknown && t->kind != TypeKind::kFunction &&
           t->kind != TypeKind::kVoid) {
@@ -911,8 +924,9 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
     }
   }
   list_ = saved_list;
-  list_pos_ = saved_pos;
-  list_end_ = saved_end;
+  run_ = saved_run;
+  run_end_ = saved_run_end;
+  ring_count_ = saved_ring;
   diag.set_skipping(saved_skipping);
   diag.set_held(saved_held);
   return named;
@@ -1414,6 +1428,7 @@ void DeclParser::expand_macro_call(const Macro& macro) {
                      " tokens");
   }
   chain_tokens_ += out.size();
+  give_back_run();  // the rest of the line comes after the replacement
   if (!pp.hand_out_next(out, name))
     return skipped("gives more text than the calls being read may hold");
 }

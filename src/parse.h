@@ -114,22 +114,29 @@ struct DeclParser {
 
   /// The token `k` ahead, or null at the end of the input.
   [[gnu::always_inline]] const Token* peek(size_t k = 0) {
-    if (!list_ && k < ring_count_) return &ring_[(ring_head_ + k) % kRing];
+    if (k < size_t(run_end_ - run_)) return run_ + k;
+    if (k < ring_count_) return &ring_[(ring_head_ + k) % kRing];
     return peek_slow(k);
   }
-  /// Fills the lookahead ring up to `k`; null at the end of the input.
+  /// Reads ahead up to `k`: the preprocessor's next run of tokens, or the
+  /// ring filled; null at the end of the input.
   const Token* peek_slow(size_t k);
-  /// Takes the next token; it stays valid until the ring wraps.
+  /// Takes the next token; it stays valid until the ring wraps, or for a
+  /// token of a run, while one more line is read.
   [[gnu::always_inline]] const Token& take() {
     ++taken_;
-    if (list_ || ring_count_ == 0) return take_slow();
+    if (run_ == run_end_ && ring_count_ == 0 && !peek_slow(0)) return kNoToken;
+    if (run_ != run_end_) return *run_++;
     const Token& t = ring_[ring_head_];
     ring_head_ = (ring_head_ + 1) % kRing;
     --ring_count_;
     return t;
   }
-  /// Takes the next token from a list, or once the ring is filled.
-  const Token& take_slow();
+  /// What take() gives past the end of the input: an empty token.
+  static const Token kNoToken;
+  /// Gives the preprocessor back the tokens of the run not taken, so that
+  /// what it hands out next comes before them.
+  void give_back_run();
   /// Returns true when the token `k` ahead is `text`.
   bool at(std::string_view text, size_t k = 0) {
     const Token* t = peek(k);
@@ -310,16 +317,20 @@ struct DeclParser {
   Pool<Expr> exprs_;
   Pool<std::vector<RecordItem>> item_lists_;  // of the records being read
 
-  // Tokens read ahead, in a ring whose slots keep their buffers.
+  // Tokens read ahead: a run of the preprocessor's own, [run_, run_end_),
+  // which it hands out with no copy, or tokens one by one in a ring whose
+  // slots keep their buffers; never both. A sizeof(type) in a count is
+  // read from its list as a run, the ring set aside.
+  const Token* run_ = nullptr;
+  const Token* run_end_ = nullptr;
   static constexpr size_t kRing = 64;
   // A token's text lives for the preprocessor's kept lines: more than the
   // ring holds tokens.
   static_assert(kRing < LineStore::kKeptLines, "ring outlives its text");
   Token ring_[kRing];
   size_t ring_head_ = 0, ring_count_ = 0;
-  // While a sizeof(type) is read, tokens come from this list instead.
-  const std::vector<Token>* list_ = nullptr;
-  size_t list_pos_ = 0, list_end_ = 0;
+  // A sizeof(type) is being read: nothing comes after its tokens.
+  bool list_ = false;
   // The values of the enumerators known so far, by name.
   std::unordered_map<std::string, int64_t> enumerator_values_;
   // sizeof(type) in counts, answered by this parser's typedefs and tags.

@@ -567,8 +567,9 @@ bool Preprocessor::next_line() {
     if (files.empty()) return false;
     OpenFile& f = *files.back();
     // A plain line of code is lexed as it is read, in one pass.
+    Token* const into = lexed_[lexed_in_ ^ 1];
     const size_t plain = active() ? lex_plain_line(*f.reader, f.line, f.file,
-                                                   pack_in_force(), lexed_, kLexedAtOnce)
+                                                   pack_in_force(), into, kLexedAtOnce)
                                   : kNotPlain;
     const bool got = plain != kNotPlain || read_logical_line(*f.reader, f.line);
     for (auto& w : f.reader->warnings) warn_at(f.file, w.first, std::move(w.second));
@@ -619,8 +620,9 @@ bool Preprocessor::next_line() {
     code_bytes_ += f.line.text.size();
     if (plain != kNotPlain) {
       line_lexed_ = true;
-      line_next_ = lexed_;
-      line_end_ = lexed_ + plain;
+      lexed_in_ ^= 1;
+      line_next_ = into;
+      line_end_ = into + plain;
       return true;
     }
     if (lex_more()) return true;
@@ -628,13 +630,46 @@ bool Preprocessor::next_line() {
 }
 
 bool Preprocessor::lex_more() {
+  Token* const into = lexed_[lexed_in_ ^ 1];
   const size_t n =
-      lex_tokens(line_lexer_, line_file_, line_pack_, lexed_, kLexedAtOnce);
+      lex_tokens(line_lexer_, line_file_, line_pack_, into, kLexedAtOnce);
   // Fewer than asked for: the line is lexed to its end.
   line_lexed_ = n < kLexedAtOnce;
-  line_next_ = lexed_;
-  line_end_ = lexed_ + n;
-  return n > 0;
+  if (n == 0) {
+    line_next_ = line_end_;
+    return false;
+  }
+  lexed_in_ ^= 1;
+  line_next_ = into;
+  line_end_ = into + n;
+  return true;
+}
+
+bool Preprocessor::next_run(const Token*& begin, const Token*& end,
+                            bool in_body) {
+  in_body_ = in_body;
+  for (;;) {
+    if (expanding_) return false;
+    if (line_next_ != line_end_) {
+      const Token* p = line_next_;
+      while (p != line_end_ &&
+             (p->kind != TokenKind::kIdent ||
+              !first_bytes[static_cast<unsigned char>(p->text[0])]))
+        ++p;
+      if (p == line_next_) return false;
+      begin = line_next_;
+      end = line_next_ = p;
+      return true;
+    }
+    if (!line_lexed_ && lex_more()) continue;
+    if (!next_line()) return false;
+  }
+}
+
+void Preprocessor::unread_run(const Token* from) {
+  const Token* const buffer = lexed_[lexed_in_];
+  if (from >= buffer && from < line_next_ && line_next_ <= buffer + kLexedAtOnce)
+    line_next_ = from;
 }
 
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {

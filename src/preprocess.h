@@ -154,6 +154,17 @@ struct Preprocessor : MacroSource {
   /// defines is told of, as a warning about the code read.
   bool next(Token& token, bool in_body = false);
 
+  /// Hands out, with no copy, the tokens of the line of code that come
+  /// next and that name no macro: [begin, end), at least one. They stay
+  /// valid while the preprocessor lexes one more line after them. False,
+  /// with nothing handed out, when the next token must come from next():
+  /// an expansion, a name that may be a macro, or the end of the input.
+  bool next_run(const Token*& begin, const Token*& end, bool in_body = false);
+
+  /// Takes back the tokens of the last run from `from` on, not read after
+  /// all: they are handed out again, before anything else.
+  void unread_run(const Token* from);
+
   /// Drops what is left of the expansion being handed out, for a reader
   /// that would take and drop every token up to a ']', ';', '{' or '}',
   /// such as an array count past its cap: only when no such token can
@@ -362,7 +373,10 @@ struct Preprocessor : MacroSource {
   Lexer line_lexer_;
   uint32_t line_file_ = 0;
   uint32_t line_pack_ = 0;
-  Token lexed_[kLexedAtOnce];
+  // Lexed in turn into one buffer and the other, so that the tokens of
+  // the line handed out last stay where they are while the next is lexed.
+  Token lexed_[2][kLexedAtOnce];
+  int lexed_in_ = 0;  // the buffer lexed into last
   const Token* line_next_ = nullptr;
   const Token* line_end_ = nullptr;
   const Token* held_end_ = nullptr;

@@ -182,6 +182,9 @@ TEST(RecordList, MacroCallsAtFileScope) {
       {"#define VA(first, ...) struct first { __VA_ARGS__; };\n"
        "VA(a1, char x; int y)\n#define EMPTY_VA(...) __VA_ARGS__\nEMPTY_VA()\n",
        "a1", {}},
+      // The rest of the call's line comes after its replacement.
+      {"#define T(x) typedef x\nT(struct a2) a1; struct a2 { char x; int y; };\n",
+       "a1", {}},
       // Calls that cannot be expanded: skipped alone.
       {"#define ONE(a) a\nONE(1, 2)\n" + a1, "a1",
        {"2: call of macro 'ONE' with 2 arguments for 1 parameters; skipped"}},
