@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -81,6 +82,18 @@ std::string too_large(long size) {
          ", more than the 65535 a 16-bit compiler and Turbo Pascal allow";
 }
 
+// The value of `text` when it is a decimal number of digits alone, the
+// first no 0, and of at most 18 of them; else 0.
+long plain_decimal(std::string_view text) {
+  if (text.size() > 18 || text[0] == '0') return 0;
+  long v = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return 0;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
 // A token's text, a view into the line it was read from, as a key of the
 // tables of names.
 std::string name_key(std::string_view text) { return std::string(text); }
@@ -95,8 +108,9 @@ template <class T>
 class DeclParser::Lent {
  public:
   explicit Lent(Pool<T>& pool) : pool_(pool) {
-    if (pool_.used == pool_.buffers.size()) pool_.buffers.emplace_back();
-    buffer_ = &pool_.buffers[pool_.used++];
+    if (pool_.used == pool_.buffers.size())
+      pool_.buffers.push_back(std::make_unique<T>());
+    buffer_ = pool_.buffers[pool_.used++].get();
     clear(*buffer_);
   }
   Lent(const Lent&) = delete;
@@ -594,8 +608,19 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     break;
   }
   if (have_words) {
+    // Declarations of the same words follow each other: their type is
+    // looked up once.
+    if (last_words_type_ &&
+        std::memcmp(&words, &last_words_, sizeof words) == 0) {
+      prefix.type = last_words_type_;
+      return true;
+    }
     std::string error;
     prefix.type = type_of_words(words, error);
+    if (prefix.type) {
+      last_words_ = words;
+      last_words_type_ = prefix.type;
+    }
     if (!prefix.type) {
       prefix.error = error;
       return false;
@@ -609,6 +634,17 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
 // member cannot be written: an empty, zero, negative or unwritable count)
 bool DeclParser::parse_count(Derivation& d, std::string_view member,
                              bool& bad) {
+  // Most counts are one plain decimal number, written as its value.
+  if (const Token* n = peek(1); n && n->kind == TokenKind::kNumber &&
+                                n->instance == 0 && at(']', 2)) {
+    if (const long v = plain_decimal(n->text); v > 0) {
+      take();
+      take();
+      take();
+      d.count = v;
+      return true;
+    }
+  }
   const Token open = take();
   // The count's tokens are kept past the lookahead: so is their text.
   TextHold hold(pp.kept_lines);
@@ -632,7 +668,8 @@ bool DeclParser::parse_count(Derivation& d, std::string_view member,
     bad = true;
     return true;
   }
-  // Most counts are one plain decimal number, written as its value.
+  // One number of another form, such as 0x10 or 16u, is written as its
+  // value too.
   if (tokens.size() == 1 && tokens[0].kind == TokenKind::kNumber &&
       tokens[0].instance == 0 && tokens[0].text[0] != '0') {
     uint64_t v;
@@ -821,7 +858,7 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
       }
     } else if (!at('(')) {
       // At file scope a call is expanded here too: int f PROTO((int));
-      const Macro* call = file_scope_call();
+      const Macro* call = at_file_scope() ? file_scope_call() : nullptr;
       if (!call) return true;
       expand_macro_call(*call);
       continue;
@@ -878,7 +915,7 @@ TypeRef DeclParser::array_of(const TypeRef& element, long count,
   const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(element.get())) ^
                         uint64_t(count) * 0x9E3779B97F4A7C15u) +
                        spelling;
-  const size_t slot = size_t((key * 0xBF58476D1CE4E5B9u) >> 54) % kArrayCache;
+  const size_t slot = size_t((key * 0xBF58476D1CE4E5B9u) >> 52) % kArrayCache;
   ArrayEntry& e = array_cache_[slot];
   if (e.type && e.element == element.get() && e.count == count &&
       e.spelling == spelling)
@@ -1225,6 +1262,9 @@ int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
 // (false when the input ends first)
 bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
   bool pack_warned = false;
+  // An alignment of the preprocessor's known to be the record's: most
+  // members carry the same one.
+  uint32_t same_pack = UINT32_MAX;
   for (;;) {
     const Token* t = peek();
     if (!t) {
@@ -1238,7 +1278,10 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       take();
       return true;
     }
-    if (pp.pack_of(*t).pack != layout.pack && !pack_warned) {
+    if (!pack_warned && t->pack != same_pack &&
+        pp.pack_of(*t).pack == layout.pack)
+      same_pack = t->pack;
+    if (!pack_warned && t->pack != same_pack) {
       // Compilers differ: clang keeps the alignment in effect at the '{',
       // gcc takes the one at the '}'. The unit keeps the first.
       pack_warned = true;
@@ -1340,7 +1383,7 @@ void DeclParser::skip_unread(const Token& from) {
 }
 
 const Macro* DeclParser::file_scope_call() {
-  if (record_depth_ > 0 || in_body_ || list_) return nullptr;
+  if (!at_file_scope()) return nullptr;
   const Token* t = peek();
   if (!t || t->kind != TokenKind::kIdent) return nullptr;
   const Macro* m = pp.macro_named(t->text);

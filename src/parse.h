@@ -6,8 +6,8 @@
 #ifndef TOVIMAR_PARSE_H_
 #define TOVIMAR_PARSE_H_
 
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -287,6 +287,9 @@ struct DeclParser {
   bool read_call_arguments(size_t named, bool variadic, const Token& name,
                            TextHold& hold, std::vector<Token>& tokens,
                            CallArguments& args);
+  /// True when file-scope code is being read: no record's body, no
+  /// sizeof's tokens.
+  bool at_file_scope() const { return record_depth_ == 0 && !in_body_ && !list_; }
   /// The function-like macro whose call is next at file scope, or null.
   const Macro* file_scope_call();
   /// Expands the call of the function-like macro `macro`, whose name is
@@ -306,7 +309,8 @@ struct DeclParser {
   /// of the rules that use them; `used` are lent out.
   template <class T>
   struct Pool {
-    std::deque<T> buffers;  // a deque: lent buffers stay where they are
+    // Each on the heap of its own: lent buffers stay where they are.
+    std::vector<std::unique_ptr<T>> buffers;
     size_t used = 0;
   };
   /// One buffer of a pool, lent for the time of a scope.
@@ -347,7 +351,10 @@ struct DeclParser {
     uint32_t spelling = 0;
     TypeRef type;
   };
-  static constexpr size_t kArrayCache = 1024;
+  // The type the last declaration's type words named, and those words.
+  TypeWords last_words_;
+  TypeRef last_words_type_;
+  static constexpr size_t kArrayCache = 4096;
   std::vector<ArrayEntry> array_cache_;  // made at the first array
   int record_depth_ = 0;
   // In the body of the record the unit writes: from the head's '{' on, or
