@@ -41,7 +41,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -534,6 +533,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
                                               bool file_scope) {
   TypeWords words;
   bool have_words = false;
+  std::string_view one_word;   // the first type word
+  bool one_word_only = false;  // and the only one
   auto two_types = [&] {
     prefix.error = "two types in one declaration";
     return false;
@@ -560,6 +561,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     if (word == Word::kTypeWord) {
       if (prefix.type) return two_types();
       add_type_word(words, w);
+      if (!have_words) one_word = w;
+      one_word_only = !have_words;
       have_words = true;
       take();
       continue;
@@ -608,18 +611,20 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     break;
   }
   if (have_words) {
-    // Declarations of the same words follow each other: their type is
-    // looked up once.
-    if (last_words_type_ &&
-        std::memcmp(&words, &last_words_, sizeof words) == 0) {
-      prefix.type = last_words_type_;
+    // Most types are named by one word: each of these is looked up once.
+    OneWordType* const slot =
+        one_word_only ? &one_word_types_[(size_t(one_word[0]) + one_word.size()) %
+                                         kOneWordTypes]
+                      : nullptr;
+    if (slot && slot->type && slot->word == one_word) {
+      prefix.type = slot->type;
       return true;
     }
     std::string error;
     prefix.type = type_of_words(words, error);
-    if (prefix.type) {
-      last_words_ = words;
-      last_words_type_ = prefix.type;
+    if (slot && prefix.type) {
+      slot->word = one_word;
+      slot->type = prefix.type;
     }
     if (!prefix.type) {
       prefix.error = error;

@@ -143,12 +143,11 @@ struct DeclParser {
     return t && is(*t, text);
   }
   /// Returns true when the token `k` ahead is the one-character punctuator
-  /// `punct`: told by kind, length and byte, as most tests of the grammar
-  /// are.
+  /// `punct`: told by length and byte, as most tests of the grammar are. A
+  /// token of one byte that is a punctuator's is that punctuator.
   [[gnu::always_inline]] bool at(char punct, size_t k = 0) {
     const Token* t = peek(k);
-    return t && t->kind == TokenKind::kPunct && t->text.size() == 1 &&
-           t->text[0] == punct;
+    return t && t->text.size() == 1 && t->text[0] == punct;
   }
   /// The one way the parser warns: `text`, then `tail`, one of the
   /// recurring tails of warning.h or an end of its own, at line `line` of
@@ -351,9 +350,13 @@ struct DeclParser {
     uint32_t spelling = 0;
     TypeRef type;
   };
-  // The type the last declaration's type words named, and those words.
-  TypeWords last_words_;
-  TypeRef last_words_type_;
+  // The types named by one type word, by its first byte and length.
+  struct OneWordType {
+    std::string word;
+    TypeRef type;
+  };
+  static constexpr size_t kOneWordTypes = 16;
+  OneWordType one_word_types_[kOneWordTypes];
   static constexpr size_t kArrayCache = 4096;
   std::vector<ArrayEntry> array_cache_;  // made at the first array
   int record_depth_ = 0;
