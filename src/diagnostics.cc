@@ -3,6 +3,34 @@
 #include "diagnostics.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// True when `text` holds a byte below 0x20, or 0x7f: tested 8 bytes at a
+// time, as warnings are long and nearly always plain.
+bool has_control_byte(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + i, 8);
+    // Any byte below 0x20 sets its high bit in the first; any byte 0x7f,
+    // a zero byte of the second's x ^ 0x7f..., in the second.
+    const uint64_t below = (x - kOnes * 0x20) & ~x & kHighs;
+    const uint64_t del = x ^ (kOnes * 0x7f);
+    if (below | ((del - kOnes) & ~del & kHighs)) return true;
+  }
+  for (; i < text.size(); ++i) {
+    const unsigned char u = static_cast<unsigned char>(text[i]);
+    if (u < 0x20 || u == 0x7f) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void Diagnostics::add(uint32_t file, long line, std::string text,
                       WarningKind kind, Concern concern) {
@@ -15,12 +43,7 @@ void Diagnostics::add(uint32_t file, long line, std::string text,
   }
   const std::string& name = file_names_ ? (*file_names_)[file] : std::string();
   // Text quoted from the header never carries control bytes out.
-  bool plain = true;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    plain = plain && u >= 0x20 && u != 0x7f;
-  }
-  if (plain) {
+  if (!has_control_byte(text)) {
     give(Warning{line, std::move(text), name, kind});
     return;
   }
