@@ -516,16 +516,19 @@ bool parse_integer_literal(std::string_view text, uint64_t& value,
   // (both letters in one case) and u before or after the l's.
   size_t end = text.size();
   while (end > 0 && is_one_of(text[end - 1], "uUlL")) --end;
-  std::string suffix(text.substr(end));
-  for (char& c : suffix)
-    if (c == 'U') c = 'u';
-  static constexpr std::string_view kSuffixes[] = {
-      "",   "u",   "l",   "L",   "ul",  "uL",  "lu",
-      "Lu", "ll",  "LL",  "ull", "uLL", "llu", "LLu"};
-  bool known_suffix = false;
-  for (std::string_view s : kSuffixes)
-    if (s == suffix) known_suffix = true;
-  if (!known_suffix) return false;
+  std::string_view suffix = text.substr(end);
+  const auto is_u = [](char c) { return c == 'u' || c == 'U'; };
+  bool u = false;
+  if (!suffix.empty() && is_u(suffix.front())) {
+    u = true;
+    suffix.remove_prefix(1);
+  } else if (!suffix.empty() && is_u(suffix.back())) {
+    u = true;
+    suffix.remove_suffix(1);
+  }
+  if (!suffix.empty() && suffix != "l" && suffix != "L" && suffix != "ll" &&
+      suffix != "LL")
+    return false;
   std::string_view digits = text.substr(0, end);
   if (digits.empty() || !is_digit(digits[0])) return false;
 
@@ -549,10 +552,8 @@ bool parse_integer_literal(std::string_view text, uint64_t& value,
       return false;
   }
   value = v;
-  if (is_unsigned)
-    *is_unsigned = suffix.find('u') != std::string::npos || v > uint64_t(INT64_MAX);
-  if (is_long)
-    *is_long = suffix.find_first_of("lL") != std::string::npos;
+  if (is_unsigned) *is_unsigned = u || v > uint64_t(INT64_MAX);
+  if (is_long) *is_long = !suffix.empty();
   if (is_decimal) *is_decimal = base == 10;
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,6 +150,32 @@ TEST(Expression, IntegerLiterals) {
   EXPECT_TRUE(parse_integer_literal("10LLu", v));
   for (const char* bad : {"0x", "09", "1lul", "12a", "1Ll", "99999999999999999999"})
     EXPECT_FALSE(parse_integer_literal(bad, v)) << bad;
+}
+
+// Every suffix of up to four of the letters u, U, l and L: C takes only
+// u, l and ll (the l's in one case), the u before or after them.
+TEST(Expression, IntegerSuffixes) {
+  const std::set<std::string> valid = {"",   "u",   "l",   "L",   "ul",
+                                       "uL", "lu",  "Lu",  "ll",  "LL",
+                                       "ull", "uLL", "llu", "LLu"};
+  std::vector<std::string> suffixes = {""};
+  for (size_t i = 0; i < suffixes.size() && suffixes[i].size() < 4; ++i)
+    for (const char c : std::string("uUlL")) suffixes.push_back(suffixes[i] + c);
+  ASSERT_EQ(suffixes.size(), 1u + 4 + 16 + 64 + 256);
+  for (const std::string& suffix : suffixes) {
+    std::string lower = suffix;
+    for (char& c : lower)
+      if (c == 'U') c = 'u';
+    uint64_t v = 0;
+    bool is_unsigned = false, is_long = false;
+    const bool ok =
+        parse_integer_literal("12" + suffix, v, &is_unsigned, &is_long);
+    ASSERT_EQ(ok, valid.count(lower) == 1) << suffix;
+    if (!ok) continue;
+    EXPECT_EQ(v, 12u) << suffix;
+    EXPECT_EQ(is_unsigned, lower.find('u') != std::string::npos) << suffix;
+    EXPECT_EQ(is_long, lower.find_first_of("lL") != std::string::npos) << suffix;
+  }
 }
 
 }  // namespace

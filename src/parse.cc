@@ -81,13 +81,13 @@ std::string too_large(long size) {
          ", more than the 65535 a 16-bit compiler and Turbo Pascal allow";
 }
 
-// The value of `text` when it is a decimal number of digits alone, the
-// first no 0, and of at most 18 of them; else 0.
+// The value of `text` when it is a decimal number of digits alone, 0 or
+// with no 0 first, of at most 18 of them; else -1.
 long plain_decimal(std::string_view text) {
-  if (text.size() > 18 || text[0] == '0') return 0;
+  if (text.size() > 18 || (text[0] == '0' && text.size() > 1)) return -1;
   long v = 0;
   for (const char c : text) {
-    if (!is_digit(c)) return 0;
+    if (!is_digit(c)) return -1;
     v = v * 10 + (c - '0');
   }
   return v;
@@ -1235,6 +1235,15 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
 // a known constant, and the record's offsets are then no longer known)
 int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
                                 std::string_view member) {
+  // Most widths are one plain decimal number.
+  if (const Token* n = peek(); n && n->kind == TokenKind::kNumber &&
+                               n->instance == 0 &&
+                               (at(',', 1) || at(';', 1) || at('}', 1))) {
+    if (const long v = plain_decimal(n->text); v >= 0) {
+      take();
+      return int(std::min<long>(v, 99));
+    }
+  }
   TextHold hold(pp.kept_lines);  // the width's tokens keep their text
   Lent<std::vector<Token>> lent_tokens(token_lists_);
   std::vector<Token>& tokens = *lent_tokens;
