@@ -571,7 +571,19 @@ bool Preprocessor::next_line() {
     const size_t plain = active() ? lex_plain_line(*f.reader, f.line, f.file,
                                                    pack_in_force(), into, kLexedAtOnce)
                                   : kNotPlain;
-    const bool got = plain != kNotPlain || read_logical_line(*f.reader, f.line);
+    if (plain != kNotPlain) {
+      // Active code, no directive, no warning of the reader's: its tokens
+      // are handed out as views into the line, which is kept.
+      if (f.file == 0) lines_read = f.reader->line_no;
+      if (plain == 0) continue;
+      keep_code_line(f);
+      line_lexed_ = true;
+      lexed_in_ ^= 1;
+      line_next_ = into;
+      line_end_ = into + plain;
+      return true;
+    }
+    const bool got = read_logical_line(*f.reader, f.line);
     for (auto& w : f.reader->warnings) warn_at(f.file, w.first, std::move(w.second));
     f.reader->warnings.clear();
     if (f.file == 0) lines_read = f.reader->line_no;
@@ -595,11 +607,9 @@ bool Preprocessor::next_line() {
     }
     // A line of blanks is skipped; one whose first token is '#' (not
     // '##') is a directive.
-    if (plain == 0) continue;
     const std::string_view text = f.line.text;
     size_t first = 0;
-    if (plain == kNotPlain)  // a plain line is no directive
-      while (is_blank(text.data()[first])) ++first;  // stops at the end mark
+    while (is_blank(text.data()[first])) ++first;  // stops at the end mark
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
       directive(f.line, f.file);
@@ -610,23 +620,20 @@ bool Preprocessor::next_line() {
       continue;
     }
     // Its tokens are handed out as views into the line: it is kept.
-    kept_lines.keep(f.line);
-    ++code_lines_;
-    free_call_macros();
+    keep_code_line(f);
     start_lexer(line_lexer_, f.line);
     line_file_ = f.file;
     line_pack_ = pack_in_force();
     line_lexed_ = false;
-    code_bytes_ += f.line.text.size();
-    if (plain != kNotPlain) {
-      line_lexed_ = true;
-      lexed_in_ ^= 1;
-      line_next_ = into;
-      line_end_ = into + plain;
-      return true;
-    }
     if (lex_more()) return true;
   }
+}
+
+void Preprocessor::keep_code_line(OpenFile& f) {
+  kept_lines.keep(f.line);
+  ++code_lines_;
+  free_call_macros();
+  code_bytes_ += f.line.text.size();
 }
 
 bool Preprocessor::lex_more() {

@@ -271,6 +271,9 @@ struct Preprocessor : MacroSource {
   /// Reads lines, running directives, up to a line of active code, and
   /// starts the lexer on it.
   bool next_line();
+  /// Keeps the line of code `f` has read, whose tokens are handed out,
+  /// and counts it.
+  void keep_code_line(OpenFile& f);
   /// Lexes the next tokens of the line of code; false at its end.
   bool lex_more();
   /// True when `t`, read from a line of code, names a macro that is then
