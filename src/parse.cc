@@ -1386,13 +1386,16 @@ void DeclParser::finish_head(const RecordLayout& layout) {
 // Whatever it is, what follows its end is read again: a declaration
 // after it is lost only as far as the warning says.
 void DeclParser::skip_unread(const Token& from) {
-  std::string what = quoted(from.text);  // its text lasts until it is skipped
+  // `from` may be a token read ahead, gone once the skipping reads on.
+  std::string what = quoted(from.text);
+  const uint32_t file = from.file;
+  const long line = from.line;
   const long end = skip_file_scope();
   // Cut short by the end of the input, it hides nothing after it.
   if (!peek()) return;
-  warn(from,
+  warn(file, line,
        std::move(what) + " at file scope is not read here; skipped" +
-           (end > from.line ? " up to line " + std::to_string(end) : ""),
+           (end > line ? " up to line " + std::to_string(end) : ""),
        {}, Concern::kUnit);
 }
 

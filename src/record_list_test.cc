@@ -24,6 +24,13 @@ UnitNames names_of(const std::string& unit, std::vector<std::string> records) {
 
 // Converts `header` into the unit `unit` with `records`; the warnings as
 // "LINE: text".
+// `word` `count` times over.
+std::string words(const std::string& word, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += word;
+  return s;
+}
+
 std::string convert(const std::string& header, const std::string& unit,
                     const std::vector<std::string>& records,
                     std::vector<std::string>* warnings = nullptr,
@@ -216,6 +223,9 @@ TEST(RecordList, MacroCallsAtFileScope) {
       {"#define F(x) x\nF\n" + a1, "a1",
        {"2: 'F' at file scope is not read here; skipped up to line 3"},
        false},
+      // Cited where the code skipped starts, however long it is.
+      {"int i j\n" + words(" w", 100) + ";\n" + a1,
+       "a1", {"1: 'j' at file scope is not read here; skipped up to line 2"}},
       {"@ x;\n" + a1, "a1",
        {"1: '@' at file scope is not read here; skipped"}},
       {"#define PROTO(args) args\nint f PROTO((int a, char *b));\n" + a1,
