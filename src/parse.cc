@@ -785,9 +785,13 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
     return false;
   }
   const size_t first = d.derivations.size();
-  parse_pointers(d, distance);
+  // Most declarators are a name: no pointer, no word before it.
+  if (const Token* t = peek();
+      t && (t->word != Word::kNone || t->kind != TokenKind::kIdent))
+    parse_pointers(d, distance);
   const size_t pointers = d.derivations.size() - first;
   if (!parse_direct_declarator(d, depth, member)) return false;
+  if (pointers == 0) return true;
   // Written outermost first; moved behind the direct declarator's steps,
   // the last written first.
   const auto begin = d.derivations.begin() + long(first);
@@ -1214,7 +1218,11 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
     width = parse_bit_width(layout, first, d.name);
   }
   if (!d.bad_count || is_bit_field) {
-    const TypeRef type = build_type(prefix.type, d);
+    // A name alone has the prefix's type, which need not be copied.
+    TypeRef built;
+    const TypeRef& type = d.derivations.empty()
+                              ? prefix.type
+                              : (built = build_type(prefix.type, d));
     add_member(layout, sink, first, d, type, is_bit_field, width);
   }
   if (at(',')) return DeclaratorEnd::kComma;

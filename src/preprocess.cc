@@ -560,6 +560,13 @@ bool Preprocessor::next_slow(Token& t) {
   }
 }
 
+[[gnu::always_inline]] inline void Preprocessor::keep_code_line(OpenFile& f) {
+  kept_lines.keep(f.line);
+  ++code_lines_;
+  if (!call_macros_.empty()) free_call_macros();
+  code_bytes_ += f.line.text.size();
+}
+
 bool Preprocessor::next_line() {
   start_lexer(line_lexer_, no_line_);
   line_next_ = line_end_ = nullptr;
@@ -629,12 +636,6 @@ bool Preprocessor::next_line() {
   }
 }
 
-void Preprocessor::keep_code_line(OpenFile& f) {
-  kept_lines.keep(f.line);
-  ++code_lines_;
-  free_call_macros();
-  code_bytes_ += f.line.text.size();
-}
 
 bool Preprocessor::lex_more() {
   Token* const into = lexed_[lexed_in_ ^ 1];
