@@ -1006,6 +1006,28 @@ TEST(ConvertHeader, DeclarationsAreReadFromTokens) {
   EXPECT_EQ(s.lines, (Lines{"s : array [0..9] of char;", "t : word;"}));
 }
 
+// A token looked at stays what it was while the reader looks further on,
+// over lines that give no token and lines that give many.
+TEST(ConvertHeader, TokensLookedAtStayWhileTheReaderLooksAhead) {
+  // A line of more tokens than are lexed at once, in between.
+  std::string many = "char a0";
+  Lines lines = {"bar : foo;", "a0 : char;"};
+  for (int i = 1; i < 50; ++i) {
+    many += ", a" + std::to_string(i);
+    lines.push_back("a" + std::to_string(i) + " : char;");
+  }
+  lines.push_back("baz : lib;");
+  const Converted got = body("foo\nEMPTY\nEMPTY\nbar;\n" + many + ";\nlib\nEMPTY\n" +
+                                 "EMPTY\nEMPTY\nbaz;",
+                             "#define EMPTY\n");
+  EXPECT_EQ(got.lines, lines);
+  ASSERT_EQ(got.warnings.size(), 2u);
+  EXPECT_NE(got.warnings[0].find("type 'foo' is not known"), std::string::npos)
+      << got.warnings[0];
+  EXPECT_NE(got.warnings[1].find("type 'lib' is not known"), std::string::npos)
+      << got.warnings[1];
+}
+
 TEST(ConvertHeader, MalformedMembersWarnAndWriteNothing) {
   struct {
     const char* member;

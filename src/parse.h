@@ -121,8 +121,7 @@ struct DeclParser {
   /// Reads ahead up to `k`: the preprocessor's next run of tokens, or the
   /// ring filled; null at the end of the input.
   const Token* peek_slow(size_t k);
-  /// Takes the next token; it stays valid until the ring wraps, or for a
-  /// token of a run, while one more line is read.
+  /// Takes the next token; it stays valid while 64 more are read.
   [[gnu::always_inline]] const Token& take() {
     ++taken_;
     if (run_ == run_end_ && ring_count_ == 0 && !peek_slow(0)) return kNoToken;

@@ -574,7 +574,7 @@ bool Preprocessor::next_line() {
     if (files.empty()) return false;
     OpenFile& f = *files.back();
     // A plain line of code is lexed as it is read, in one pass.
-    Token* const into = lexed_[lexed_in_ ^ 1];
+    Token* const into = lexing_room();
     const size_t plain = active() ? lex_plain_line(*f.reader, f.line, f.file,
                                                    pack_in_force(), into, kLexedAtOnce)
                                   : kNotPlain;
@@ -585,8 +585,8 @@ bool Preprocessor::next_line() {
       if (plain == 0) continue;
       keep_code_line(f);
       line_lexed_ = true;
-      lexed_in_ ^= 1;
-      line_next_ = into;
+      lexed_at_ += plain;
+      lexed_begin_ = line_next_ = into;
       line_end_ = into + plain;
       return true;
     }
@@ -638,7 +638,7 @@ bool Preprocessor::next_line() {
 
 
 bool Preprocessor::lex_more() {
-  Token* const into = lexed_[lexed_in_ ^ 1];
+  Token* const into = lexing_room();
   const size_t n =
       lex_tokens(line_lexer_, line_file_, line_pack_, into, kLexedAtOnce);
   // Fewer than asked for: the line is lexed to its end.
@@ -647,8 +647,8 @@ bool Preprocessor::lex_more() {
     line_next_ = line_end_;
     return false;
   }
-  lexed_in_ ^= 1;
-  line_next_ = into;
+  lexed_at_ += n;
+  lexed_begin_ = line_next_ = into;
   line_end_ = into + n;
   return true;
 }
@@ -675,8 +675,7 @@ bool Preprocessor::next_run(const Token*& begin, const Token*& end,
 }
 
 void Preprocessor::unread_run(const Token* from) {
-  const Token* const buffer = lexed_[lexed_in_];
-  if (from >= buffer && from < line_next_ && line_next_ <= buffer + kLexedAtOnce)
+  if (from >= lexed_begin_ && from < line_next_)
     line_next_ = from;
 }
 

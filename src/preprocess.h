@@ -156,7 +156,7 @@ struct Preprocessor : MacroSource {
 
   /// Hands out, with no copy, the tokens of the line of code that come
   /// next and that name no macro: [begin, end), at least one. They stay
-  /// valid while the preprocessor lexes one more line after them. False,
+  /// where they are while 64 more tokens are handed out. False,
   /// with nothing handed out, when the next token must come from next():
   /// an expansion, a name that may be a macro, or the end of the input.
   bool next_run(const Token*& begin, const Token*& end, bool in_body = false);
@@ -376,10 +376,20 @@ struct Preprocessor : MacroSource {
   Lexer line_lexer_;
   uint32_t line_file_ = 0;
   uint32_t line_pack_ = 0;
-  // Lexed in turn into one buffer and the other, so that the tokens of
-  // the line handed out last stay where they are while the next is lexed.
-  Token lexed_[2][kLexedAtOnce];
-  int lexed_in_ = 0;  // the buffer lexed into last
+  // Lines are lexed one after the other into this store, from its start
+  // again once fewer than kLexedAtOnce slots are left: a token handed out
+  // stays where it is while at least kLexedKept - 3 * kLexedAtOnce more
+  // are (the rest of its line, a wrap and a room written but not handed
+  // out), as long as one read ahead into the parser's ring does.
+  static constexpr size_t kLexedKept = 4 * kLexedAtOnce;
+  Token lexed_[kLexedKept];
+  size_t lexed_at_ = 0;          // where the next tokens are lexed
+  const Token* lexed_begin_ = lexed_;  // the first of those handed out last
+  /// Where the next tokens are lexed: room for kLexedAtOnce of them.
+  Token* lexing_room() {
+    if (lexed_at_ + kLexedAtOnce > kLexedKept) lexed_at_ = 0;
+    return lexed_ + lexed_at_;
+  }
   const Token* line_next_ = nullptr;
   const Token* line_end_ = nullptr;
   const Token* held_end_ = nullptr;
