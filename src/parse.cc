@@ -785,10 +785,18 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
     return false;
   }
   const size_t first = d.derivations.size();
-  // Most declarators are a name: no pointer, no word before it.
-  if (const Token* t = peek();
-      t && (t->word != Word::kNone || t->kind != TokenKind::kIdent))
+  const Token* t = peek();
+  // Most declarators are a name alone, followed by a punctuator that
+  // starts no suffix, such as ';', ',' or ':'.
+  if (t && t->kind == TokenKind::kIdent && t->word == Word::kNone) {
+    if (const Token* n = peek(1);
+        n && n->kind == TokenKind::kPunct && !at('[', 1) && !at('(', 1)) {
+      take_name(d);
+      return true;
+    }
+  } else {
     parse_pointers(d, distance);
+  }
   const size_t pointers = d.derivations.size() - first;
   if (!parse_direct_declarator(d, depth, member)) return false;
   if (pointers == 0) return true;
@@ -798,6 +806,16 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
   std::rotate(begin, begin + long(pointers), d.derivations.end());
   std::reverse(d.derivations.end() - long(pointers), d.derivations.end());
   return true;
+}
+
+void DeclParser::take_name(Declarator& d) {
+  // Appending to the name the buffer's lender cleared costs less than
+  // assigning it.
+  const std::string_view name = take().text;
+  if (d.name.empty())
+    d.name.append(name);
+  else
+    d.name.assign(name);
 }
 
 // pointer = ("far" | "near" | qualifier)* "*"
@@ -849,13 +867,7 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
       take();
     }
   } else if (t && t->kind == TokenKind::kIdent) {
-    // Appending to the name the buffer's lender cleared costs less than
-    // assigning it.
-    const std::string_view name = take().text;
-    if (d.name.empty())
-      d.name.append(name);
-    else
-      d.name.assign(name);
+    take_name(d);
   }
   for (size_t suffixes = 0;; ++suffixes) {
     if (at('[')) {

@@ -192,6 +192,8 @@ struct DeclParser {
   /// warning, when it is malformed.
   bool parse_declarator(Declarator& d, Distance distance, int depth,
                         std::string_view member);
+  /// Takes the name of the declarator `d`, which is next.
+  void take_name(Declarator& d);
   /// Reads the pointers before a direct declarator, in the order written.
   void parse_pointers(Declarator& d, Distance distance);
   /// Reads a name or a parenthesized declarator, then the suffixes.
