@@ -531,8 +531,8 @@ void Conversion::write_unit() {
 }
 
 void Conversion::write_record_as_read() {
-  parser_.parse_head_body(layout_,
-                          [this](RecordItem&& item) { unit_.add(item); });
+  const auto write = [this](RecordItem&& item) { unit_.add(item); };
+  parser_.parse_head_body(layout_, write);
   declaration_ends(LONG_MAX);
   unit_.text += kCfgEnd;
 }

@@ -7,10 +7,10 @@
 #define TOVIMAR_TYPE_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "compiler_settings.h"
@@ -185,8 +185,30 @@ TypeRef void_type();
 TypeRef array_type(const TypeRef& element, long count,
                    uint32_t count_spelling);
 
-/// Receives each laid-out record entry.
-using ItemSink = std::function<void(RecordItem&&)>;
+/// Receives each laid-out record entry: a reference to a callable that
+/// the caller keeps alive for as long as the layout hands entries to it.
+/// Made only from a named callable, never from a temporary, which would be
+/// gone before the first entry: `const auto keep = [..](RecordItem&&) {..};
+/// layout_field(layout, name, type, keep);`. It is copied as two pointers
+/// and called without a test or an allocation.
+class ItemSink {
+ public:
+  template <class F, class = std::enable_if_t<
+                         !std::is_same_v<std::decay_t<F>, ItemSink>>>
+  ItemSink(const F& receiver)  // NOLINT: converts as a callable would
+      : receiver_(&receiver), call_([](const void* r, RecordItem&& item) {
+          (*static_cast<const F*>(r))(std::move(item));
+        }) {}
+  template <class F, class = std::enable_if_t<
+                         !std::is_same_v<std::decay_t<F>, ItemSink>>>
+  ItemSink(const F&& receiver) = delete;
+
+  void operator()(RecordItem&& item) const { call_(receiver_, std::move(item)); }
+
+ private:
+  const void* receiver_;
+  void (*call_)(const void*, RecordItem&&);
+};
 
 /// Lays out the members of one record, in order, as the 16-bit compiler
 /// does: byte-aligned under pack 1, word-aligned under pack 2, bit-fields

@@ -26,7 +26,7 @@ std::vector<std::string> lay_out(std::vector<Member> members, int pack,
   layout.pack = pack;
   layout.is_union = is_union;
   std::vector<std::string> out;
-  const ItemSink sink = [&](RecordItem&& item) {
+  const auto sink = [&](RecordItem&& item) {
     if (item.kind == RecordItem::kField)
       out.push_back(item.name + ":" + std::to_string(item.type->size));
     else if (item.kind == RecordItem::kPad)
