@@ -296,12 +296,12 @@ TypeRef array_type(const TypeRef& element, long count,
 namespace {
 
 void emit_pad(RecordLayout& l, long bytes, const ItemSink& sink) {
-  RecordItem pad;
+  RecordItemView pad;
   pad.kind = RecordItem::kPad;
   pad.ordinal = ++l.pads_made;
   pad.bytes = bytes;
   pad.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
-  sink(std::move(pad));
+  sink(pad);
 }
 
 // Starts the next member at an even offset when it needs one.
@@ -315,13 +315,13 @@ void align_to(RecordLayout& l, int align, const ItemSink& sink) {
 
 void close_unit(RecordLayout& l, const ItemSink& sink) {
   if (!l.unit_open) return;
-  RecordItem bits;
+  RecordItemView bits;
   bits.kind = RecordItem::kBits;
   bits.ordinal = ++l.bits_made;
   bits.comment = l.unit_comment;
   bits.bytes = l.unit_bytes;
   bits.offset = l.offsets_known ? l.offset : -1;
-  sink(std::move(bits));
+  sink(bits);
   l.unit_open = false;
   l.unit_bits = 0;
   l.unit_comment.clear();
@@ -337,14 +337,15 @@ void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
   const int align = type->align < l.pack ? type->align : l.pack;
   if (align > l.align) l.align = align;
   align_to(l, align, sink);
-  RecordItem field;
+  RecordItemView field;
   field.kind = RecordItem::kField;
-  field.name.append(name);  // a fresh item: appending costs less than assigning
+  field.name = name;
   field.named_in_c = named_in_c;
   field.ordinal = ordinal;
-  field.type = type;
+  field.type = type.get();
+  field.owner = &type;
   field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
-  sink(std::move(field));
+  sink(field);
   if (type->size < 0) {
     l.offsets_known = false;
     return;
@@ -396,13 +397,13 @@ void layout_bit_field(RecordLayout& l, const std::string& name, int width,
   l.unit_bits += width;
   if (l.is_union) {
     // Every bit-field of a union starts a unit of its own at offset 0.
-    RecordItem bits;
+    RecordItemView bits;
     bits.kind = RecordItem::kBits;
     bits.ordinal = ++l.bits_made;
     bits.comment = l.unit_comment;
     bits.bytes = bytes;
     bits.offset = 0;
-    sink(std::move(bits));
+    sink(bits);
     l.unit_open = false;
     l.unit_bits = 0;
     l.unit_comment.clear();

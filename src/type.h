@@ -63,7 +63,10 @@ struct Type;
 /// Types are shared and never change once made.
 using TypeRef = std::shared_ptr<const Type>;
 
-/// One entry of a laid-out record, in the order of the Pascal record.
+struct RecordItemView;
+
+/// One entry of a laid-out record, in the order of the Pascal record, as a
+/// record type keeps it.
 struct RecordItem {
   enum Kind { kField, kBits, kPad } kind = kField;
   /// The member's name as C gives it; empty for padding, a bit-field unit
@@ -81,7 +84,54 @@ struct RecordItem {
   long bytes = 0;       ///< for padding and a bit-field unit
   std::string comment;  ///< for a bit-field unit: its bit-fields
   long offset = -1;     ///< byte offset in its record, -1 when not known
+
+  RecordItem() = default;
+  /// A copy of `view` that owns its name, comment and type.
+  explicit RecordItem(const RecordItemView& view);
+  /// The entry as the layout hands one on, to write or look at it.
+  operator RecordItemView() const;  // NOLINT: as std::string to a view
 };
+
+/// A laid-out entry as the layout hands it to its receiver: its name and
+/// comment are views and its type a plain pointer, good while the call
+/// lasts. A field written as it is read costs no copy of its name and no
+/// count on its type; a receiver that keeps the entry makes a RecordItem
+/// of it.
+struct RecordItemView {
+  RecordItem::Kind kind = RecordItem::kField;
+  std::string_view name;  ///< as RecordItem::name
+  int ordinal = 0;        ///< as RecordItem::ordinal
+  bool named_in_c = false;
+  const Type* type = nullptr;     ///< for a field
+  const TypeRef* owner = nullptr;  ///< what holds `type`, for a keeper
+  long bytes = 0;                  ///< for padding and a bit-field unit
+  std::string_view comment;        ///< for a bit-field unit
+  long offset = -1;
+};
+
+inline RecordItem::RecordItem(const RecordItemView& view)
+    : kind(view.kind),
+      name(view.name),
+      ordinal(view.ordinal),
+      named_in_c(view.named_in_c),
+      type(view.owner ? *view.owner : TypeRef()),
+      bytes(view.bytes),
+      comment(view.comment),
+      offset(view.offset) {}
+
+inline RecordItem::operator RecordItemView() const {
+  RecordItemView view;
+  view.kind = kind;
+  view.name = name;
+  view.ordinal = ordinal;
+  view.named_in_c = named_in_c;
+  view.type = type.get();
+  view.owner = type ? &type : nullptr;
+  view.bytes = bytes;
+  view.comment = comment;
+  view.offset = offset;
+  return view;
+}
 
 /// A warning about a member of a record defined at file scope: given only
 /// if the record is used in struct _cfg, where it concerns the unit.
@@ -188,7 +238,7 @@ TypeRef array_type(const TypeRef& element, long count,
 /// Receives each laid-out record entry: a reference to a callable that
 /// the caller keeps alive for as long as the layout hands entries to it.
 /// Made only from a named callable, never from a temporary, which would be
-/// gone before the first entry: `const auto keep = [..](RecordItem&&) {..};
+/// gone before the first entry: `const auto keep = [..](const RecordItemView&) {..};
 /// layout_field(layout, name, type, keep);`. It is copied as two pointers
 /// and called without a test or an allocation.
 class ItemSink {
@@ -196,18 +246,18 @@ class ItemSink {
   template <class F, class = std::enable_if_t<
                          !std::is_same_v<std::decay_t<F>, ItemSink>>>
   ItemSink(const F& receiver)  // NOLINT: converts as a callable would
-      : receiver_(&receiver), call_([](const void* r, RecordItem&& item) {
-          (*static_cast<const F*>(r))(std::move(item));
+      : receiver_(&receiver), call_([](const void* r, const RecordItemView& item) {
+          (*static_cast<const F*>(r))(item);
         }) {}
   template <class F, class = std::enable_if_t<
                          !std::is_same_v<std::decay_t<F>, ItemSink>>>
   ItemSink(const F&& receiver) = delete;
 
-  void operator()(RecordItem&& item) const { call_(receiver_, std::move(item)); }
+  void operator()(const RecordItemView& item) const { call_(receiver_, item); }
 
  private:
   const void* receiver_;
-  void (*call_)(const void*, RecordItem&&);
+  void (*call_)(const void*, const RecordItemView&);
 };
 
 /// Lays out the members of one record, in order, as the 16-bit compiler

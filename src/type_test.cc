@@ -26,13 +26,14 @@ std::vector<std::string> lay_out(std::vector<Member> members, int pack,
   layout.pack = pack;
   layout.is_union = is_union;
   std::vector<std::string> out;
-  const auto sink = [&](RecordItem&& item) {
+  const auto sink = [&](const RecordItemView& item) {
     if (item.kind == RecordItem::kField)
-      out.push_back(item.name + ":" + std::to_string(item.type->size));
+      out.push_back(std::string(item.name) + ":" + std::to_string(item.type->size));
     else if (item.kind == RecordItem::kPad)
       out.push_back("pad:" + std::to_string(item.bytes));
     else
-      out.push_back("bits:" + std::to_string(item.bytes) + "{" + item.comment + "}");
+      out.push_back("bits:" + std::to_string(item.bytes) + "{" +
+                    std::string(item.comment) + "}");
   };
   for (const Member& m : members) {
     if (m.width >= 0)

@@ -645,7 +645,7 @@ struct Decimal {
 // The name the unit gives an entry C leaves unnamed, made in place:
 // "_pad1", "_bits2", "_union3", "_struct4"; empty for a member C names.
 struct FillerName {
-  explicit FillerName(const RecordItem& item) {
+  explicit FillerName(const RecordItemView& item) {
     if (!item.name.empty() || item.ordinal == 0) return;
     make(item.kind == RecordItem::kPad    ? "_pad"
          : item.kind == RecordItem::kBits ? "_bits"
@@ -666,25 +666,28 @@ struct FillerName {
 
 // The name the unit writes for `item` before any '_' Pascal asks for: its
 // C name, or the filler name made in `filler`.
-std::string_view written_name(const RecordItem& item, const FillerName& filler) {
-  return item.name.empty() ? filler.view() : std::string_view(item.name);
+std::string_view written_name(const RecordItemView& item,
+                              const FillerName& filler) {
+  return item.name.empty() ? filler.view() : item.name;
 }
 
 // Whether the field `item` is written with a '_' before its name in a
 // unit for `dialect`: only a member C names is, when its name clashes.
-bool renamed_in(const RecordItem& item, PascalDialect dialect) {
+bool renamed_in(const RecordItemView& item, PascalDialect dialect) {
   return item.kind == RecordItem::kField && item.named_in_c &&
          renamed_for(name_clash(item.name), dialect);
 }
 
 }  // namespace
 
-std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
+std::string pascal_field_name(const RecordItemView& item, PascalDialect dialect) {
   if (item.name.empty()) return filler_name(item);
-  return renamed_in(item, dialect) ? "_" + item.name : item.name;
+  std::string name;
+  if (renamed_in(item, dialect)) name += '_';
+  return name.append(item.name);
 }
 
-std::string filler_name(const RecordItem& item) {
+std::string filler_name(const RecordItemView& item) {
   FillerName name(item);
   return std::string(name.view());
 }
@@ -986,14 +989,14 @@ struct Spelling {
 // member_declared found. A name that no clashing name has the length and
 // first letter of is not looked at again, as most are not; nor is an
 // empty one, whose slot has no bits.
-inline bool renamed(const RecordItem& item, const Spelling& spelling) {
+inline bool renamed(const RecordItemView& item, const Spelling& spelling) {
   return (spelling.clashing_names[length_slot(item.name)] &
           letter_bit(item.name[0])) &&
          renamed_in(item, spelling.dialect);
 }
 
 template <class Out>
-void put_item(const RecordItem& item, int depth, int variant,
+void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out);
 
 // The Pascal text of a type that is no array: a record, spelled out or by
@@ -1060,11 +1063,11 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
 }
 
 template <class Out>
-void put_item(const RecordItem& item, int depth, int variant,
+void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
   const FillerName filler(item);
   const bool unnamed = item.name.empty();
-  put_head(depth, variant, unnamed ? filler.view() : std::string_view(item.name),
+  put_head(depth, variant, unnamed ? filler.view() : item.name,
            !unnamed && renamed(item, spelling), out);
   switch (item.kind) {
     case RecordItem::kField:
@@ -1138,16 +1141,16 @@ void PascalNames::write_type(const Type& type, int depth, PascalText& out,
            spelling_of(dialect, bounds_, clashing_names_.data()), out);
 }
 
-void PascalNames::write_item(const RecordItem& item, int depth, int variant,
-                             std::string& out,
+void PascalNames::write_item(const RecordItemView& item, int depth,
+                             int variant, std::string& out,
                              const RecordNames* named) const {
   Appender appender(out);
   put_item(item, depth, variant, named,
            spelling_of(dialect, bounds_, clashing_names_.data()), appender);
 }
 
-void PascalNames::write_item(const RecordItem& item, int depth, int variant,
-                             PascalText& out,
+void PascalNames::write_item(const RecordItemView& item, int depth,
+                             int variant, PascalText& out,
                              const RecordNames* named) const {
   put_item(item, depth, variant, named,
            spelling_of(dialect, bounds_, clashing_names_.data()), out);
