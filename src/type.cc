@@ -358,7 +358,7 @@ void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
   }
 }
 
-void layout_bit_field(RecordLayout& l, const std::string& name, int width,
+void layout_bit_field(RecordLayout& l, std::string_view name, int width,
                       int bytes, const ItemSink& sink) {
   const int align = bytes < l.pack ? bytes : l.pack;
   if (width == 0) {

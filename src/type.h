@@ -291,7 +291,7 @@ void layout_field(RecordLayout& layout, std::string_view name, const TypeRef& ty
 /// of `bytes` bytes; `name` may be empty for an unnamed one. As Microsoft
 /// C, Watcom and Borland C++ do, bit-fields fill units of their type's
 /// size from the low bit, and a unit holds only bit-fields of one size.
-void layout_bit_field(RecordLayout& layout, const std::string& name,
+void layout_bit_field(RecordLayout& layout, std::string_view name,
                       int width, int bytes, const ItemSink& sink);
 
 /// The number of the next unnamed union, or structure, member of the

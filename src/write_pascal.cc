@@ -727,7 +727,7 @@ bool PascalNames::may_be_field_name(std::string_view name) const {
          (field_filter_[b / 64] >> (b % 64) & 1);
 }
 
-void PascalNames::member_declared(const Token& at, const std::string& name) {
+void PascalNames::member_declared(const Token& at, std::string_view name) {
   if (name.empty()) return;
   // A count after it that names a macro of this name, in any case, is
   // written out: Pascal would take the field for the constant.
@@ -738,9 +738,14 @@ void PascalNames::member_declared(const Token& at, const std::string& name) {
   if (clash == NameClash::kNone) return;
   // Marked whatever the dialect, so that the mark holds for any.
   clashing_names_[length_slot(name)] |= letter_bit(name[0]);
-  if (!renamed_for(clash, dialect)) return;
-  const std::string renamed = quoted("_" + name);
-  if (clash == NameClash::kFiller)
+  if (renamed_for(clash, dialect))
+    note_renamed(at, name, clash == NameClash::kFiller);
+}
+
+void PascalNames::note_renamed(const Token& at, std::string_view name,
+                               bool filler) const {
+  const std::string renamed = quoted(std::string("_").append(name));
+  if (filler)
     warn_(at.file, at.line,
           joined({"field ", quoted(name), " is written as ", renamed,
                   ": names of that form are kept for the unit's padding, "
@@ -782,8 +787,16 @@ std::string pointer_warning(std::string_view who, const Type& type) {
 
 }  // namespace
 
-void PascalNames::member_type(const Token& at, const std::string& name,
+void PascalNames::member_type(const Token& at, std::string_view name,
                               const Type& type) {
+  // Most members are of a type Pascal has: told apart before any text.
+  if (type.kind == TypeKind::kUnknown || type.kind == TypeKind::kPointer ||
+      type.kind == TypeKind::kOpaque)
+    note_member_type(at, name, type);
+}
+
+void PascalNames::note_member_type(const Token& at, std::string_view name,
+                                   const Type& type) const {
   switch (type.kind) {
     case TypeKind::kUnknown: {
       const std::string c_name = quoted(type.c_name);

@@ -162,12 +162,12 @@ class PascalNames : public DeclarationListener {
   /// warns when it is; a macro of that name in any case is no longer
   /// written as its constant in later counts, since Pascal would take the
   /// field for the constant.
-  void member_declared(const Token& at, const std::string& name) override;
+  void member_declared(const Token& at, std::string_view name) override;
 
   /// Warns of how the member `name` of `type` is written when Pascal has no
   /// type of its own for it: a pointer, an unknown name, a type of C that
   /// Turbo Pascal lacks.
-  void member_type(const Token& at, const std::string& name,
+  void member_type(const Token& at, std::string_view name,
                    const Type& type) override;
 
   /// Warns that the anonymous `type` is written as the field `name`, and
@@ -234,6 +234,15 @@ class PascalNames : public DeclarationListener {
   /// The name to write for a macro's whole expansion, making its constant;
   /// "" to write the expansion out.
   std::string macro_name(const Macro& m);
+
+  /// Warns that the member `name` is written with a '_' before it, as a
+  /// name of the form of the unit's fillers when `filler`, else as a
+  /// reserved word.
+  void note_renamed(const Token& at, std::string_view name, bool filler) const;
+  /// Warns of how the member `name` of `type`, a pointer, an unknown name
+  /// or a type of C that Turbo Pascal lacks, is written.
+  void note_member_type(const Token& at, std::string_view name,
+                        const Type& type) const;
 
   /// True when a field of the name `name`, in any case, may have been
   /// declared: false only when none was.
