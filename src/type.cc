@@ -345,17 +345,17 @@ void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
   field.type = type.get();
   field.owner = &type;
   field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
-  sink(field);
+  // The layout moves past the field before it is handed on, so that
+  // nothing is left to do after the call.
   if (type->size < 0) {
     l.offsets_known = false;
-    return;
-  }
-  if (l.is_union) {
+  } else if (l.is_union) {
     if (type->size > l.size) l.size = type->size;
   } else {
     l.offset = size_plus(l.offset, type->size);
     l.size = l.offset;
   }
+  sink(field);
 }
 
 void layout_bit_field(RecordLayout& l, std::string_view name, int width,

@@ -282,7 +282,8 @@ struct RecordLayout {
 
 /// Adds a member `name`, a name of C's when `named_in_c`, or a member C
 /// leaves unnamed, numbered `ordinal` (see anonymous_ordinal); writes
-/// padding before it when alignment asks for it.
+/// padding before it when alignment asks for it. `sink` is handed the
+/// field with `layout` already past it.
 void layout_field(RecordLayout& layout, std::string_view name, const TypeRef& type,
                   const ItemSink& sink, bool named_in_c = false,
                   int ordinal = 0);
