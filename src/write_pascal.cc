@@ -388,16 +388,36 @@ void add_tabs(Out& out, int depth) {
   }
 }
 
+// The room a field line's head takes at most, past its name.
+constexpr size_t kHeadRoom =
+    kTabs.size() + kNumberRoom + 3 + 1 + kNameColumns + 3;
+// The room a dimension takes at most, past its bound when it has one.
+constexpr size_t kDimensionRoom = 10 + kNumberRoom + 5;
+
 // The head of a field line: a tab a level of `depth`, "N: (" for variant
 // N >= 0, the name, with a '_' before it when `renamed`, padded to 20
-// columns, and " : ". Put together in one room but for a deep nesting or
-// a long name.
+// columns, and " : "; put at `p`, with kHeadRoom bytes past the name's
+// length there, for at most kTabs.size() levels. Returns its end.
+char* put_head_at(char* p, int depth, int variant, std::string_view name,
+                  bool renamed) {
+  std::memcpy(p, kTabs.data(), kTabs.size());
+  p += depth;
+  if (variant >= 0) p = put(put_number(p, variant), ": (");
+  *p = '_';
+  p += renamed;
+  p = put(p, name);
+  const size_t length = name.size() + renamed;
+  std::memcpy(p, kBlanks, kNameColumns);
+  p += length < kNameColumns ? kNameColumns - length : 0;
+  return put(p, " : ");
+}
+
+// The same, at any depth and of any length: put together in one room but
+// for a deep nesting or a long name.
 template <class Out>
 void put_head(int depth, int variant, std::string_view name, bool renamed,
               Out& out) {
-  constexpr size_t kFixed =
-      kTabs.size() + kNumberRoom + 3 + 1 + kNameColumns + 3;
-  constexpr size_t kLongest = kMaxRoom - kFixed;
+  constexpr size_t kLongest = kMaxRoom - kHeadRoom;
   if (depth > int(kTabs.size()) || name.size() > kLongest) {
     add_tabs(out, depth);
     if (variant >= 0) {
@@ -412,27 +432,25 @@ void put_head(int depth, int variant, std::string_view name, bool renamed,
     add(out, " : ");
     return;
   }
-  char* p = out.room(kFixed + name.size());
-  std::memcpy(p, kTabs.data(), kTabs.size());
-  p += depth;
-  if (variant >= 0) p = put(put_number(p, variant), ": (");
-  *p = '_';
-  p += renamed;
-  p = put(p, name);
-  const size_t length = name.size() + renamed;
-  std::memcpy(p, kBlanks, kNameColumns);
-  p += length < kNameColumns ? kNameColumns - length : 0;
-  out.commit(put(p, " : "));
+  out.commit(put_head_at(out.room(kHeadRoom + name.size()), depth, variant,
+                         name, renamed));
 }
 
-// "array [0..", the upper bound `count` - 1 or `bound`, and "] of ".
+// "array [0..", the upper bound `count` - 1 or `bound`, and "] of ", put
+// at `p` with kDimensionRoom bytes past the bound's length there. Returns
+// its end.
+char* put_dimension_at(char* p, long count, const std::string* bound) {
+  p = put(p, "array [0..");
+  p = bound ? put(p, *bound) : put_number(p, count - 1);
+  return put(p, "] of ");
+}
+
+// The same, for a bound of any length.
 template <class Out>
 void put_dimension(long count, const std::string* bound, Out& out) {
-  constexpr size_t kFixed = 10 + kNumberRoom + 5;
-  if (bound == nullptr || bound->size() <= kMaxRoom - kFixed) {
-    char* p = put(out.room(kFixed + (bound ? bound->size() : 0)), "array [0..");
-    p = bound ? put(p, *bound) : put_number(p, count - 1);
-    out.commit(put(p, "] of "));
+  if (bound == nullptr || bound->size() <= kMaxRoom - kDimensionRoom) {
+    out.commit(put_dimension_at(
+        out.room(kDimensionRoom + (bound ? bound->size() : 0)), count, bound));
     return;
   }
   add(out, "array [0..");
@@ -1075,9 +1093,44 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
     put_element(*t, depth, named, spelling, out);
 }
 
+// The field line of a member C names whose type is a scalar of the
+// table, or arrays of one, put in one room: most lines are such. False,
+// with nothing put, for any other line, or one too long or too deep for
+// the room.
+template <class Out>
+bool put_field_line(const RecordItemView& item, int depth, int variant,
+                    const Spelling& spelling, Out& out) {
+  if (item.name.empty() || depth > int(kTabs.size())) return false;
+  size_t room = kHeadRoom + item.name.size() + sizeof ScalarPiece::text + 4;
+  const Type* t = item.type;
+  for (; t->kind == TypeKind::kArray; t = t->element.get())
+    room += kDimensionRoom + (t->count_spelling == 0
+                                  ? 0
+                                  : spelling.bounds[t->count_spelling - 1]->size());
+  if (t->kind != TypeKind::kScalar || room > kMaxRoom) return false;
+  const ScalarPiece& piece = spelling.scalars[size_t(t->scalar)];
+  if (piece.size == 0) return false;
+  char* p = put_head_at(out.room(room), depth, variant, item.name,
+                        renamed(item, spelling));
+  for (t = item.type; t->kind == TypeKind::kArray; t = t->element.get())
+    p = put_dimension_at(p, t->count,
+                         t->count_spelling == 0
+                             ? nullptr
+                             : spelling.bounds[t->count_spelling - 1]);
+  std::memcpy(p, piece.text, sizeof piece.text);
+  p += piece.size;
+  *p = ')';
+  p += variant >= 0;
+  out.commit(put(p, ";\r\n"));
+  return true;
+}
+
 template <class Out>
 void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
+  if (item.kind == RecordItem::kField &&
+      put_field_line(item, depth, variant, spelling, out))
+    return;
   const FillerName filler(item);
   const bool unnamed = item.name.empty();
   put_head(depth, variant, unnamed ? filler.view() : item.name,
