@@ -3,6 +3,7 @@
 #include "type.h"
 
 #include <array>
+#include <charconv>
 #include <climits>
 
 #include "char_class.h"
@@ -390,9 +391,18 @@ void layout_bit_field(RecordLayout& l, std::string_view name, int width,
   if (!name.empty()) {
     if (!l.unit_comment.empty()) l.unit_comment += ", ";
     l.unit_comment += name;
-    l.unit_comment += width == 1 ? ": bit " : ": bits ";
-    l.unit_comment += std::to_string(l.unit_bits);
-    if (width > 1) l.unit_comment += ".." + std::to_string(l.unit_bits + width - 1);
+    // ": bit N" or ": bits N..M", put together before it is appended.
+    char bits[32];
+    char* const end = bits + sizeof bits;
+    const std::string_view head = width == 1 ? ": bit " : ": bits ";
+    char* p = bits + head.copy(bits, head.size());
+    p = std::to_chars(p, end, l.unit_bits).ptr;
+    if (width > 1) {
+      *p++ = '.';
+      *p++ = '.';
+      p = std::to_chars(p, end, l.unit_bits + width - 1).ptr;
+    }
+    l.unit_comment.append(bits, size_t(p - bits));
   }
   l.unit_bits += width;
   if (l.is_union) {
