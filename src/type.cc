@@ -99,6 +99,7 @@ bool is_type_keyword(std::string_view w) {
 void add_type_word(TypeWords& t, std::string_view w) {
   // Told apart by first byte and length: the word is known to be one.
   if (w.empty() || !is_type_keyword(w)) return;
+  ++t.all;
   switch (w[0]) {
     case 's': ++(w.size() == 6 ? t.signed_ : t.short_); break;
     case 'u': ++t.unsigned_; break;
@@ -112,6 +113,13 @@ void add_type_word(TypeWords& t, std::string_view w) {
 }
 
 TypeRef type_of_words(const TypeWords& t, std::string& error) {
+  // Most declarations name their type by one word, int, char or long,
+  // which needs no check of how the words combine.
+  if (t.all == 1) {
+    if (t.int_) return SCALAR(kInt, "int", kIntSize, Integer::kSigned);
+    if (t.char_) return SCALAR(kChar, "char", kCharSize, Integer::kSigned);
+    if (t.long_) return SCALAR(kLong, "long", kLongSize, Integer::kSigned);
+  }
   const bool sign = t.signed_ || t.unsigned_;
   const int kinds = (t.char_ > 0) + (t.short_ > 0) + (t.long_ > 0) +
                     (t.float_ > 0) + (t.double_ > 0) + (t.void_ > 0);

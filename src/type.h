@@ -189,6 +189,7 @@ struct Type {
 struct TypeWords {
   int signed_ = 0, unsigned_ = 0, char_ = 0, short_ = 0, int_ = 0, long_ = 0;
   int float_ = 0, double_ = 0, void_ = 0;
+  int all = 0;  ///< the words counted, of every kind
 };
 
 /// Returns true when `word` is one of C's type keywords.
