@@ -96,9 +96,25 @@ enum class ReservedIn : uint8_t {
   kPortable,  ///< kPortableReservedWords: reserved for a portable unit
 };
 
+// By the length of a word, a bit for each first letter that a reserved
+// word of that length has, the same for either case: most names are let
+// go on this alone.
+using ReservedStarts = std::array<uint32_t, kLongestReservedWord + 1>;
+constexpr ReservedStarts make_reserved_starts() {
+  ReservedStarts starts{};
+  for (size_t i = 0; i < kAllWords; ++i) {
+    const std::string_view w = reserved_word_at(i);
+    starts[w.size()] |= uint32_t(1) << (uint8_t(w[0]) & 31);
+  }
+  return starts;
+}
+constexpr ReservedStarts kReservedStarts = make_reserved_starts();
+
 ReservedIn reserved_in(std::string_view name) {
   const size_t n = name.size();
-  if (n < 2 || n > kLongestReservedWord) return ReservedIn::kNeither;
+  if (n < 2 || n > kLongestReservedWord ||
+      !(kReservedStarts[n] >> (uint8_t(name[0]) & 31) & 1))
+    return ReservedIn::kNeither;
   const uint8_t number = kReservedSlotsOfWords.word[reserved_slot(name)];
   if (number == 0) return ReservedIn::kNeither;
   const std::string_view word = reserved_word_at(number - 1u);
