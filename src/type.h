@@ -89,7 +89,7 @@ struct RecordItem {
   /// A copy of `view` that owns its name, comment and type.
   explicit RecordItem(const RecordItemView& view);
   /// The entry as the layout hands one on, to write or look at it.
-  operator RecordItemView() const;  // NOLINT: as std::string to a view
+  operator RecordItemView() const;
 };
 
 /// A laid-out entry as the layout hands it to its receiver: its name and
@@ -239,15 +239,18 @@ TypeRef array_type(const TypeRef& element, long count,
 /// Receives each laid-out record entry: a reference to a callable that
 /// the caller keeps alive for as long as the layout hands entries to it.
 /// Made only from a named callable, never from a temporary, which would be
-/// gone before the first entry: `const auto keep = [..](const RecordItemView&) {..};
-/// layout_field(layout, name, type, keep);`. It is copied as two pointers
-/// and called without a test or an allocation.
+/// gone before the first entry:
+///   const auto keep = [..](const RecordItemView& item) {..};
+///   layout_field(layout, name, type, keep);
+/// It is copied as two pointers and called without a test or an
+/// allocation.
 class ItemSink {
  public:
   template <class F, class = std::enable_if_t<
                          !std::is_same_v<std::decay_t<F>, ItemSink>>>
-  ItemSink(const F& receiver)  // NOLINT: converts as a callable would
-      : receiver_(&receiver), call_([](const void* r, const RecordItemView& item) {
+  ItemSink(const F& receiver)
+      : receiver_(&receiver),
+        call_([](const void* r, const RecordItemView& item) {
           (*static_cast<const F*>(r))(item);
         }) {}
   template <class F, class = std::enable_if_t<

@@ -1046,6 +1046,13 @@ template <class Out>
 void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out);
 
+// The upper bound of the array `type` as the unit spells it, or null when
+// it is written as its number.
+const std::string* bound_of(const Type& type, const Spelling& spelling) {
+  return type.count_spelling == 0 ? nullptr
+                                  : spelling.bounds[type.count_spelling - 1];
+}
+
 // The Pascal text of a type that is no array: a record, spelled out or by
 // its name, or the bytes, pointer or unknown name that stands for a type.
 template <class Out>
@@ -1100,11 +1107,7 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
               const Spelling& spelling, Out& out) {
   const Type* t = &outer;
   for (; t->kind == TypeKind::kArray; t = t->element.get())
-    put_dimension(t->count,
-                  t->count_spelling == 0
-                      ? nullptr
-                      : spelling.bounds[t->count_spelling - 1],
-                  out);
+    put_dimension(t->count, bound_of(*t, spelling), out);
   if (!put_scalar(*t, spelling, out))
     put_element(*t, depth, named, spelling, out);
 }
@@ -1119,20 +1122,17 @@ bool put_field_line(const RecordItemView& item, int depth, int variant,
   if (item.name.empty() || depth > int(kTabs.size())) return false;
   size_t room = kHeadRoom + item.name.size() + sizeof ScalarPiece::text + 4;
   const Type* t = item.type;
-  for (; t->kind == TypeKind::kArray; t = t->element.get())
-    room += kDimensionRoom + (t->count_spelling == 0
-                                  ? 0
-                                  : spelling.bounds[t->count_spelling - 1]->size());
+  for (; t->kind == TypeKind::kArray; t = t->element.get()) {
+    const std::string* bound = bound_of(*t, spelling);
+    room += kDimensionRoom + (bound ? bound->size() : 0);
+  }
   if (t->kind != TypeKind::kScalar || room > kMaxRoom) return false;
   const ScalarPiece& piece = spelling.scalars[size_t(t->scalar)];
   if (piece.size == 0) return false;
   char* p = put_head_at(out.room(room), depth, variant, item.name,
                         renamed(item, spelling));
   for (t = item.type; t->kind == TypeKind::kArray; t = t->element.get())
-    p = put_dimension_at(p, t->count,
-                         t->count_spelling == 0
-                             ? nullptr
-                             : spelling.bounds[t->count_spelling - 1]);
+    p = put_dimension_at(p, t->count, bound_of(*t, spelling));
   std::memcpy(p, piece.text, sizeof piece.text);
   p += piece.size;
   *p = ')';
