@@ -414,8 +414,8 @@ constexpr size_t kDimensionRoom = 10 + kNumberRoom + 5;
 // N >= 0, the name, with a '_' before it when `renamed`, padded to 20
 // columns, and " : "; put at `p`, with kHeadRoom bytes past the name's
 // length there, for at most kTabs.size() levels. Returns its end.
-char* put_head_at(char* p, int depth, int variant, std::string_view name,
-                  bool renamed) {
+inline char* put_head_at(char* p, int depth, int variant,
+                         std::string_view name, bool renamed) {
   std::memcpy(p, kTabs.data(), kTabs.size());
   p += depth;
   if (variant >= 0) p = put(put_number(p, variant), ": (");
