@@ -340,31 +340,9 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
 
 }  // namespace
 
-void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
-                  const ItemSink& sink, bool named_in_c, int ordinal) {
+void layout_before_field(RecordLayout& l, int align, const ItemSink& sink) {
   close_unit(l, sink);
-  const int align = type->align < l.pack ? type->align : l.pack;
-  if (align > l.align) l.align = align;
   align_to(l, align, sink);
-  RecordItemView field;
-  field.kind = RecordItem::kField;
-  field.name = name;
-  field.named_in_c = named_in_c;
-  field.ordinal = ordinal;
-  field.type = type.get();
-  field.owner = &type;
-  field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
-  // The layout moves past the field before it is handed on, so that
-  // nothing is left to do after the call.
-  if (type->size < 0) {
-    l.offsets_known = false;
-  } else if (l.is_union) {
-    if (type->size > l.size) l.size = type->size;
-  } else {
-    l.offset = size_plus(l.offset, type->size);
-    l.size = l.offset;
-  }
-  sink(field);
 }
 
 void layout_bit_field(RecordLayout& l, std::string_view name, int width,

@@ -6,6 +6,7 @@
 #ifndef TOVIMAR_TYPE_H_
 #define TOVIMAR_TYPE_H_
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -284,13 +285,44 @@ struct RecordLayout {
   int structs_made = 0;       ///< unnamed structure members so far
 };
 
+/// What layout_field does before a field only now and then: closes an
+/// open bit-field unit, and pads to the field's alignment `align`.
+void layout_before_field(RecordLayout& layout, int align, const ItemSink& sink);
+
 /// Adds a member `name`, a name of C's when `named_in_c`, or a member C
 /// leaves unnamed, numbered `ordinal` (see anonymous_ordinal); writes
 /// padding before it when alignment asks for it. `sink` is handed the
-/// field with `layout` already past it.
-void layout_field(RecordLayout& layout, std::string_view name, const TypeRef& type,
-                  const ItemSink& sink, bool named_in_c = false,
-                  int ordinal = 0);
+/// field with `layout` already past it. Inline, as the parser lays out
+/// most members by it.
+inline void layout_field(RecordLayout& l, std::string_view name,
+                         const TypeRef& type, const ItemSink& sink,
+                         bool named_in_c = false, int ordinal = 0) {
+  const int align = type->align < l.pack ? type->align : l.pack;
+  if (align > l.align) l.align = align;
+  if (l.unit_open ||
+      (align == 2 && !l.is_union && l.offsets_known && l.offset % 2 != 0))
+    layout_before_field(l, align, sink);
+  RecordItemView field;
+  field.kind = RecordItem::kField;
+  field.name = name;
+  field.named_in_c = named_in_c;
+  field.ordinal = ordinal;
+  field.type = type.get();
+  field.owner = &type;
+  field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
+  // The layout moves past the field before it is handed on, so that
+  // nothing is left to do after the call.
+  if (type->size < 0) {
+    l.offsets_known = false;
+  } else if (l.is_union) {
+    if (type->size > l.size) l.size = type->size;
+  } else if (__builtin_add_overflow(l.offset, type->size, &l.offset)) {
+    l.offset = l.size = LONG_MAX;  // refused by the 64 KiB limit anyway
+  } else {
+    l.size = l.offset;
+  }
+  sink(field);
+}
 
 /// Adds a bit-field of `width` bits (0 closes the unit) of an integer type
 /// of `bytes` bytes; `name` may be empty for an unnamed one. As Microsoft
