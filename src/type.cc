@@ -377,16 +377,16 @@ void layout_bit_field(RecordLayout& l, std::string_view name, int width,
   if (!name.empty()) {
     if (!l.unit_comment.empty()) l.unit_comment += ", ";
     l.unit_comment += name;
-    // ": bit N" or ": bits N..M", put together before it is appended.
-    char bits[32];
-    char* const end = bits + sizeof bits;
+    // ": bit N" or ": bits N..M", put together before it is appended:
+    // each number in room for any int.
+    char bits[40];
     const std::string_view head = width == 1 ? ": bit " : ": bits ";
     char* p = bits + head.copy(bits, head.size());
-    p = std::to_chars(p, end, l.unit_bits).ptr;
+    p = std::to_chars(p, bits + 20, l.unit_bits).ptr;
     if (width > 1) {
       *p++ = '.';
       *p++ = '.';
-      p = std::to_chars(p, end, l.unit_bits + width - 1).ptr;
+      p = std::to_chars(p, bits + sizeof bits, l.unit_bits + width - 1).ptr;
     }
     l.unit_comment.append(bits, size_t(p - bits));
   }
