@@ -170,12 +170,17 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
   }
   if (t.long_ == 2) {
     // No Pascal type of Turbo Pascal's has 8 bytes: written as bytes.
-    auto o = std::make_shared<Type>();
-    o->kind = TypeKind::kOpaque;
-    o->c_name = t.unsigned_ ? "unsigned long long" : "long long";
-    o->size = kLongLongSize;
-    o->align = 2;
-    return o;
+    const auto opaque = [](const char* c_name) {
+      auto o = std::make_shared<Type>();
+      o->kind = TypeKind::kOpaque;
+      o->c_name = c_name;
+      o->size = kLongLongSize;
+      o->align = 2;
+      return TypeRef(o);
+    };
+    static const TypeRef kSigned = opaque("long long");
+    static const TypeRef kUnsigned = opaque("unsigned long long");
+    return t.unsigned_ ? kUnsigned : kSigned;
   }
   if (t.long_)
     return t.unsigned_ ? SCALAR(kUnsignedLong, "unsigned long", kLongSize, Integer::kUnsigned)
@@ -273,17 +278,25 @@ TypeRef unknown_type(const std::string& name) {
   return t;
 }
 
-TypeRef function_type() {
+namespace {
+
+TypeRef make_kind(TypeKind kind, const char* c_name) {
   auto t = std::make_shared<Type>();
-  t->kind = TypeKind::kFunction;
-  t->c_name = "function";
+  t->kind = kind;
+  t->c_name = c_name;
+  return t;
+}
+
+}  // namespace
+
+TypeRef function_type() {
+  // Made once, as the scalars are: every function pointer starts at it.
+  static const TypeRef t = make_kind(TypeKind::kFunction, "function");
   return t;
 }
 
 TypeRef void_type() {
-  auto t = std::make_shared<Type>();
-  t->kind = TypeKind::kVoid;
-  t->c_name = "void";
+  static const TypeRef t = make_kind(TypeKind::kVoid, "void");
   return t;
 }
 
