@@ -253,19 +253,20 @@ void warn_records_too_large(const std::vector<NamedRecord>& records,
 
 // Appends the fields of `item`, nested ones too, under the Pascal path
 // `prefix` and the C path `c_prefix`, as the unit for `dialect` names them.
-void collect_fields(const RecordItem& item, const std::string& prefix,
+void collect_fields(const RecordItemView& item, const std::string& prefix,
                     const std::string& c_prefix, long base,
                     PascalDialect dialect, std::vector<FieldOffset>& out) {
   const long at = base < 0 || item.offset < 0 ? -1 : base + item.offset;
   const std::string path = prefix + pascal_field_name(item, dialect);
   const bool named_in_c = item.named_in_c;
-  const std::string c_path = named_in_c ? c_prefix + item.name : "";
+  const std::string c_path =
+      named_in_c ? std::string(c_prefix).append(item.name) : "";
   const long size = item.kind == RecordItem::kField ? item.type->size
                     : item.kind == RecordItem::kPad  ? item.bytes
                                                      : 2;
   out.push_back({path, at, c_path, size});
   if (item.kind != RecordItem::kField) return;
-  const Type* t = item.type.get();
+  const Type* t = item.type;
   std::string inner = path, c_inner = c_path;
   while (t->kind == TypeKind::kArray) {
     t = t->element.get();
@@ -344,7 +345,7 @@ struct UnitText {
   PascalText text = PascalText();
 
   // Writes the field line of `item` of the record written as it is read.
-  void add(const RecordItem& item) {
+  void add(const RecordItemView& item) {
     if (declares_znnp_late && !znnp_used && item.kind == RecordItem::kField)
       znnp_used = uses_znnp(*item.type);
     pascal.write_item(item, 1, -1, text);
@@ -531,8 +532,8 @@ void Conversion::write_unit() {
 }
 
 void Conversion::write_record_as_read() {
-  parser_.parse_head_body(layout_,
-                          [this](RecordItem&& item) { unit_.add(item); });
+  const auto write = [this](const RecordItemView& item) { unit_.add(item); };
+  parser_.parse_head_body(layout_, write);
   declaration_ends(LONG_MAX);
   unit_.text += kCfgEnd;
 }

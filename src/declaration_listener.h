@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expr.h"
@@ -22,10 +23,10 @@ class DeclarationListener {
  public:
   virtual ~DeclarationListener() = default;
   /// A member named `name` is declared at `at`.
-  virtual void member_declared(const Token& at, const std::string& name) = 0;
+  virtual void member_declared(const Token& at, std::string_view name) = 0;
   /// The member `name` declared at `at` is of type `type`, or of arrays of
   /// it; told before the member is laid out.
-  virtual void member_type(const Token& at, const std::string& name,
+  virtual void member_type(const Token& at, std::string_view name,
                            const Type& type) = 0;
   /// The anonymous union or structure `type` at `at` is laid out as the
   /// field `name`.

@@ -335,9 +335,10 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   // The entries gather in a buffer of this depth, kept over the run, and
   // the record gets a copy of just their number.
   Lent<std::vector<RecordItem>> items(item_lists_);
-  const ItemSink sink = [&items](RecordItem&& item) {
-    items->push_back(std::move(item));
+  const auto keep = [&items](const RecordItemView& item) {
+    items->emplace_back(item);
   };
+  const ItemSink sink = keep;
   // A record defined at file scope is read quietly, but what is wrong
   // with its members matters to struct _cfg if it uses the record.
   std::vector<HeldWarning> held;

@@ -104,9 +104,10 @@ Parsed parse(const std::string& header,
   parsed.head_found = parser.find_head();
   if (!parsed.head_found) return parsed;
   RecordLayout layout;
-  parsed.closed = parser.parse_head_body(layout, [&parsed](RecordItem&& item) {
-    parsed.items.push_back(item_text(item));
-  });
+  const auto keep = [&parsed](const RecordItemView& item) {
+    parsed.items.push_back(item_text(RecordItem(item)));
+  };
+  parsed.closed = parser.parse_head_body(layout, keep);
   if (layout.offsets_known) parsed.size = layout.size;
   return parsed;
 }

@@ -3,6 +3,7 @@
 #include "type.h"
 
 #include <array>
+#include <charconv>
 #include <climits>
 
 #include "char_class.h"
@@ -98,6 +99,7 @@ bool is_type_keyword(std::string_view w) {
 void add_type_word(TypeWords& t, std::string_view w) {
   // Told apart by first byte and length: the word is known to be one.
   if (w.empty() || !is_type_keyword(w)) return;
+  ++t.all;
   switch (w[0]) {
     case 's': ++(w.size() == 6 ? t.signed_ : t.short_); break;
     case 'u': ++t.unsigned_; break;
@@ -111,6 +113,13 @@ void add_type_word(TypeWords& t, std::string_view w) {
 }
 
 TypeRef type_of_words(const TypeWords& t, std::string& error) {
+  // Most declarations name their type by one word, int, char or long,
+  // which needs no check of how the words combine.
+  if (t.all == 1) {
+    if (t.int_) return SCALAR(kInt, "int", kIntSize, Integer::kSigned);
+    if (t.char_) return SCALAR(kChar, "char", kCharSize, Integer::kSigned);
+    if (t.long_) return SCALAR(kLong, "long", kLongSize, Integer::kSigned);
+  }
   const bool sign = t.signed_ || t.unsigned_;
   const int kinds = (t.char_ > 0) + (t.short_ > 0) + (t.long_ > 0) +
                     (t.float_ > 0) + (t.double_ > 0) + (t.void_ > 0);
@@ -161,12 +170,17 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
   }
   if (t.long_ == 2) {
     // No Pascal type of Turbo Pascal's has 8 bytes: written as bytes.
-    auto o = std::make_shared<Type>();
-    o->kind = TypeKind::kOpaque;
-    o->c_name = t.unsigned_ ? "unsigned long long" : "long long";
-    o->size = kLongLongSize;
-    o->align = 2;
-    return o;
+    const auto opaque = [](const char* c_name) {
+      auto o = std::make_shared<Type>();
+      o->kind = TypeKind::kOpaque;
+      o->c_name = c_name;
+      o->size = kLongLongSize;
+      o->align = 2;
+      return TypeRef(o);
+    };
+    static const TypeRef kSigned = opaque("long long");
+    static const TypeRef kUnsigned = opaque("unsigned long long");
+    return t.unsigned_ ? kUnsigned : kSigned;
   }
   if (t.long_)
     return t.unsigned_ ? SCALAR(kUnsignedLong, "unsigned long", kLongSize, Integer::kUnsigned)
@@ -264,17 +278,25 @@ TypeRef unknown_type(const std::string& name) {
   return t;
 }
 
-TypeRef function_type() {
+namespace {
+
+TypeRef make_kind(TypeKind kind, const char* c_name) {
   auto t = std::make_shared<Type>();
-  t->kind = TypeKind::kFunction;
-  t->c_name = "function";
+  t->kind = kind;
+  t->c_name = c_name;
+  return t;
+}
+
+}  // namespace
+
+TypeRef function_type() {
+  // Made once, as the scalars are: every function pointer starts at it.
+  static const TypeRef t = make_kind(TypeKind::kFunction, "function");
   return t;
 }
 
 TypeRef void_type() {
-  auto t = std::make_shared<Type>();
-  t->kind = TypeKind::kVoid;
-  t->c_name = "void";
+  static const TypeRef t = make_kind(TypeKind::kVoid, "void");
   return t;
 }
 
@@ -296,12 +318,12 @@ TypeRef array_type(const TypeRef& element, long count,
 namespace {
 
 void emit_pad(RecordLayout& l, long bytes, const ItemSink& sink) {
-  RecordItem pad;
+  RecordItemView pad;
   pad.kind = RecordItem::kPad;
   pad.ordinal = ++l.pads_made;
   pad.bytes = bytes;
   pad.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
-  sink(std::move(pad));
+  sink(pad);
 }
 
 // Starts the next member at an even offset when it needs one.
@@ -315,13 +337,13 @@ void align_to(RecordLayout& l, int align, const ItemSink& sink) {
 
 void close_unit(RecordLayout& l, const ItemSink& sink) {
   if (!l.unit_open) return;
-  RecordItem bits;
+  RecordItemView bits;
   bits.kind = RecordItem::kBits;
   bits.ordinal = ++l.bits_made;
   bits.comment = l.unit_comment;
   bits.bytes = l.unit_bytes;
   bits.offset = l.offsets_known ? l.offset : -1;
-  sink(std::move(bits));
+  sink(bits);
   l.unit_open = false;
   l.unit_bits = 0;
   l.unit_comment.clear();
@@ -331,33 +353,12 @@ void close_unit(RecordLayout& l, const ItemSink& sink) {
 
 }  // namespace
 
-void layout_field(RecordLayout& l, std::string_view name, const TypeRef& type,
-                  const ItemSink& sink, bool named_in_c, int ordinal) {
+void layout_before_field(RecordLayout& l, int align, const ItemSink& sink) {
   close_unit(l, sink);
-  const int align = type->align < l.pack ? type->align : l.pack;
-  if (align > l.align) l.align = align;
   align_to(l, align, sink);
-  RecordItem field;
-  field.kind = RecordItem::kField;
-  field.name.append(name);  // a fresh item: appending costs less than assigning
-  field.named_in_c = named_in_c;
-  field.ordinal = ordinal;
-  field.type = type;
-  field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
-  sink(std::move(field));
-  if (type->size < 0) {
-    l.offsets_known = false;
-    return;
-  }
-  if (l.is_union) {
-    if (type->size > l.size) l.size = type->size;
-  } else {
-    l.offset = size_plus(l.offset, type->size);
-    l.size = l.offset;
-  }
 }
 
-void layout_bit_field(RecordLayout& l, const std::string& name, int width,
+void layout_bit_field(RecordLayout& l, std::string_view name, int width,
                       int bytes, const ItemSink& sink) {
   const int align = bytes < l.pack ? bytes : l.pack;
   if (width == 0) {
@@ -389,20 +390,29 @@ void layout_bit_field(RecordLayout& l, const std::string& name, int width,
   if (!name.empty()) {
     if (!l.unit_comment.empty()) l.unit_comment += ", ";
     l.unit_comment += name;
-    l.unit_comment += width == 1 ? ": bit " : ": bits ";
-    l.unit_comment += std::to_string(l.unit_bits);
-    if (width > 1) l.unit_comment += ".." + std::to_string(l.unit_bits + width - 1);
+    // ": bit N" or ": bits N..M", put together before it is appended:
+    // each number in room for any int.
+    char bits[40];
+    const std::string_view head = width == 1 ? ": bit " : ": bits ";
+    char* p = bits + head.copy(bits, head.size());
+    p = std::to_chars(p, bits + 20, l.unit_bits).ptr;
+    if (width > 1) {
+      *p++ = '.';
+      *p++ = '.';
+      p = std::to_chars(p, bits + sizeof bits, l.unit_bits + width - 1).ptr;
+    }
+    l.unit_comment.append(bits, size_t(p - bits));
   }
   l.unit_bits += width;
   if (l.is_union) {
     // Every bit-field of a union starts a unit of its own at offset 0.
-    RecordItem bits;
+    RecordItemView bits;
     bits.kind = RecordItem::kBits;
     bits.ordinal = ++l.bits_made;
     bits.comment = l.unit_comment;
     bits.bytes = bytes;
     bits.offset = 0;
-    sink(std::move(bits));
+    sink(bits);
     l.unit_open = false;
     l.unit_bits = 0;
     l.unit_comment.clear();

@@ -6,11 +6,12 @@
 #ifndef TOVIMAR_TYPE_H_
 #define TOVIMAR_TYPE_H_
 
+#include <climits>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "compiler_settings.h"
@@ -63,7 +64,10 @@ struct Type;
 /// Types are shared and never change once made.
 using TypeRef = std::shared_ptr<const Type>;
 
-/// One entry of a laid-out record, in the order of the Pascal record.
+struct RecordItemView;
+
+/// One entry of a laid-out record, in the order of the Pascal record, as a
+/// record type keeps it.
 struct RecordItem {
   enum Kind { kField, kBits, kPad } kind = kField;
   /// The member's name as C gives it; empty for padding, a bit-field unit
@@ -81,7 +85,54 @@ struct RecordItem {
   long bytes = 0;       ///< for padding and a bit-field unit
   std::string comment;  ///< for a bit-field unit: its bit-fields
   long offset = -1;     ///< byte offset in its record, -1 when not known
+
+  RecordItem() = default;
+  /// A copy of `view` that owns its name, comment and type.
+  explicit RecordItem(const RecordItemView& view);
+  /// The entry as the layout hands one on, to write or look at it.
+  operator RecordItemView() const;
 };
+
+/// A laid-out entry as the layout hands it to its receiver: its name and
+/// comment are views and its type a plain pointer, good while the call
+/// lasts. A field written as it is read costs no copy of its name and no
+/// count on its type; a receiver that keeps the entry makes a RecordItem
+/// of it.
+struct RecordItemView {
+  RecordItem::Kind kind = RecordItem::kField;
+  std::string_view name;  ///< as RecordItem::name
+  int ordinal = 0;        ///< as RecordItem::ordinal
+  bool named_in_c = false;
+  const Type* type = nullptr;     ///< for a field
+  const TypeRef* owner = nullptr;  ///< what holds `type`, for a keeper
+  long bytes = 0;                  ///< for padding and a bit-field unit
+  std::string_view comment;        ///< for a bit-field unit
+  long offset = -1;
+};
+
+inline RecordItem::RecordItem(const RecordItemView& view)
+    : kind(view.kind),
+      name(view.name),
+      ordinal(view.ordinal),
+      named_in_c(view.named_in_c),
+      type(view.owner ? *view.owner : TypeRef()),
+      bytes(view.bytes),
+      comment(view.comment),
+      offset(view.offset) {}
+
+inline RecordItem::operator RecordItemView() const {
+  RecordItemView view;
+  view.kind = kind;
+  view.name = name;
+  view.ordinal = ordinal;
+  view.named_in_c = named_in_c;
+  view.type = type.get();
+  view.owner = type ? &type : nullptr;
+  view.bytes = bytes;
+  view.comment = comment;
+  view.offset = offset;
+  return view;
+}
 
 /// A warning about a member of a record defined at file scope: given only
 /// if the record is used in struct _cfg, where it concerns the unit.
@@ -139,6 +190,7 @@ struct Type {
 struct TypeWords {
   int signed_ = 0, unsigned_ = 0, char_ = 0, short_ = 0, int_ = 0, long_ = 0;
   int float_ = 0, double_ = 0, void_ = 0;
+  int all = 0;  ///< the words counted, of every kind
 };
 
 /// Returns true when `word` is one of C's type keywords.
@@ -185,8 +237,33 @@ TypeRef void_type();
 TypeRef array_type(const TypeRef& element, long count,
                    uint32_t count_spelling);
 
-/// Receives each laid-out record entry.
-using ItemSink = std::function<void(RecordItem&&)>;
+/// Receives each laid-out record entry: a reference to a callable that
+/// the caller keeps alive for as long as the layout hands entries to it.
+/// Made only from a named callable, never from a temporary, which would be
+/// gone before the first entry:
+///   const auto keep = [..](const RecordItemView& item) {..};
+///   layout_field(layout, name, type, keep);
+/// It is copied as two pointers and called without a test or an
+/// allocation.
+class ItemSink {
+ public:
+  template <class F, class = std::enable_if_t<
+                         !std::is_same_v<std::decay_t<F>, ItemSink>>>
+  ItemSink(const F& receiver)
+      : receiver_(&receiver),
+        call_([](const void* r, const RecordItemView& item) {
+          (*static_cast<const F*>(r))(item);
+        }) {}
+  template <class F, class = std::enable_if_t<
+                         !std::is_same_v<std::decay_t<F>, ItemSink>>>
+  ItemSink(const F&& receiver) = delete;
+
+  void operator()(const RecordItemView& item) const { call_(receiver_, item); }
+
+ private:
+  const void* receiver_;
+  void (*call_)(const void*, const RecordItemView&);
+};
 
 /// Lays out the members of one record, in order, as the 16-bit compiler
 /// does: byte-aligned under pack 1, word-aligned under pack 2, bit-fields
@@ -208,18 +285,50 @@ struct RecordLayout {
   int structs_made = 0;       ///< unnamed structure members so far
 };
 
+/// What layout_field does before a field only now and then: closes an
+/// open bit-field unit, and pads to the field's alignment `align`.
+void layout_before_field(RecordLayout& layout, int align, const ItemSink& sink);
+
 /// Adds a member `name`, a name of C's when `named_in_c`, or a member C
 /// leaves unnamed, numbered `ordinal` (see anonymous_ordinal); writes
-/// padding before it when alignment asks for it.
-void layout_field(RecordLayout& layout, std::string_view name, const TypeRef& type,
-                  const ItemSink& sink, bool named_in_c = false,
-                  int ordinal = 0);
+/// padding before it when alignment asks for it. `sink` is handed the
+/// field with `layout` already past it. Inline, as the parser lays out
+/// most members by it.
+inline void layout_field(RecordLayout& l, std::string_view name,
+                         const TypeRef& type, const ItemSink& sink,
+                         bool named_in_c = false, int ordinal = 0) {
+  const int align = type->align < l.pack ? type->align : l.pack;
+  if (align > l.align) l.align = align;
+  if (l.unit_open ||
+      (align == 2 && !l.is_union && l.offsets_known && l.offset % 2 != 0))
+    layout_before_field(l, align, sink);
+  RecordItemView field;
+  field.kind = RecordItem::kField;
+  field.name = name;
+  field.named_in_c = named_in_c;
+  field.ordinal = ordinal;
+  field.type = type.get();
+  field.owner = &type;
+  field.offset = l.is_union ? 0 : l.offsets_known ? l.offset : -1;
+  // The layout moves past the field before it is handed on, so that
+  // nothing is left to do after the call.
+  if (type->size < 0) {
+    l.offsets_known = false;
+  } else if (l.is_union) {
+    if (type->size > l.size) l.size = type->size;
+  } else if (__builtin_add_overflow(l.offset, type->size, &l.offset)) {
+    l.offset = l.size = LONG_MAX;  // refused by the 64 KiB limit anyway
+  } else {
+    l.size = l.offset;
+  }
+  sink(field);
+}
 
 /// Adds a bit-field of `width` bits (0 closes the unit) of an integer type
 /// of `bytes` bytes; `name` may be empty for an unnamed one. As Microsoft
 /// C, Watcom and Borland C++ do, bit-fields fill units of their type's
 /// size from the low bit, and a unit holds only bit-fields of one size.
-void layout_bit_field(RecordLayout& layout, const std::string& name,
+void layout_bit_field(RecordLayout& layout, std::string_view name,
                       int width, int bytes, const ItemSink& sink);
 
 /// The number of the next unnamed union, or structure, member of the

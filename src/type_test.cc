@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -26,13 +27,14 @@ std::vector<std::string> lay_out(std::vector<Member> members, int pack,
   layout.pack = pack;
   layout.is_union = is_union;
   std::vector<std::string> out;
-  const ItemSink sink = [&](RecordItem&& item) {
+  const auto sink = [&](const RecordItemView& item) {
     if (item.kind == RecordItem::kField)
-      out.push_back(item.name + ":" + std::to_string(item.type->size));
+      out.push_back(std::string(item.name) + ":" + std::to_string(item.type->size));
     else if (item.kind == RecordItem::kPad)
       out.push_back("pad:" + std::to_string(item.bytes));
     else
-      out.push_back("bits:" + std::to_string(item.bytes) + "{" + item.comment + "}");
+      out.push_back("bits:" + std::to_string(item.bytes) + "{" +
+                    std::string(item.comment) + "}");
   };
   for (const Member& m : members) {
     if (m.width >= 0)
@@ -54,6 +56,31 @@ TypeRef words(std::initializer_list<const char*> list) {
 }
 
 using Items = std::vector<std::string>;
+
+// A sink refers to its receiver: made from a named one, never from a
+// temporary, which would be gone before the first entry is handed on.
+TEST(TypeModel, SinkIsMadeOnlyFromANamedReceiver) {
+  const auto receiver = [](const RecordItemView&) {};
+  using Receiver = decltype(receiver);
+  static_assert(std::is_constructible_v<ItemSink, const Receiver&>);
+  static_assert(!std::is_constructible_v<ItemSink, Receiver&&>);
+  static_assert(!std::is_constructible_v<ItemSink, const Receiver&&>);
+  // A kept entry owns its name and comment, once what they viewed is gone.
+  std::vector<RecordItem> kept;
+  const auto keep = [&kept](const RecordItemView& item) { kept.emplace_back(item); };
+  RecordLayout layout;
+  {
+    std::string name = "counter";
+    layout_field(layout, name, words({"int"}), keep, true);
+    name = "changed";
+    layout_bit_field(layout, name, 3, 2, keep);
+  }
+  layout_finish(layout, keep);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].name, "counter");
+  EXPECT_EQ(kept[0].type->size, 2);
+  EXPECT_EQ(kept[1].comment, "changed: bits 0..2");
+}
 
 TEST(TypeModel, SizesOfTheSixteenBitCompiler) {
   struct {

@@ -96,9 +96,25 @@ enum class ReservedIn : uint8_t {
   kPortable,  ///< kPortableReservedWords: reserved for a portable unit
 };
 
+// By the length of a word, a bit for each first letter that a reserved
+// word of that length has, the same for either case: most names are let
+// go on this alone.
+using ReservedStarts = std::array<uint32_t, kLongestReservedWord + 1>;
+constexpr ReservedStarts make_reserved_starts() {
+  ReservedStarts starts{};
+  for (size_t i = 0; i < kAllWords; ++i) {
+    const std::string_view w = reserved_word_at(i);
+    starts[w.size()] |= uint32_t(1) << (uint8_t(w[0]) & 31);
+  }
+  return starts;
+}
+constexpr ReservedStarts kReservedStarts = make_reserved_starts();
+
 ReservedIn reserved_in(std::string_view name) {
   const size_t n = name.size();
-  if (n < 2 || n > kLongestReservedWord) return ReservedIn::kNeither;
+  if (n < 2 || n > kLongestReservedWord ||
+      !(kReservedStarts[n] >> (uint8_t(name[0]) & 31) & 1))
+    return ReservedIn::kNeither;
   const uint8_t number = kReservedSlotsOfWords.word[reserved_slot(name)];
   if (number == 0) return ReservedIn::kNeither;
   const std::string_view word = reserved_word_at(number - 1u);
@@ -388,16 +404,36 @@ void add_tabs(Out& out, int depth) {
   }
 }
 
+// The room a field line's head takes at most, past its name.
+constexpr size_t kHeadRoom =
+    kTabs.size() + kNumberRoom + 3 + 1 + kNameColumns + 3;
+// The room a dimension takes at most, past its bound when it has one.
+constexpr size_t kDimensionRoom = 10 + kNumberRoom + 5;
+
 // The head of a field line: a tab a level of `depth`, "N: (" for variant
 // N >= 0, the name, with a '_' before it when `renamed`, padded to 20
-// columns, and " : ". Put together in one room but for a deep nesting or
-// a long name.
+// columns, and " : "; put at `p`, with kHeadRoom bytes past the name's
+// length there, for at most kTabs.size() levels. Returns its end.
+inline char* put_head_at(char* p, int depth, int variant,
+                         std::string_view name, bool renamed) {
+  std::memcpy(p, kTabs.data(), kTabs.size());
+  p += depth;
+  if (variant >= 0) p = put(put_number(p, variant), ": (");
+  *p = '_';
+  p += renamed;
+  p = put(p, name);
+  const size_t length = name.size() + renamed;
+  std::memcpy(p, kBlanks, kNameColumns);
+  p += length < kNameColumns ? kNameColumns - length : 0;
+  return put(p, " : ");
+}
+
+// The same, at any depth and of any length: put together in one room but
+// for a deep nesting or a long name.
 template <class Out>
 void put_head(int depth, int variant, std::string_view name, bool renamed,
               Out& out) {
-  constexpr size_t kFixed =
-      kTabs.size() + kNumberRoom + 3 + 1 + kNameColumns + 3;
-  constexpr size_t kLongest = kMaxRoom - kFixed;
+  constexpr size_t kLongest = kMaxRoom - kHeadRoom;
   if (depth > int(kTabs.size()) || name.size() > kLongest) {
     add_tabs(out, depth);
     if (variant >= 0) {
@@ -412,27 +448,25 @@ void put_head(int depth, int variant, std::string_view name, bool renamed,
     add(out, " : ");
     return;
   }
-  char* p = out.room(kFixed + name.size());
-  std::memcpy(p, kTabs.data(), kTabs.size());
-  p += depth;
-  if (variant >= 0) p = put(put_number(p, variant), ": (");
-  *p = '_';
-  p += renamed;
-  p = put(p, name);
-  const size_t length = name.size() + renamed;
-  std::memcpy(p, kBlanks, kNameColumns);
-  p += length < kNameColumns ? kNameColumns - length : 0;
-  out.commit(put(p, " : "));
+  out.commit(put_head_at(out.room(kHeadRoom + name.size()), depth, variant,
+                         name, renamed));
 }
 
-// "array [0..", the upper bound `count` - 1 or `bound`, and "] of ".
+// "array [0..", the upper bound `count` - 1 or `bound`, and "] of ", put
+// at `p` with kDimensionRoom bytes past the bound's length there. Returns
+// its end.
+char* put_dimension_at(char* p, long count, const std::string* bound) {
+  p = put(p, "array [0..");
+  p = bound ? put(p, *bound) : put_number(p, count - 1);
+  return put(p, "] of ");
+}
+
+// The same, for a bound of any length.
 template <class Out>
 void put_dimension(long count, const std::string* bound, Out& out) {
-  constexpr size_t kFixed = 10 + kNumberRoom + 5;
-  if (bound == nullptr || bound->size() <= kMaxRoom - kFixed) {
-    char* p = put(out.room(kFixed + (bound ? bound->size() : 0)), "array [0..");
-    p = bound ? put(p, *bound) : put_number(p, count - 1);
-    out.commit(put(p, "] of "));
+  if (bound == nullptr || bound->size() <= kMaxRoom - kDimensionRoom) {
+    out.commit(put_dimension_at(
+        out.room(kDimensionRoom + (bound ? bound->size() : 0)), count, bound));
     return;
   }
   add(out, "array [0..");
@@ -645,7 +679,7 @@ struct Decimal {
 // The name the unit gives an entry C leaves unnamed, made in place:
 // "_pad1", "_bits2", "_union3", "_struct4"; empty for a member C names.
 struct FillerName {
-  explicit FillerName(const RecordItem& item) {
+  explicit FillerName(const RecordItemView& item) {
     if (!item.name.empty() || item.ordinal == 0) return;
     make(item.kind == RecordItem::kPad    ? "_pad"
          : item.kind == RecordItem::kBits ? "_bits"
@@ -666,25 +700,28 @@ struct FillerName {
 
 // The name the unit writes for `item` before any '_' Pascal asks for: its
 // C name, or the filler name made in `filler`.
-std::string_view written_name(const RecordItem& item, const FillerName& filler) {
-  return item.name.empty() ? filler.view() : std::string_view(item.name);
+std::string_view written_name(const RecordItemView& item,
+                              const FillerName& filler) {
+  return item.name.empty() ? filler.view() : item.name;
 }
 
 // Whether the field `item` is written with a '_' before its name in a
 // unit for `dialect`: only a member C names is, when its name clashes.
-bool renamed_in(const RecordItem& item, PascalDialect dialect) {
+bool renamed_in(const RecordItemView& item, PascalDialect dialect) {
   return item.kind == RecordItem::kField && item.named_in_c &&
          renamed_for(name_clash(item.name), dialect);
 }
 
 }  // namespace
 
-std::string pascal_field_name(const RecordItem& item, PascalDialect dialect) {
+std::string pascal_field_name(const RecordItemView& item, PascalDialect dialect) {
   if (item.name.empty()) return filler_name(item);
-  return renamed_in(item, dialect) ? "_" + item.name : item.name;
+  std::string name;
+  if (renamed_in(item, dialect)) name += '_';
+  return name.append(item.name);
 }
 
-std::string filler_name(const RecordItem& item) {
+std::string filler_name(const RecordItemView& item) {
   FillerName name(item);
   return std::string(name.view());
 }
@@ -724,7 +761,7 @@ bool PascalNames::may_be_field_name(std::string_view name) const {
          (field_filter_[b / 64] >> (b % 64) & 1);
 }
 
-void PascalNames::member_declared(const Token& at, const std::string& name) {
+void PascalNames::member_declared(const Token& at, std::string_view name) {
   if (name.empty()) return;
   // A count after it that names a macro of this name, in any case, is
   // written out: Pascal would take the field for the constant.
@@ -735,9 +772,14 @@ void PascalNames::member_declared(const Token& at, const std::string& name) {
   if (clash == NameClash::kNone) return;
   // Marked whatever the dialect, so that the mark holds for any.
   clashing_names_[length_slot(name)] |= letter_bit(name[0]);
-  if (!renamed_for(clash, dialect)) return;
-  const std::string renamed = quoted("_" + name);
-  if (clash == NameClash::kFiller)
+  if (renamed_for(clash, dialect))
+    note_renamed(at, name, clash == NameClash::kFiller);
+}
+
+void PascalNames::note_renamed(const Token& at, std::string_view name,
+                               bool filler) const {
+  const std::string renamed = quoted(std::string("_").append(name));
+  if (filler)
     warn_(at.file, at.line,
           joined({"field ", quoted(name), " is written as ", renamed,
                   ": names of that form are kept for the unit's padding, "
@@ -779,8 +821,16 @@ std::string pointer_warning(std::string_view who, const Type& type) {
 
 }  // namespace
 
-void PascalNames::member_type(const Token& at, const std::string& name,
+void PascalNames::member_type(const Token& at, std::string_view name,
                               const Type& type) {
+  // Most members are of a type Pascal has: told apart before any text.
+  if (type.kind == TypeKind::kUnknown || type.kind == TypeKind::kPointer ||
+      type.kind == TypeKind::kOpaque)
+    note_member_type(at, name, type);
+}
+
+void PascalNames::note_member_type(const Token& at, std::string_view name,
+                                   const Type& type) const {
   switch (type.kind) {
     case TypeKind::kUnknown: {
       const std::string c_name = quoted(type.c_name);
@@ -986,15 +1036,22 @@ struct Spelling {
 // member_declared found. A name that no clashing name has the length and
 // first letter of is not looked at again, as most are not; nor is an
 // empty one, whose slot has no bits.
-inline bool renamed(const RecordItem& item, const Spelling& spelling) {
+inline bool renamed(const RecordItemView& item, const Spelling& spelling) {
   return (spelling.clashing_names[length_slot(item.name)] &
           letter_bit(item.name[0])) &&
          renamed_in(item, spelling.dialect);
 }
 
 template <class Out>
-void put_item(const RecordItem& item, int depth, int variant,
+void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out);
+
+// The upper bound of the array `type` as the unit spells it, or null when
+// it is written as its number.
+const std::string* bound_of(const Type& type, const Spelling& spelling) {
+  return type.count_spelling == 0 ? nullptr
+                                  : spelling.bounds[type.count_spelling - 1];
+}
 
 // The Pascal text of a type that is no array: a record, spelled out or by
 // its name, or the bytes, pointer or unknown name that stands for a type.
@@ -1050,21 +1107,49 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
               const Spelling& spelling, Out& out) {
   const Type* t = &outer;
   for (; t->kind == TypeKind::kArray; t = t->element.get())
-    put_dimension(t->count,
-                  t->count_spelling == 0
-                      ? nullptr
-                      : spelling.bounds[t->count_spelling - 1],
-                  out);
+    put_dimension(t->count, bound_of(*t, spelling), out);
   if (!put_scalar(*t, spelling, out))
     put_element(*t, depth, named, spelling, out);
 }
 
+// The field line of a member C names whose type is a scalar of the
+// table, or arrays of one, put in one room: most lines are such. False,
+// with nothing put, for any other line, or one too long or too deep for
+// the room.
 template <class Out>
-void put_item(const RecordItem& item, int depth, int variant,
+bool put_field_line(const RecordItemView& item, int depth, int variant,
+                    const Spelling& spelling, Out& out) {
+  if (item.name.empty() || depth > int(kTabs.size())) return false;
+  size_t room = kHeadRoom + item.name.size() + sizeof ScalarPiece::text + 4;
+  const Type* t = item.type;
+  for (; t->kind == TypeKind::kArray; t = t->element.get()) {
+    const std::string* bound = bound_of(*t, spelling);
+    room += kDimensionRoom + (bound ? bound->size() : 0);
+  }
+  if (t->kind != TypeKind::kScalar || room > kMaxRoom) return false;
+  const ScalarPiece& piece = spelling.scalars[size_t(t->scalar)];
+  if (piece.size == 0) return false;
+  char* p = put_head_at(out.room(room), depth, variant, item.name,
+                        renamed(item, spelling));
+  for (t = item.type; t->kind == TypeKind::kArray; t = t->element.get())
+    p = put_dimension_at(p, t->count, bound_of(*t, spelling));
+  std::memcpy(p, piece.text, sizeof piece.text);
+  p += piece.size;
+  *p = ')';
+  p += variant >= 0;
+  out.commit(put(p, ";\r\n"));
+  return true;
+}
+
+template <class Out>
+void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
+  if (item.kind == RecordItem::kField &&
+      put_field_line(item, depth, variant, spelling, out))
+    return;
   const FillerName filler(item);
   const bool unnamed = item.name.empty();
-  put_head(depth, variant, unnamed ? filler.view() : std::string_view(item.name),
+  put_head(depth, variant, unnamed ? filler.view() : item.name,
            !unnamed && renamed(item, spelling), out);
   switch (item.kind) {
     case RecordItem::kField:
@@ -1138,16 +1223,16 @@ void PascalNames::write_type(const Type& type, int depth, PascalText& out,
            spelling_of(dialect, bounds_, clashing_names_.data()), out);
 }
 
-void PascalNames::write_item(const RecordItem& item, int depth, int variant,
-                             std::string& out,
+void PascalNames::write_item(const RecordItemView& item, int depth,
+                             int variant, std::string& out,
                              const RecordNames* named) const {
   Appender appender(out);
   put_item(item, depth, variant, named,
            spelling_of(dialect, bounds_, clashing_names_.data()), appender);
 }
 
-void PascalNames::write_item(const RecordItem& item, int depth, int variant,
-                             PascalText& out,
+void PascalNames::write_item(const RecordItemView& item, int depth,
+                             int variant, PascalText& out,
                              const RecordNames* named) const {
   put_item(item, depth, variant, named,
            spelling_of(dialect, bounds_, clashing_names_.data()), out);

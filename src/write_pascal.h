@@ -81,7 +81,7 @@ struct PascalConst {
 
 /// The Pascal name of the field `item`: its C name, with a '_' before it
 /// when Pascal or the unit's own names would take it.
-std::string pascal_field_name(const RecordItem& item,
+std::string pascal_field_name(const RecordItemView& item,
                               PascalDialect dialect = PascalDialect::kTurbo);
 
 /// The text of a unit as it is written, gathered to be written out a large
@@ -127,7 +127,7 @@ class PascalText {
 /// The name the unit gives an entry that C leaves unnamed: "_pad1",
 /// "_bits2", "_union3", "_struct4", by its kind and number; empty for a
 /// member C names.
-std::string filler_name(const RecordItem& item);
+std::string filler_name(const RecordItemView& item);
 
 /// Returns true when `name` has the form of a name the unit gives to
 /// padding, bit-field units and unnamed members ("_pad1", "_bits2",
@@ -162,12 +162,12 @@ class PascalNames : public DeclarationListener {
   /// warns when it is; a macro of that name in any case is no longer
   /// written as its constant in later counts, since Pascal would take the
   /// field for the constant.
-  void member_declared(const Token& at, const std::string& name) override;
+  void member_declared(const Token& at, std::string_view name) override;
 
   /// Warns of how the member `name` of `type` is written when Pascal has no
   /// type of its own for it: a pointer, an unknown name, a type of C that
   /// Turbo Pascal lacks.
-  void member_type(const Token& at, const std::string& name,
+  void member_type(const Token& at, std::string_view name,
                    const Type& type) override;
 
   /// Warns that the anonymous `type` is written as the field `name`, and
@@ -215,11 +215,11 @@ class PascalNames : public DeclarationListener {
   /// record. A member C names is written with a '_' before its name when
   /// member_declared found that Pascal or the unit would take the name:
   /// each member is declared before it is written.
-  void write_item(const RecordItem& item, int depth, int variant,
+  void write_item(const RecordItemView& item, int depth, int variant,
                   std::string& out, const RecordNames* named = nullptr) const;
   /// The same, written straight into the unit's text: a field line costs
   /// one copy of its bytes.
-  void write_item(const RecordItem& item, int depth, int variant,
+  void write_item(const RecordItemView& item, int depth, int variant,
                   PascalText& out, const RecordNames* named = nullptr) const;
 
   /// Appends the Pascal text of `type` as it stands after "name : ", at
@@ -234,6 +234,15 @@ class PascalNames : public DeclarationListener {
   /// The name to write for a macro's whole expansion, making its constant;
   /// "" to write the expansion out.
   std::string macro_name(const Macro& m);
+
+  /// Warns that the member `name` is written with a '_' before it, as a
+  /// name of the form of the unit's fillers when `filler`, else as a
+  /// reserved word.
+  void note_renamed(const Token& at, std::string_view name, bool filler) const;
+  /// Warns of how the member `name` of `type`, a pointer, an unknown name
+  /// or a type of C that Turbo Pascal lacks, is written.
+  void note_member_type(const Token& at, std::string_view name,
+                        const Type& type) const;
 
   /// True when a field of the name `name`, in any case, may have been
   /// declared: false only when none was.

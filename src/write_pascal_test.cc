@@ -260,6 +260,40 @@ TEST(WritePascal, FieldLineOfDeepNestingAndLongName) {
   }
 }
 
+// A field line of arrays is put in one room when it fits: around the
+// most that does, with the dimensions, a variant's number and a type
+// whose name is no scalar's, each line is whole and the same either way.
+TEST(WritePascal, FieldLinesAroundTheRoomOfOneLine) {
+  std::istringstream header("");
+  Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string, WarningKind, bool) {});
+  RecordItem item;
+  item.named_in_c = true;
+  for (const char* element : {"char", "long long"}) {
+    TypeRef type = std::string(element) == "char" ? type_of({"char"})
+                                                  : type_of({"long", "long"});
+    std::string want = element == std::string("char") ? "char"
+                                                      : "array [0..7] of byte";
+    for (long count : {1L, 30000L, 9L}) {
+      type = array_type(type, count, 0);
+      want = "array [0.." + std::to_string(count - 1) + "] of " + want;
+      for (size_t length = 850; length <= 1010; length += 8) {
+        item.type = type;
+        item.name = std::string(length, 'n');
+        for (const int depth : {1, 16}) {
+          const std::string tabs(size_t(depth), '\t');
+          EXPECT_EQ(field_line(pascal, item, depth, -1),
+                    tabs + item.name + " : " + want + ";\r\n")
+              << length;
+          EXPECT_EQ(field_line(pascal, item, depth, 12),
+                    tabs + "12: (" + item.name + " : " + want + ");\r\n")
+              << length;
+        }
+      }
+    }
+  }
+}
+
 // A record nested in a field, holding a union, a bit-field unit and
 // padding, spelled for each dialect.
 TEST(WritePascal, NestedRecordsInEachDialect) {
