@@ -1028,6 +1028,38 @@ TEST(ConvertHeader, TokensLookedAtStayWhileTheReaderLooksAhead) {
       << got.warnings[1];
 }
 
+// A member's name is read before what follows it, and its line is kept
+// only for so many lines of code. Spread over more, each declarator still
+// names its member: the name's line is the last of the header's first
+// piece of 64 KiB read, and its declarator goes on past the next, by when
+// the first is given back (a name still read there is what the sanitizer
+// build reports).
+TEST(ConvertHeader, NamesOfDeclaratorsOverManyLines) {
+  const std::string line_end = " /*" + std::string(290, '.') + "*/\n";
+  std::string dimensions, parameters;
+  for (int i = 0; i < 250; ++i) {
+    dimensions += "[1]" + line_end;
+    parameters += "int," + line_end;
+  }
+  for (const auto& [declarator, expected] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"char spread\n" + dimensions + ";", "spread : "},
+           {"int called(\n" + parameters + "int);", "'called' is a function"},
+           {"char wide\n" + dimensions + ": 3;", "'wide'"}}) {
+    // The comment puts the declarator's first line at the end of the
+    // first 64 KiB.
+    const size_t head = std::string("struct _cfg\n{\n").size();
+    const std::string first_line = declarator.substr(0, declarator.find('\n') + 1);
+    const std::string before =
+        "/*" + std::string(65536 - 8 - head - first_line.size(), '.') + "*/\n";
+    const Converted got = body(declarator, before);
+    std::string all;
+    for (const std::string& l : got.lines) all += l + "\n";
+    for (const std::string& w : got.warnings) all += w + "\n";
+    EXPECT_NE(all.find(expected), std::string::npos) << all.substr(0, 300);
+  }
+}
+
 TEST(ConvertHeader, MalformedMembersWarnAndWriteNothing) {
   struct {
     const char* member;

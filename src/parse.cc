@@ -120,7 +120,8 @@ class DeclParser::Lent {
 
  private:
   static void clear(Declarator& d) {
-    d.name.clear();
+    d.name = {};
+    d.owned_name.clear();
     d.derivations.clear();
     d.bad_count = false;
   }
@@ -810,13 +811,16 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
 }
 
 void DeclParser::take_name(Declarator& d) {
-  // Appending to the name the buffer's lender cleared costs less than
-  // assigning it.
-  const std::string_view name = take().text;
-  if (d.name.empty())
-    d.name.append(name);
-  else
-    d.name.assign(name);
+  d.name = take().text;
+  d.name_lines = pp.lines_of_code();
+}
+
+void DeclParser::keep_name(Declarator& d) {
+  if (d.name.empty() || d.name.data() == d.owned_name.data() ||
+      pp.lines_of_code() == d.name_lines)
+    return;
+  d.owned_name.assign(d.name);
+  d.name = d.owned_name;
 }
 
 // pointer = ("far" | "near" | qualifier)* "*"
@@ -882,6 +886,8 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
       // At file scope a call is expanded here too: int f PROTO((int));
       const Macro* call = at_file_scope() ? file_scope_call() : nullptr;
       if (!call) return true;
+      d.name_lines = ~uint64_t(0);  // the call may be read over many lines
+      keep_name(d);
       expand_macro_call(*call);
       continue;
     }
@@ -896,9 +902,15 @@ bool DeclParser::parse_declarator_suffix(Declarator& d,
   Derivation step;
   if (at('[')) {
     step.kind = Derivation::kArray;
-    if (!parse_count(step, d.name.empty() ? member : d.name, d.bad_count))
-      return false;
+    // The count's lines are kept while it is read; what it read ahead of
+    // the name's line is counted once it is read.
+    const bool ok = parse_count(step, d.name.empty() ? member : d.name, d.bad_count);
+    keep_name(d);
+    if (!ok) return false;
   } else {
+    // A parameter list may be read over many lines, none of them kept.
+    d.name_lines = ~uint64_t(0);
+    keep_name(d);
     int level = 0;
     for (const Token* p; (p = peek());) {
       if (is(*p, "(")) ++level;
@@ -1601,9 +1613,9 @@ void DeclParser::define_typedef(const Token& at, const Declarator& d,
                                 const TypeRef& type) {
   const TypeRef table = table_type(d.name);
   if (table && type->size >= 0 && type->size != table->size && listener)
-    listener->table_name_resized(at, d.name, *type, *table);
-  typedefs[d.name] = type;
+    listener->table_name_resized(at, std::string(d.name), *type, *table);
+  typedefs[std::string(d.name)] = type;
   if (type->kind == TypeKind::kRecord ||
       (type->kind == TypeKind::kUnknown && !type->tag.empty()))
-    record_names.push_back({d.name, type, false, at.file, at.line});
+    record_names.push_back({std::string(d.name), type, false, at.file, at.line});
 }

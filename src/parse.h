@@ -42,7 +42,12 @@ struct Derivation {
 
 /// One declarator: a name and what it is.
 struct Declarator {
-  std::string name;                     ///< empty for an abstract one
+  /// Empty for an abstract one. A view of the name's token, whose line is
+  /// kept for a while yet, or of `owned_name` once the reader goes on to
+  /// further lines before the declarator ends.
+  std::string_view name;
+  std::string owned_name;
+  uint64_t name_lines = 0;  ///< the lines of code read when it was named
   std::vector<Derivation> derivations;  ///< from the name outwards
   bool bad_count = false;  ///< an array count that cannot be written
 };
@@ -194,6 +199,10 @@ struct DeclParser {
                         std::string_view member);
   /// Takes the name of the declarator `d`, which is next.
   void take_name(Declarator& d);
+  /// Gives the name of `d` a copy of its own once lines of code after its
+  /// own have been read: before what follows may read on past the lines
+  /// that are kept.
+  void keep_name(Declarator& d);
   /// Reads the pointers before a direct declarator, in the order written.
   void parse_pointers(Declarator& d, Distance distance);
   /// Reads a name or a parenthesized declarator, then the suffixes.

@@ -187,6 +187,9 @@ struct Preprocessor : MacroSource {
   /// replacement, or the calls whose tokens may still be read, may hold.
   bool hand_out_next(const std::vector<Token>& tokens, const Token& at);
 
+  /// The lines of code read so far.
+  uint64_t lines_of_code() const { return code_lines_; }
+
   /// True while the tokens handed out come from an expansion, before the
   /// rest of the line of code.
   bool handing_out_expansion() const { return expanding_; }
