@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <istream>
 #include <new>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -458,10 +456,8 @@ int main(int argc, char** argv) {
   Replacement unit;
   if (int err = begin_replacement(unit_file, unit))
     return fail_to_begin(unit, unit_file, err);
-  FdReadBuf in_buf(in_fd);
-  std::istream in(&in_buf);
-  FdWriteBuf out_buf(unit.fd);
-  std::ostream out(&out_buf);
+  FdReader in(in_fd);
+  FdWriter out(unit.fd);
   std::vector<UnitLayout> layouts;
   // Every include read is noted: no output may take its place.
   const IncludeOpener open_beside = [&run, &read_files](const std::string& name) {
@@ -483,7 +479,7 @@ int main(int argc, char** argv) {
   out.flush();
   close(in_fd);
 
-  if (int status = finish_unit(result, in_buf.error(), out_buf.error(), unit,
+  if (int status = finish_unit(result, in.error(), out.error(), unit,
                                header, unit_file)) {
     abort_replacement(unit);
     return status;
