@@ -274,13 +274,14 @@ void start_output(bool quiet, const std::vector<std::string>& warnings) {
     fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 }
 
-// Why the header open on `fd` cannot be read, or nullptr: it is no file
-// of its own, or the unit or the layout test `test` (null: none) in
-// `test_dir` would take its place; found before anything is converted.
-const char* header_unusable(int fd, const std::string& unit_file,
+// Why the header open on `fd`, whose identity is `header_id`, cannot be
+// read, or nullptr: it is no file of its own, or the unit or the layout
+// test `test` (null: none) in `test_dir` would take its place; found
+// before anything is converted.
+const char* header_unusable(int fd, const std::string& header_id,
+                            const std::string& unit_file,
                             const LayoutTest* test, const std::string& test_dir) {
   if (const char* why = header_refused(fd)) return why;
-  const std::string header_id = identity_of(fd);
   if (header_id.empty()) return nullptr;
   if (identity_of(unit_file) == header_id)
     return "the unit would be written over the header; give another file "
@@ -444,7 +445,8 @@ int main(int argc, char** argv) {
   int in_fd = open_header(header.c_str());
   if (in_fd < 0) return fail(header, strerror(errno));
   std::vector<ReadFile> read_files = {{identity_of(in_fd), header}};
-  if (const char* why = header_unusable(in_fd, unit_file, test, layout_test_dir)) {
+  if (const char* why = header_unusable(in_fd, read_files.front().identity,
+                                        unit_file, test, layout_test_dir)) {
     close(in_fd);
     return fail(header, why);
   }
