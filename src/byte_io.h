@@ -41,14 +41,15 @@ class TextReader final : public ByteReader {
 };
 
 /// Where bytes are read from: a ByteReader, or the block reads of a stream
-/// buffer. A view, copied by value: what it reads must outlive it.
+/// buffer. A view, copied by value: what it reads must outlive it. Made
+/// from either where one is asked for, so callers that have a stream pass
+/// it as it is.
 class ByteSource {
  public:
-  ByteSource(ByteReader& reader)  // NOLINT(runtime/explicit): a view of it
-      : from_(&reader), read_(&read_reader) {}
-  ByteSource(std::streambuf& buffer);  // NOLINT(runtime/explicit)
+  ByteSource(ByteReader& reader) : from_(&reader), read_(&read_reader) {}
+  ByteSource(std::streambuf& buffer);
   /// Reads the buffer of `stream`, whatever its state.
-  ByteSource(std::istream& stream);  // NOLINT(runtime/explicit)
+  ByteSource(std::istream& stream);
 
   /// Reads at most `size` bytes into `into`; returns how many, 0 once
   /// nothing more can be read.
@@ -61,12 +62,12 @@ class ByteSource {
 };
 
 /// Where bytes are written: a ByteWriter or an output stream. A view,
-/// copied by value: what it writes to must outlive it.
+/// copied by value: what it writes to must outlive it; made from either
+/// where one is asked for.
 class ByteSink {
  public:
-  ByteSink(ByteWriter& writer)  // NOLINT(runtime/explicit): a view of it
-      : to_(&writer), write_(&write_writer) {}
-  ByteSink(std::ostream& stream);  // NOLINT(runtime/explicit)
+  ByteSink(ByteWriter& writer) : to_(&writer), write_(&write_writer) {}
+  ByteSink(std::ostream& stream);
 
   /// Writes the `size` bytes at `data`.
   void write(const char* data, size_t size) { write_(to_, data, size); }
