@@ -13,10 +13,10 @@ namespace {
 int write_replacement(const std::string& name, const std::string& text,
                       Replacement& r) {
   if (int err = begin_replacement(name, r)) return err;
-  FdWriteBuf out(r.fd);
-  out.sputn(text.data(), std::streamsize(text.size()));
-  out.pubsync();
-  if (int err = out.error()) {
+  FdWriter out(r.fd);
+  out.write(text.data(), text.size());
+  if (!out.flush()) {
+    const int err = out.error();
     abort_replacement(r);
     return err;
   }

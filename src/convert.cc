@@ -336,7 +336,7 @@ UnitLayout named_layout(const std::string& name, const std::string& asked,
 // end; what is known only later is put in place by the caller.
 struct UnitText {
   static constexpr size_t kFlushSize = 1 << 18;
-  std::ostream& out;
+  ByteSink out;
   const PascalNames& pascal;
   UnitLayout* report;  // the fields of the record written as it is read
   bool declares_znnp_late;  // a head that declares znnp only when used
@@ -382,7 +382,7 @@ struct UnitText {
 // header is read, then written.
 class Conversion {
  public:
-  Conversion(std::istream& in, std::ostream& out, const WarningSink& warn,
+  Conversion(ByteSource in, ByteSink out, const WarningSink& warn,
              const IncludeOpener& open_include,
              const CompilerSettings& compiler, const UnitNames& names,
              std::vector<UnitLayout>* layouts,
@@ -444,7 +444,7 @@ Preprocessor& begun(Preprocessor& pp, const std::string& header_identity,
   return pp;
 }
 
-Conversion::Conversion(std::istream& in, std::ostream& out,
+Conversion::Conversion(ByteSource in, ByteSink out,
                        const WarningSink& warn,
                        const IncludeOpener& open_include,
                        const CompilerSettings& compiler, const UnitNames& names,
@@ -457,7 +457,7 @@ Conversion::Conversion(std::istream& in, std::ostream& out,
       layouts_(layouts),
       report_(layouts && streamed_ ? &layouts->emplace_back() : nullptr),
       diagnostics_(warn, true),
-      pp_(*in.rdbuf(), open_include, diagnostics_),
+      pp_(in, open_include, diagnostics_),
       parser_(begun(pp_, header_identity, compiler)),
       pascal_(pp_, &parser_.sizeof_type(), warn_into(diagnostics_)),
       unit_{out, pascal_, report_, !fixed_head_} {
@@ -614,7 +614,7 @@ ConvertResult Conversion::end() {
 
 }  // namespace
 
-ConvertResult convert_header(std::istream& in, std::ostream& out,
+ConvertResult convert_header(ByteSource in, ByteSink out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include,
                              const CompilerSettings& compiler,

@@ -5,13 +5,12 @@
 #ifndef TOVIMAR_CONVERT_H_
 #define TOVIMAR_CONVERT_H_
 
-#include <istream>
 #include <map>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "byte_io.h"
 #include "compiler_settings.h"
 #include "preprocess.h"
 #include "unit_names.h"
@@ -82,7 +81,8 @@ struct UnitLayout {
 };
 
 /// Reads the header from `in` and writes the whole unit `names.unit` to
-/// `out`, all but the late head, which is returned.
+/// `out`, all but the late head, which is returned. Either may be a
+/// stream.
 /// Without records in `names`: finds struct _cfg and writes it as it is
 /// read (the counts that the late head needs are read after the head is
 /// written), holding the macro table, typedefs and the nested block being
@@ -101,7 +101,7 @@ struct UnitLayout {
 /// `header_identity` is the header's as the opener gives an include's, so
 /// that a header that includes itself is known by #pragma once; empty
 /// when it cannot be included.
-ConvertResult convert_header(std::istream& in, std::ostream& out,
+ConvertResult convert_header(ByteSource in, ByteSink out,
                              const WarningSink& warn,
                              const IncludeOpener& open_include = nullptr,
                              const CompilerSettings& compiler = {},

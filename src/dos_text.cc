@@ -46,7 +46,7 @@ void ChunkKeeper::release_retired(uint64_t first_kept) {
   retired_.erase(retired_.begin(), retired_.begin() + long(n));
 }
 
-DosLineReader::DosLineReader(std::streambuf& input, ChunkKeeper* chunk_keeper,
+DosLineReader::DosLineReader(ByteSource input, ChunkKeeper* chunk_keeper,
                              std::string_view watched_bytes)
     : in(input), keeper(chunk_keeper) {
   for (char c : watched_bytes)
@@ -85,12 +85,12 @@ bool refill(DosLineReader& r) {
   } else if (!r.buffer) {
     r.buffer.reset(new char[kChunk + 1]);
   }
-  const std::streamsize got = r.in.sgetn(r.buffer.get(), kChunk);
-  if (got <= 0) {
+  const size_t got = r.in.read(r.buffer.get(), kChunk);
+  if (got == 0) {
     r.input_done = true;
     return false;
   }
-  r.size = size_t(got);
+  r.size = got;
   if (const void* z = std::memchr(r.buffer.get(), 0x1a, r.size)) {
     r.size = size_t(static_cast<const char*>(z) - r.buffer.get());
     r.input_done = true;

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "byte_io.h"
 
 /// Keeps the chunks that readers are done with for as long as lines
 /// viewed in them may still be in use, and lends their buffers out again
@@ -53,10 +54,9 @@ class ChunkKeeper {
   std::vector<std::unique_ptr<char[]>> free_;
 };
 
-/// Reads lines of DOS text from a stream buffer in chunks, one whole line
+/// Reads lines of DOS text from a source of bytes in chunks, one whole line
 /// at a time; holds one chunk plus the current line, whatever the input
-/// size. Only the buffer's block reads are used: no stream, and so no
-/// locale, is needed to read. Tells of each line whether it may hold one
+/// size. Tells of each line whether it may hold one
 /// of a few bytes its owner watches for, found in one pass over each
 /// chunk, not line by line.
 struct DosLineReader {
@@ -65,12 +65,12 @@ struct DosLineReader {
 
   /// Reads `input`; with a keeper, lines that lie in a chunk are viewed
   /// there. Watches for the bytes of `watched`, at most kMostWatched.
-  explicit DosLineReader(std::streambuf& input, ChunkKeeper* chunk_keeper = nullptr,
+  explicit DosLineReader(ByteSource input, ChunkKeeper* chunk_keeper = nullptr,
                          std::string_view watched = {});
   ~DosLineReader();
   DosLineReader(const DosLineReader&) = delete;
   DosLineReader& operator=(const DosLineReader&) = delete;
-  std::streambuf& in;
+  ByteSource in;
   /// Takes each chunk once it is read through, so that lines viewed in it
   /// stay valid; without one, the buffer is read over.
   ChunkKeeper* keeper;
@@ -80,7 +80,7 @@ struct DosLineReader {
   uint64_t kept_when_taken = 0;    ///< the keeper's lines_kept at its take
   size_t size = 0;                 ///< bytes `buffer` holds
   size_t pos = 0;                  ///< start of the next line in `buffer`
-  bool input_done = false;         ///< the stream ended or a Ctrl-Z was read
+  bool input_done = false;         ///< the input ended or a Ctrl-Z was read
   /// The line read last lies in the chunk: it stays valid while the
   /// chunk does, not only until the next read.
   bool line_in_chunk = false;

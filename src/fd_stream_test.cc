@@ -1,7 +1,7 @@
 // Copyright 2026 The tovimar Authors.
-// The stream buffers over file descriptors: every way of reading gives
-// the file's bytes, every mix of piece sizes writes them, and an error
-// is kept.
+// Reading and writing file descriptors: reads of every size give the
+// file's bytes, every mix of piece sizes writes them, and an error is
+// kept.
 
 #include "fd_stream.h"
 
@@ -50,61 +50,59 @@ std::string contents(int fd) {
   }
 }
 
-// Reads the whole of `buf`: pieces of `block` bytes by sgetn, or byte by
-// byte by sbumpc when `block` is 0; `first` bytes are taken byte by byte
-// before the blocks, so the buffered bytes must come first.
-std::string read_all(FdReadBuf& buf, size_t block, size_t first) {
+// Reads the whole of `reader` in pieces of `block` bytes.
+std::string read_all(FdReader& reader, size_t block) {
   std::string s;
-  for (size_t i = 0; i < first || block == 0; ++i) {
-    const int c = buf.sbumpc();
-    if (c == std::char_traits<char>::eof()) return s;
-    s += char(c);
-  }
   std::vector<char> piece(block);
   for (;;) {
-    const std::streamsize got = buf.sgetn(piece.data(), std::streamsize(block));
-    s.append(piece.data(), size_t(got));
-    if (got < std::streamsize(block)) return s;
+    const size_t got = reader.read(piece.data(), block);
+    s.append(piece.data(), got);
+    if (got == 0) return s;
   }
 }
 
-TEST(FdReadBuf, EveryWayOfReadingGivesTheFilesBytes) {
+TEST(FdReader, ReadsInPiecesOfEverySizeGiveTheFilesBytes) {
   const std::string bytes = sample_bytes();
   TempFile file;
   ASSERT_NE(file.file, nullptr);
   ASSERT_EQ(write(file.fd(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  struct Way {
-    size_t block, first;
-  };
-  for (const Way way : std::vector<Way>{{0, 0},
-                                        {1, 0},
-                                        {7, 0},
-                                        {1 << 16, 0},
-                                        {1 << 20, 0},
-                                        {1 << 16, 1},
-                                        {1000, 70000}}) {
+  for (size_t block : {size_t(1), size_t(7), size_t(1) << 16, size_t(1) << 20}) {
     ASSERT_EQ(lseek(file.fd(), 0, SEEK_SET), 0);
-    FdReadBuf buf(file.fd());
-    EXPECT_EQ(read_all(buf, way.block, way.first), bytes)
-        << "blocks of " << way.block << " after " << way.first << " bytes";
-    EXPECT_EQ(buf.error(), 0);
+    FdReader reader(file.fd());
+    EXPECT_EQ(read_all(reader, block), bytes) << "blocks of " << block;
+    EXPECT_EQ(reader.error(), 0);
   }
 }
 
-TEST(FdReadBuf, KeepsTheReadErrorAndEndsTheStream) {
-  TempFile file;
-  ASSERT_NE(file.file, nullptr);
+TEST(FdReader, FillsTheBlockAskedForUntilTheFileEnds) {
+  // A pipe gives what was written so far: the reader reads on until the
+  // block is full, as the reader of lines expects of a file.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "abc", 3), 3);
+  ASSERT_EQ(write(ends[1], "defg", 4), 4);
+  close(ends[1]);
+  FdReader reader(ends[0]);
+  char block[16];
+  EXPECT_EQ(reader.read(block, sizeof block), 7u);
+  EXPECT_EQ(std::string(block, 7), "abcdefg");
+  EXPECT_EQ(reader.read(block, sizeof block), 0u);
+  close(ends[0]);
+}
+
+TEST(FdReader, KeepsTheReadErrorAndReadsNothingMore) {
   const int write_only = open("/dev/null", O_WRONLY);
   ASSERT_GE(write_only, 0);
-  for (size_t block : {size_t(0), size_t(100)}) {
-    FdReadBuf buf(write_only);
-    EXPECT_EQ(read_all(buf, block, 0), "") << block;
-    EXPECT_EQ(buf.error(), EBADF) << block;
-  }
+  FdReader reader(write_only);
+  char block[100];
+  EXPECT_EQ(reader.read(block, sizeof block), 0u);
+  EXPECT_EQ(reader.error(), EBADF);
+  EXPECT_EQ(reader.read(block, sizeof block), 0u);
+  EXPECT_EQ(reader.error(), EBADF);
   close(write_only);
 }
 
-TEST(FdWriteBuf, EveryMixOfPieceSizesWritesTheBytes) {
+TEST(FdWriter, EveryMixOfPieceSizesWritesTheBytes) {
   const std::string bytes = sample_bytes();
   // Small pieces are gathered until the buffer is full, pieces of a
   // quarter of the buffer and more go straight through: each, and both
@@ -117,32 +115,31 @@ TEST(FdWriteBuf, EveryMixOfPieceSizesWritesTheBytes) {
                                         {65535, 2}}) {
     TempFile file;
     ASSERT_NE(file.file, nullptr);
-    FdWriteBuf buf(file.fd());
+    FdWriter writer(file.fd());
     size_t done = 0;
     for (size_t i = 0; done < bytes.size(); ++i) {
       const size_t n = std::min(sizes[i % sizes.size()], bytes.size() - done);
-      if (n == 1)
-        buf.sputc(bytes[done]);
-      else
-        buf.sputn(bytes.data() + done, std::streamsize(n));
+      writer.write(bytes.data() + done, n);
       done += n;
     }
-    EXPECT_EQ(buf.pubsync(), 0);
-    EXPECT_EQ(buf.error(), 0);
+    EXPECT_TRUE(writer.flush());
+    EXPECT_EQ(writer.error(), 0);
     EXPECT_EQ(contents(file.fd()), bytes) << "pieces of " << sizes[0];
   }
 }
 
-TEST(FdWriteBuf, KeepsTheWriteErrorAndWritesNothingMore) {
+TEST(FdWriter, KeepsTheWriteErrorAndWritesNothingMore) {
   const int read_only = open("/dev/null", O_RDONLY);
   ASSERT_GE(read_only, 0);
-  FdWriteBuf buf(read_only);
-  EXPECT_EQ(buf.sputn("small", 5), 5);  // gathered: no write yet
-  EXPECT_EQ(buf.pubsync(), -1);
-  EXPECT_EQ(buf.error(), EBADF);
+  FdWriter writer(read_only);
+  writer.write("small", 5);  // gathered: no write yet
+  EXPECT_EQ(writer.error(), 0);
+  EXPECT_FALSE(writer.flush());
+  EXPECT_EQ(writer.error(), EBADF);
   const std::string large(1 << 16, 'x');
-  EXPECT_EQ(buf.sputn(large.data(), std::streamsize(large.size())), 0);
-  EXPECT_EQ(buf.error(), EBADF);
+  writer.write(large.data(), large.size());
+  EXPECT_FALSE(writer.flush());
+  EXPECT_EQ(writer.error(), EBADF);
   close(read_only);
 }
 

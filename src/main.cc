@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <istream>
 #include <new>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -276,13 +274,14 @@ void start_output(bool quiet, const std::vector<std::string>& warnings) {
     fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 }
 
-// Why the header open on `fd` cannot be read, or nullptr: it is no file
-// of its own, or the unit or the layout test `test` (null: none) in
-// `test_dir` would take its place; found before anything is converted.
-const char* header_unusable(int fd, const std::string& unit_file,
+// Why the header open on `fd`, whose identity is `header_id`, cannot be
+// read, or nullptr: it is no file of its own, or the unit or the layout
+// test `test` (null: none) in `test_dir` would take its place; found
+// before anything is converted.
+const char* header_unusable(int fd, const std::string& header_id,
+                            const std::string& unit_file,
                             const LayoutTest* test, const std::string& test_dir) {
   if (const char* why = header_refused(fd)) return why;
-  const std::string header_id = identity_of(fd);
   if (header_id.empty()) return nullptr;
   if (identity_of(unit_file) == header_id)
     return "the unit would be written over the header; give another file "
@@ -446,7 +445,8 @@ int main(int argc, char** argv) {
   int in_fd = open_header(header.c_str());
   if (in_fd < 0) return fail(header, strerror(errno));
   std::vector<ReadFile> read_files = {{identity_of(in_fd), header}};
-  if (const char* why = header_unusable(in_fd, unit_file, test, layout_test_dir)) {
+  if (const char* why = header_unusable(in_fd, read_files.front().identity,
+                                        unit_file, test, layout_test_dir)) {
     close(in_fd);
     return fail(header, why);
   }
@@ -458,10 +458,8 @@ int main(int argc, char** argv) {
   Replacement unit;
   if (int err = begin_replacement(unit_file, unit))
     return fail_to_begin(unit, unit_file, err);
-  FdReadBuf in_buf(in_fd);
-  std::istream in(&in_buf);
-  FdWriteBuf out_buf(unit.fd);
-  std::ostream out(&out_buf);
+  FdReader in(in_fd);
+  FdWriter out(unit.fd);
   std::vector<UnitLayout> layouts;
   // Every include read is noted: no output may take its place.
   const IncludeOpener open_beside = [&run, &read_files](const std::string& name) {
@@ -483,7 +481,7 @@ int main(int argc, char** argv) {
   out.flush();
   close(in_fd);
 
-  if (int status = finish_unit(result, in_buf.error(), out_buf.error(), unit,
+  if (int status = finish_unit(result, in.error(), out.error(), unit,
                                header, unit_file)) {
     abort_replacement(unit);
     return status;

@@ -943,22 +943,48 @@ TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
   return t;
 }
 
-TypeRef DeclParser::array_of(const TypeRef& element, long count,
-                             uint32_t spelling) {
-  if (array_cache_.empty()) array_cache_.resize(kArrayCache);
-  const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(element.get())) ^
+inline size_t DeclParser::array_slot(const Type* element, long count,
+                                     uint32_t spelling) const {
+  const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(element)) ^
                         uint64_t(count) * 0x9E3779B97F4A7C15u) +
                        spelling;
-  const size_t slot = size_t((key * 0xBF58476D1CE4E5B9u) >> 52) % kArrayCache;
-  ArrayEntry& e = array_cache_[slot];
-  if (e.type && e.element == element.get() && e.count == count &&
-      e.spelling == spelling)
-    return e.type;
+  return size_t((key * 0xBF58476D1CE4E5B9u) >> (64 - array_cache_bits_));
+}
+
+TypeRef DeclParser::array_of(const TypeRef& element, long count,
+                             uint32_t spelling) {
+  if (!array_cache_.empty()) {
+    const ArrayEntry& e =
+        array_cache_[array_slot(element.get(), count, spelling)];
+    if (e.type && e.element == element.get() && e.count == count &&
+        e.spelling == spelling)
+      return e.type;
+  }
+  return new_array_of(element, count, spelling);
+}
+
+TypeRef DeclParser::new_array_of(const TypeRef& element, long count,
+                                 uint32_t spelling) {
+  if (array_cache_.empty() || (++arrays_made_ > array_cache_.size() / 4 &&
+                               array_cache_.size() < kArrayCache))
+    grow_array_cache();
+  ArrayEntry& e = array_cache_[array_slot(element.get(), count, spelling)];
   e.type = array_type(element, count, spelling);
   e.element = element.get();
   e.count = count;
   e.spelling = spelling;
   return e.type;
+}
+
+void DeclParser::grow_array_cache() {
+  // 64 entries first, then four times as many: the entries are kept.
+  std::vector<ArrayEntry> old = std::move(array_cache_);
+  array_cache_bits_ =
+      old.empty() ? 6 : std::min(array_cache_bits_ + 2, kArrayCacheBits);
+  array_cache_ = std::vector<ArrayEntry>(size_t(1) << array_cache_bits_);
+  for (ArrayEntry& o : old)
+    if (o.type)
+      array_cache_[array_slot(o.element, o.count, o.spelling)] = std::move(o);
 }
 
 // type-name = declaration-specifiers declarator

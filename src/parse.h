@@ -367,8 +367,17 @@ struct DeclParser {
   };
   static constexpr size_t kOneWordTypes = 16;
   OneWordType one_word_types_[kOneWordTypes];
-  static constexpr size_t kArrayCache = 4096;
+  // The cache starts small and grows with the array types made, up to
+  // kArrayCache entries: a header of few arrays makes and destroys few.
+  static constexpr int kArrayCacheBits = 12;
+  static constexpr size_t kArrayCache = size_t(1) << kArrayCacheBits;
   std::vector<ArrayEntry> array_cache_;  // made at the first array
+  int array_cache_bits_ = 0;             // its size, as a power of two
+  size_t arrays_made_ = 0;               // array types made so far
+  size_t array_slot(const Type* element, long count, uint32_t spelling) const;
+  // array_of for a type not in the cache: made, and cached.
+  TypeRef new_array_of(const TypeRef& element, long count, uint32_t spelling);
+  void grow_array_cache();
   int record_depth_ = 0;
   // In the body of the record the unit writes: from the head's '{' on, or
   // in a file-scope record's body read for its own warnings.

@@ -105,8 +105,8 @@ IncludeFile open_include(const std::string& name) {
     return f;
   }
   f.identity = identity(st);
-  auto stream = std::make_unique<FdFileReadBuf>(fd);
-  const FdFileReadBuf* reading = stream.get();
+  auto stream = std::make_unique<FdFileReader>(fd);
+  const FdFileReader* reading = stream.get();
   f.read_error = [reading] {
     return std::string(reading->error() ? strerror(reading->error()) : "");
   };

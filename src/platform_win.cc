@@ -140,6 +140,6 @@ IncludeFile open_include(const std::string& name) {
     return f;
   }
   f.identity = identity(info);
-  f.stream = std::make_unique<FdFileReadBuf>(fd);
+  f.stream = std::make_unique<FdFileReader>(fd);
   return f;
 }

@@ -3,7 +3,6 @@
 #include "preprocess.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "char_class.h"
 #include "expr.h"
@@ -41,40 +40,23 @@ std::string directive_text(const std::vector<Token>& tokens) {
   return s;
 }
 
-// Owns an included file's stream buffer and reads it up to the point where
-// all includes together have given kMaxIncludedBytes: a huge include must
-// not fill memory or time.
-class CappedReadBuf : public std::streambuf {
+// Owns an included file's reader and reads it up to the point where all
+// includes together have given kMaxIncludedBytes: a huge include must not
+// fill memory or time.
+class CappedReader : public ByteReader {
  public:
-  CappedReadBuf(std::unique_ptr<std::streambuf> in, uint64_t& left)
+  CappedReader(std::unique_ptr<ByteReader> in, uint64_t& left)
       : in_(std::move(in)), left_(left) {}
-
- protected:
-  std::streamsize xsgetn(char* s, std::streamsize n) override {
-    std::streamsize done = 0;
-    if (gptr() < egptr() && n > 0) {
-      *s = *gptr();
-      gbump(1);
-      done = 1;
-    }
-    if (left_ == 0 || done == n) return done;
-    const std::streamsize ask =
-        std::streamsize(std::min<uint64_t>(uint64_t(n - done), left_));
-    const std::streamsize got = in_->sgetn(s + done, ask);
-    if (got > 0) left_ -= uint64_t(got);
-    return done + (got > 0 ? got : 0);
-  }
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (xsgetn(&byte_, 1) != 1) return traits_type::eof();
-    setg(&byte_, &byte_, &byte_ + 1);
-    return traits_type::to_int_type(byte_);
+  size_t read(char* into, size_t size) override {
+    if (left_ == 0) return 0;
+    const size_t got = in_->read(into, size_t(std::min<uint64_t>(size, left_)));
+    left_ -= got;
+    return got;
   }
 
  private:
-  std::unique_ptr<std::streambuf> in_;
+  std::unique_ptr<ByteReader> in_;
   uint64_t& left_;
-  char byte_ = 0;
 };
 
 Token number_token(const Token& at, bool value) {
@@ -149,18 +131,18 @@ bool same_replacement(const Macro& a, const Macro& b) {
 
 }  // namespace
 
-Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
+Preprocessor::Preprocessor(ByteSource header, IncludeOpener open,
                            WarningSink warn)
     : Preprocessor(std::make_unique<Diagnostics>(std::move(warn)), header,
                    std::move(open)) {}
 
 Preprocessor::Preprocessor(std::unique_ptr<Diagnostics> own,
-                           std::streambuf& header, IncludeOpener open)
+                           ByteSource header, IncludeOpener open)
     : Preprocessor(header, std::move(open), *own) {
   own_diagnostics_ = std::move(own);
 }
 
-Preprocessor::Preprocessor(std::streambuf& header, IncludeOpener open,
+Preprocessor::Preprocessor(ByteSource header, IncludeOpener open,
                            Diagnostics& diagnostics)
     : opener(std::move(open)),
       include_bytes_left(kMaxIncludedBytes),
@@ -453,8 +435,8 @@ void Preprocessor::predefine(const std::vector<MacroOption>& options) {
   const uint32_t file = file_index("<command line>");
   for (const MacroOption& m : options) {
     if (!m.define) undefined_by_option.insert(m.name);
-    std::stringbuf text(m.define ? "#define " + m.name + " " + m.value + "\n"
-                                 : "#undef " + m.name + "\n");
+    TextReader text(m.define ? "#define " + m.name + " " + m.value + "\n"
+                             : "#undef " + m.name + "\n");
     SourceReader reader(text);
     LogicalLine line;
     if (!read_logical_line(reader, line)) continue;
@@ -1042,8 +1024,8 @@ void Preprocessor::include_file(const Token& at, const std::string& name) {
   }
   if (once_files.count(inc.identity)) return;
   auto f = std::make_unique<OpenFile>();
-  f->owned = std::make_unique<CappedReadBuf>(std::move(inc.stream),
-                                             include_bytes_left);
+  f->owned = std::make_unique<CappedReader>(std::move(inc.stream),
+                                            include_bytes_left);
   f->reader = std::make_unique<SourceReader>(*f->owned, kept_lines.chunks());
   f->file = file_index(name);
   f->cond_base = conds.size();
@@ -1231,7 +1213,7 @@ IncludeOpener includes_from_memory(
       f.error = "No such file or directory";
       return f;
     }
-    f.stream = std::make_unique<std::stringbuf>(it->second);
+    f.stream = std::make_unique<TextReader>(it->second);
     f.identity = name;
     return f;
   };

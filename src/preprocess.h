@@ -10,13 +10,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "byte_io.h"
 #include "compiler_settings.h"
 #include "diagnostics.h"
 #include "expr.h"
@@ -65,7 +65,7 @@ struct PackSetting {
 
 /// An included file as opened for reading.
 struct IncludeFile {
-  std::unique_ptr<std::streambuf> stream;  ///< null when it cannot be read
+  std::unique_ptr<ByteReader> stream;  ///< null when it cannot be read
   std::string identity;  ///< the same for every name of one file
   std::string error;     ///< why it cannot be opened
   /// Once the stream has ended: why it ended before the file did, or "".
@@ -82,7 +82,7 @@ IncludeOpener includes_from_memory(
 
 /// A file being read, with its place.
 struct OpenFile {
-  std::unique_ptr<std::streambuf> owned;  ///< null for the main header
+  std::unique_ptr<ByteReader> owned;  ///< null for the main header
   std::unique_ptr<SourceReader> reader;
   LogicalLine line;
   uint32_t file = 0;        ///< index into Preprocessor::file_names
@@ -117,11 +117,11 @@ struct ExpansionLimits {
 struct Preprocessor : MacroSource {
   /// Reads `header`, opening includes with `opener`; its warnings, and
   /// those of the readers of its tokens, are made in `diagnostics`.
-  Preprocessor(std::streambuf& header, IncludeOpener opener,
+  Preprocessor(ByteSource header, IncludeOpener opener,
                Diagnostics& diagnostics);
   /// Reads `header` with diagnostics of its own, which hand each warning
   /// to `warn` as it is made.
-  Preprocessor(std::streambuf& header, IncludeOpener opener, WarningSink warn);
+  Preprocessor(ByteSource header, IncludeOpener opener, WarningSink warn);
   /// Closes the files before the kept lines go: their readers hand their
   /// chunks to the store of kept lines.
   ~Preprocessor() { files.clear(); }
@@ -359,7 +359,7 @@ struct Preprocessor : MacroSource {
   /// The index of an included file's name.
   uint32_t file_index(const std::string& name);
 
-  Preprocessor(std::unique_ptr<Diagnostics> own, std::streambuf& header,
+  Preprocessor(std::unique_ptr<Diagnostics> own, ByteSource header,
                IncludeOpener opener);
 
   std::unique_ptr<Diagnostics> own_diagnostics_;

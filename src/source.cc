@@ -190,7 +190,9 @@ LineStore::Slot& LineStore::next_slot() {
   }
   if (count_ == slots_.size()) {
     // A new slot after the newest line; the buffers themselves stay put,
-    // so the views into them stay valid.
+    // so the views into them stay valid. Room for the slots of a store
+    // without a hold is made once.
+    if (slots_.empty()) slots_.reserve(kKeptLines);
     std::rotate(slots_.begin(), slots_.begin() + long(first_), slots_.end());
     first_ = 0;
     slots_.emplace_back();

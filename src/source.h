@@ -4,7 +4,6 @@
 #ifndef TOVIMAR_SOURCE_H_
 #define TOVIMAR_SOURCE_H_
 
-#include <streambuf>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,7 +49,7 @@ struct SourceReader {
   enum Mark : size_t { kQuote, kApostrophe, kSlash };
 
   /// Reads `in`; with a keeper, lines that lie in a chunk are viewed there.
-  explicit SourceReader(std::streambuf& in, ChunkKeeper* keeper = nullptr)
+  explicit SourceReader(ByteSource in, ChunkKeeper* keeper = nullptr)
       : lines(in, keeper, kMarks) {}
   DosLineReader lines;
   long line_no = 0;  ///< physical lines read so far

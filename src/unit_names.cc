@@ -19,10 +19,10 @@ constexpr size_t kDosNameLength = 8;
 
 // The Pascal types that fields are written with: a record of such a name
 // would hide the type from every field after it.
-constexpr const char* kFieldTypes[] = {"integer", "word",   "byte",
-                                       "char",    "longint", "shortint",
-                                       "single",  "double", "extended",
-                                       "znnp"};
+constexpr std::string_view kFieldTypes[] = {"integer", "word",   "byte",
+                                            "char",    "longint", "shortint",
+                                            "single",  "double", "extended",
+                                            "znnp"};
 
 // The base name of `path` without its extension: "cfg/user.h" gives "user"
 // (on Windows "cfg\user.h" too).
@@ -40,8 +40,8 @@ std::string upper_case(std::string s) {
 
 const char* field_type_named(const std::string& name) {
   const std::string low = lower_case(name);
-  for (const char* type : kFieldTypes)
-    if (low == type) return type;
+  for (std::string_view type : kFieldTypes)
+    if (low == type) return type.data();  // each a whole literal
   return nullptr;
 }
 
@@ -60,7 +60,7 @@ std::string name_clash(const UnitNames& n) {
   // Each name by its Pascal spelling, to the first record that has it: one
   // look a name, however many records are given.
   std::unordered_map<std::string, size_t> first_with;
-  first_with.reserve(names.size());
+  if (names.size() > 1) first_with.reserve(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string name = lower_case(names[i]);
     if (name == unit)
@@ -70,6 +70,7 @@ std::string name_clash(const UnitNames& n) {
     if (const char* type = field_type_named(name))
       return "record " + quoted(records[i]) + " would hide the Pascal type " +
              type + ", which the unit uses";
+    if (names.size() == 1) break;  // no other record to share its name
     const auto [earlier, is_new] = first_with.emplace(name, i);
     if (is_new) continue;
     const size_t j = earlier->second;
