@@ -81,8 +81,7 @@ void Diagnostics::give_placed(const PlacedWarning& w) {
   if (given_.size() >= kMaxHeld) flush();
 }
 
-void Diagnostics::flush(long line) {
-  if (given_.empty()) return;
+void Diagnostics::flush_given(long line) {
   // A declaration is judged only once the tokens after it are read: a
   // directive read ahead, or the members of a nested block, may be told
   // of before the declaration itself. Mostly they come in order already:

@@ -57,7 +57,9 @@ class Diagnostics {
 
   /// Hands on every warning given of a place before line `line` of the
   /// header (all of them by default).
-  void flush(long line = LONG_MAX);
+  void flush(long line = LONG_MAX) {
+    if (!given_.empty()) flush_given(line);
+  }
 
   // What is being read, set by the reader of declarations for a scope.
 
@@ -102,6 +104,8 @@ class Diagnostics {
   void clear_watched() { watched_.clear(); }
 
  private:
+  /// flush() once there is something to hand on.
+  void flush_given(long line);
   static constexpr size_t kMaxHeld = 4096;
 
   /// The place a warning is sorted by.
