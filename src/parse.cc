@@ -139,7 +139,7 @@ const Token* DeclParser::peek_slow(size_t k) {
   // file-scope record, as what is wrong with its members is.
   const bool in_body = in_body_ || record_depth_ > 0;
   if (ring_count_ == 0 && run_ == run_end_ &&
-      pp.next_run(run_, run_end_, in_body) && k < size_t(run_end_ - run_))
+      pp.next_run(run_, run_end_, in_body) && run_ + k < run_end_)
     return run_ + k;
   // Beyond the run: what is left of it goes into the ring, which is
   // filled up to `k` a token at a time. Lookahead never goes beyond a few
@@ -1000,8 +1000,8 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   Diagnostics& diag = pp.diagnostics();
   std::vector<HeldWarning>* const saved_held = diag.set_held(nullptr);
   list_ = true;
-  run_ = tokens.data() + first;
-  run_end_ = tokens.data() + last;
+  run_ = first < last ? tokens.data() + first : &kNoToken;
+  run_end_ = first < last ? tokens.data() + last : &kNoToken;
   ring_count_ = 0;
   // Casts are tried on every parenthesis: what is no type says nothing.
   const bool saved_skipping = diag.set_skipping(true);

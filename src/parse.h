@@ -119,7 +119,7 @@ struct DeclParser {
 
   /// The token `k` ahead, or null at the end of the input.
   [[gnu::always_inline]] const Token* peek(size_t k = 0) {
-    if (k < size_t(run_end_ - run_)) return run_ + k;
+    if (run_ + k < run_end_) return run_ + k;  // no division by a size
     if (k < ring_count_) return &ring_[(ring_head_ + k) % kRing];
     return peek_slow(k);
   }
@@ -334,8 +334,9 @@ struct DeclParser {
   // which it hands out with no copy, or tokens one by one in a ring whose
   // slots keep their buffers; never both. A sizeof(type) in a count is
   // read from its list as a run, the ring set aside.
-  const Token* run_ = nullptr;
-  const Token* run_end_ = nullptr;
+  // Never null, so that a look ahead of it may be added to it.
+  const Token* run_ = &kNoToken;
+  const Token* run_end_ = &kNoToken;
   static constexpr size_t kRing = 64;
   // A token's text lives for the preprocessor's kept lines: more than the
   // ring holds tokens.
