@@ -106,7 +106,7 @@ std::string name_key(std::string_view text) { return std::string(text); }
 template <class T>
 class DeclParser::Lent {
  public:
-  explicit Lent(Pool<T>& pool) : pool_(pool) {
+  [[gnu::always_inline]] explicit Lent(Pool<T>& pool) : pool_(pool) {
     if (pool_.used == pool_.buffers.size())
       pool_.buffers.push_back(std::make_unique<T>());
     buffer_ = pool_.buffers[pool_.used++].get();
@@ -810,7 +810,7 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
   return true;
 }
 
-void DeclParser::take_name(Declarator& d) {
+[[gnu::always_inline]] inline void DeclParser::take_name(Declarator& d) {
   d.name = take().text;
   d.name_lines = pp.lines_of_code();
 }
