@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -385,13 +386,19 @@ struct Preprocessor : MacroSource {
   // are (the rest of its line, a wrap and a room written but not handed
   // out), as long as one read ahead into the parser's ring does.
   static constexpr size_t kLexedKept = 4 * kLexedAtOnce;
-  Token lexed_[kLexedKept];
-  size_t lexed_at_ = 0;          // where the next tokens are lexed
-  const Token* lexed_begin_ = lexed_;  // the first of those handed out last
+  // Raw room, set up by no constructor: the lexer writes every field of
+  // each token before it is handed out, and clearing 12 KiB at every
+  // start would cost more than a small header's conversion.
+  static_assert(std::is_trivially_copyable_v<Token> &&
+                    std::is_trivially_destructible_v<Token>,
+                "tokens are written into raw room");
+  alignas(Token) unsigned char lexed_room_[kLexedKept * sizeof(Token)];
+  size_t lexed_at_ = 0;  // where the next tokens are lexed
+  const Token* lexed_begin_ = nullptr;  // the first of those handed out last
   /// Where the next tokens are lexed: room for kLexedAtOnce of them.
   Token* lexing_room() {
     if (lexed_at_ + kLexedAtOnce > kLexedKept) lexed_at_ = 0;
-    return lexed_ + lexed_at_;
+    return reinterpret_cast<Token*>(lexed_room_) + lexed_at_;
   }
   const Token* line_next_ = nullptr;
   const Token* line_end_ = nullptr;
