@@ -333,8 +333,8 @@ struct DeclParser {
   // Tokens read ahead: a run of the preprocessor's own, [run_, run_end_),
   // which it hands out with no copy, or tokens one by one in a ring whose
   // slots keep their buffers; never both. A sizeof(type) in a count is
-  // read from its list as a run, the ring set aside.
-  // Never null, so that a look ahead of it may be added to it.
+  // read from its list as a run, the ring set aside. The run is never
+  // null, so that peek() may add its look ahead to it.
   const Token* run_ = &kNoToken;
   const Token* run_end_ = &kNoToken;
   static constexpr size_t kRing = 64;
