@@ -14,19 +14,33 @@ bool is_one_of(char c, std::string_view set) {
   return set.find(c) != std::string_view::npos;
 }
 
-// C's binary operators and their precedence, loosest first.
+// C's binary operators and their precedence, loosest first; 0 for any
+// other token. Told apart by their bytes, not looked up in a table.
 int binary_precedence(const Token& t) {
   if (t.kind != TokenKind::kPunct) return 0;
-  static const struct {
-    std::string_view op;
-    int prec;
-  } kOps[] = {{"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},
-              {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},  {"<=", 7},
-              {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},
-              {"*", 10}, {"/", 10}, {"%", 10}};
-  for (const auto& o : kOps)
-    if (t.text == o.op) return o.prec;
-  return 0;
+  const std::string_view op = t.text;
+  if (op.size() == 1) {
+    switch (op[0]) {
+      case '|': return 3;
+      case '^': return 4;
+      case '&': return 5;
+      case '<': case '>': return 7;
+      case '+': case '-': return 9;
+      case '*': case '/': case '%': return 10;
+      default: return 0;
+    }
+  }
+  if (op.size() != 2) return 0;
+  const char first = op[0], second = op[1];
+  if (second == '=')
+    return first == '=' || first == '!' ? 6 : first == '<' || first == '>' ? 7 : 0;
+  if (first != second) return 0;
+  switch (first) {
+    case '|': return 1;
+    case '&': return 2;
+    case '<': case '>': return 8;
+    default: return 0;
+  }
 }
 
 // Decodes the character or escape sequence at `s[i]` of a literal's
@@ -174,69 +188,84 @@ struct Parser {
   bool ternary(int& out);
 };
 
+// An operator of one or two bytes as one number, for a switch.
+constexpr int op_key(std::string_view op) {
+  return op.size() == 1 ? op[0] : op[0] * 256 + op[1];
+}
+
 Result apply_unary(std::string_view op, CValue a) {
-  if (op == "+") return Result{a, false, false};
-  if (op == "-") return fitted(-__int128(a.value), a.is_unsigned, a.is_long, false);
-  if (op == "~") {
-    // ~ of a whole number is -a-1; of an unsigned type it is not.
-    Result r = fitted(~a.value, a.is_unsigned, a.is_long, false);
-    r.overflow = false;
-    r.inexact = a.is_unsigned;
+  switch (op[0]) {
+    case '+':
+      return Result{a, false, false};
+    case '-':
+      return fitted(-__int128(a.value), a.is_unsigned, a.is_long, false);
+    case '~': {
+      // ~ of a whole number is -a-1; of an unsigned type it is not.
+      Result r = fitted(~a.value, a.is_unsigned, a.is_long, false);
+      r.overflow = false;
+      r.inexact = a.is_unsigned;
+      return r;
+    }
+    default:
+      return Result{plain_int(a.value == 0), false, false};
+  }
+}
+
+// A shift: the result has the left operand's type. A count outside its
+// bits is undefined in C; taken as shifting every bit out.
+Result apply_shift(bool left, CValue a, CValue b) {
+  if (b.value < 0 || b.value >= bits_of(a.is_long))
+    return Result{CValue{!left && a.value < 0 ? -1 : 0, a.is_unsigned, a.is_long},
+                  false, true};
+  if (left) {
+    Result r = fitted(__int128(a.value) * (__int128(1) << b.value),
+                      a.is_unsigned, a.is_long, false);
+    r.overflow = false;  // a shift into the sign bit is what C programs mean
     return r;
   }
-  return Result{plain_int(a.value == 0), false, false};
+  // The 16-bit compilers shift a negative number arithmetically: the
+  // whole number halved, rounded down.
+  return Result{CValue{a.value >> b.value, a.is_unsigned, a.is_long}};
 }
 
 bool apply_binary(std::string_view op, CValue a, CValue b, Result& r,
                   std::string& error) {
-  if (op == "&&") return r = Result{plain_int(a.value && b.value)}, true;
-  if (op == "||") return r = Result{plain_int(a.value || b.value)}, true;
-  if (op == "<<" || op == ">>") {
-    // The result has the left operand's type. A count outside its bits is
-    // undefined in C; taken as shifting every bit out.
-    if (b.value < 0 || b.value >= bits_of(a.is_long)) {
-      r = Result{CValue{op == ">>" && a.value < 0 ? -1 : 0, a.is_unsigned,
-                        a.is_long},
-                 false, true};
-      return true;
-    }
-    if (op == "<<") {
-      r = fitted(__int128(a.value) * (__int128(1) << b.value), a.is_unsigned,
-                 a.is_long, false);
-      r.overflow = false;  // a shift into the sign bit is what C programs mean
-      return true;
-    }
-    // The 16-bit compilers shift a negative number arithmetically: the
-    // whole number halved, rounded down.
-    r = Result{CValue{a.value >> b.value, a.is_unsigned, a.is_long}};
-    return true;
+  const int key = op_key(op);
+  switch (key) {
+    case op_key("&&"): return r = Result{plain_int(a.value && b.value)}, true;
+    case op_key("||"): return r = Result{plain_int(a.value || b.value)}, true;
+    case op_key("<<"): return r = apply_shift(true, a, b), true;
+    case op_key(">>"): return r = apply_shift(false, a, b), true;
+    default: break;
   }
   bool u, l;
   common_type(a, b, u, l);
   const CValue ca = make(a.value, u, l), cb = make(b.value, u, l);
   const bool changed = ca.value != a.value || cb.value != b.value;
   const __int128 x = ca.value, y = cb.value;
-  if (op == "*") return r = fitted(x * y, u, l, changed), true;
-  if (op == "+") return r = fitted(x + y, u, l, changed), true;
-  if (op == "-") return r = fitted(x - y, u, l, changed), true;
-  if (op == "&") return r = fitted(ca.value & cb.value, u, l, changed), true;
-  if (op == "|") return r = fitted(ca.value | cb.value, u, l, changed), true;
-  if (op == "^") return r = fitted(ca.value ^ cb.value, u, l, changed), true;
-  if (op == "/" || op == "%") {
-    if (cb.value == 0) {
-      error = "division by zero";
-      return false;
-    }
-    r = fitted(op == "/" ? x / y : x % y, u, l, changed);
-    return true;
-  }
   bool v;
-  if (op == "==") v = ca.value == cb.value;
-  else if (op == "!=") v = ca.value != cb.value;
-  else if (op == "<") v = ca.value < cb.value;
-  else if (op == ">") v = ca.value > cb.value;
-  else if (op == "<=") v = ca.value <= cb.value;
-  else v = ca.value >= cb.value;
+  switch (key) {
+    case '*': return r = fitted(x * y, u, l, changed), true;
+    case '+': return r = fitted(x + y, u, l, changed), true;
+    case '-': return r = fitted(x - y, u, l, changed), true;
+    case '&': return r = fitted(ca.value & cb.value, u, l, changed), true;
+    case '|': return r = fitted(ca.value | cb.value, u, l, changed), true;
+    case '^': return r = fitted(ca.value ^ cb.value, u, l, changed), true;
+    case '/':
+    case '%':
+      if (cb.value == 0) {
+        error = "division by zero";
+        return false;
+      }
+      r = fitted(key == '/' ? x / y : x % y, u, l, changed);
+      return true;
+    case op_key("=="): v = ca.value == cb.value; break;
+    case op_key("!="): v = ca.value != cb.value; break;
+    case '<': v = ca.value < cb.value; break;
+    case '>': v = ca.value > cb.value; break;
+    case op_key("<="): v = ca.value <= cb.value; break;
+    default: v = ca.value >= cb.value; break;
+  }
   r = Result{plain_int(v), false, changed};
   return true;
 }
@@ -393,8 +422,9 @@ bool Parser::unary(int& out) {
       return true;
     }
   }
-  if (t->kind == TokenKind::kPunct &&
-      (t->text == "+" || t->text == "-" || t->text == "~" || t->text == "!")) {
+  if (t->kind == TokenKind::kPunct && t->text.size() == 1 &&
+      (t->text[0] == '+' || t->text[0] == '-' || t->text[0] == '~' ||
+       t->text[0] == '!')) {
     if (++depth > kMaxDepth) return fail("expression nested too deeply");
     ExprNode n;
     n.first = n.op_token = pos++;
@@ -512,6 +542,19 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
 
 bool parse_integer_literal(std::string_view text, uint64_t& value,
                            bool* is_unsigned, bool* is_long, bool* is_decimal) {
+  // Most literals are a few decimal digits without a suffix: read at once.
+  if (!text.empty() && text.size() <= 18 && text[0] >= '1' && text[0] <= '9') {
+    uint64_t v = 0;
+    size_t i = 0;
+    while (i < text.size() && is_digit(text[i])) v = v * 10 + unsigned(text[i++] - '0');
+    if (i == text.size()) {
+      value = v;
+      if (is_unsigned) *is_unsigned = false;
+      if (is_long) *is_long = false;
+      if (is_decimal) *is_decimal = true;
+      return true;
+    }
+  }
   // The suffix is the trailing run of u and l letters; C allows u, l, ll
   // (both letters in one case) and u before or after the l's.
   size_t end = text.size();

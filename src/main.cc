@@ -7,9 +7,11 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cfgtest.h"
@@ -401,14 +403,20 @@ struct WarningPrinter {
       file = &included;
     }
     // As printf's %s would, each text ends at a NUL byte.
-    line.assign(file->c_str());
+    const std::string_view name(file->c_str()), text(w.text.c_str());
     char number[24];
     number[0] = ':';
-    const auto end = std::to_chars(number + 1, number + sizeof number, w.line);
-    line.append(number, end.ptr);
-    line += ": warning: ";
-    line.append(w.text.c_str());
-    line += '\n';
+    const size_t digits = size_t(
+        std::to_chars(number + 1, number + sizeof number, w.line).ptr - number);
+    static constexpr std::string_view kWarning = ": warning: ";
+    // Put in place in the reused line: no piece is appended on its own.
+    line.resize(name.size() + digits + kWarning.size() + text.size() + 1);
+    char* at = line.data();
+    at = std::copy(name.begin(), name.end(), at);
+    at = std::copy(number, number + digits, at);
+    at = std::copy(kWarning.begin(), kWarning.end(), at);
+    at = std::copy(text.begin(), text.end(), at);
+    *at = '\n';
     fwrite(line.data(), 1, line.size(), stderr);
     layout_broken = layout_broken || breaks_layout(w.kind);
   }

@@ -3,6 +3,7 @@
 #include "preprocess.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "char_class.h"
 #include "expr.h"
@@ -664,19 +665,33 @@ void Preprocessor::unread_run(const Token* from) {
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
   if (!in_body_ || g.undefined_name.empty() || g.warned) return;
   g.warned = true;
-  // Cited at the directive that leaves the group out.
-  const std::string which =
-      at.line == g.line ? "group of '" + g.condition + "'"
-                        : "group after '#" + std::string(at.text) + "' of '" +
-                              g.condition + "' (line " + std::to_string(g.line) + ")";
+  // Cited at the directive that leaves the group out; made in a text
+  // reused from warning to warning.
+  std::string& text = left_out_text_;
+  if (at.line == g.line) {
+    text.assign("group of '");
+    text += g.condition;
+    text += '\'';
+  } else {
+    text.assign("group after '#");
+    text.append(at.text);
+    text += "' of '";
+    text += g.condition;
+    text += "' (line ";
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, g.line).ptr);
+    text += ')';
+  }
+  text += " left out because the header never defines ";
+  text += g.undefined_name;
+  text += "; if the C side is compiled with -D";
+  text += g.undefined_name;
+  text += ", give tovimar -D";
+  text += g.undefined_name;
+  text += " too, or the record does not match";
   // Of the code read: held with a record read at file scope, for where
   // the unit uses it.
-  diagnostics_->add(at.file, at.line,
-                    which + " left out because the header never defines " +
-                        g.undefined_name + "; if the C side is compiled with -D" +
-                        g.undefined_name + ", give tovimar -D" + g.undefined_name +
-                        " too, or the record does not match",
-                    WarningKind::kNote, Concern::kCode);
+  diagnostics_->add(at.file, at.line, text, WarningKind::kNote, Concern::kCode);
 }
 
 bool Preprocessor::evaluate(const std::vector<Token>& tokens,

@@ -428,6 +428,8 @@ struct Preprocessor : MacroSource {
   std::vector<Token> condition_tokens_;  // an #if's tokens, expanded
   // The conditions of groups closed, their buffers lent to the next ones.
   std::vector<std::string> spare_conditions_;
+  // The text of the warning of a group left out, reused from one to the next.
+  std::string left_out_text_;
   Expr condition_;
 };
 

@@ -64,5 +64,7 @@ void append_escaped(std::string& out, std::string_view text, bool keep_high);
 /// Quotes input text for a warning, showing bytes that are not printable
 /// as \xNN escapes and cutting very long text, so a warning is one line.
 std::string quoted(std::string_view text);
+/// Appends quoted(text) to `out`.
+void append_quoted(std::string& out, std::string_view text);
 
 #endif  // TOVIMAR_WARNING_H_

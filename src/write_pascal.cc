@@ -776,50 +776,63 @@ void PascalNames::member_declared(const Token& at, std::string_view name) {
     note_renamed(at, name, clash == NameClash::kFiller);
 }
 
-void PascalNames::note_renamed(const Token& at, std::string_view name,
-                               bool filler) const {
-  const std::string renamed = quoted(std::string("_").append(name));
-  if (filler)
-    warn_(at.file, at.line,
-          joined({"field ", quoted(name), " is written as ", renamed,
-                  ": names of that form are kept for the unit's padding, "
-                  "bit-field units and anonymous members"}),
-          WarningKind::kNote, false);
-  else
-    warn_(at.file, at.line,
-          joined({"field ", quoted(name),
-                  " is a Pascal reserved word; written as ", renamed}),
-          WarningKind::kNote, false);
-}
-
 namespace {
 
-// The warning of the pointer member `who` (quoted): what kind of pointer
-// it is, how it is written and the memory model in force.
-std::string pointer_warning(std::string_view who, const Type& type) {
+// Appends each of `pieces` to `out`: made room for once, then copied in.
+void append_pieces(std::string& out,
+                   std::initializer_list<std::string_view> pieces) {
+  size_t size = out.size();
+  for (std::string_view piece : pieces) size += piece.size();
+  const size_t before = out.size();
+  out.resize(size);
+  char* at = out.data() + before;
+  for (std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
+}
+
+}  // namespace
+
+void PascalNames::note_renamed(const Token& at, std::string_view name,
+                               bool filler) const {
+  std::string& text = warning_text_;
+  text.assign("field ");
+  append_quoted(text, name);
+  text += filler ? " is written as " : " is a Pascal reserved word; written as ";
+  append_quoted(text, std::string("_").append(name));
+  if (filler)
+    text += ": names of that form are kept for the unit's padding, "
+            "bit-field units and anonymous members";
+  warn_(at.file, at.line, text, WarningKind::kNote, false);
+}
+
+void PascalNames::note_pointer(const Token& at, std::string_view name,
+                               const Type& type) const {
+  std::string& text = warning_text_;
+  text.assign("member ");
+  append_quoted(text, name);
   const std::string_view written = type.far ? kFarPointerName : kNearPointerName;
   const std::string_view model = model_name(type.model);
   // A near or far that the model would choose anyway says nothing more.
   if (type.distance != Distance::kDefault &&
-      type.far != far_by_default(type.model, type.to_code))
-    return joined({"member ", who, " is a ", type.far ? "far" : "near",
-                   " pointer: written as ", written,
-                   type.far ? ", 4 bytes" : ", 2 bytes", " (", model,
-                   " memory model)"});
-  // Where data and function pointers differ in size, the warning says
-  // which one this is.
-  const bool kinds_differ = far_by_default(type.model, false) !=
-                            far_by_default(type.model, true);
-  const char* what = !kinds_differ ? " is a pointer"
-                     : type.to_code ? " is a function pointer"
-                                    : " is a data pointer";
-  return joined({"member ", who, what, ": written as ", written,
-                 type.far ? ", the 4 bytes of a far pointer"
-                          : ", the 2 bytes of a near pointer",
-                 " (", model, " memory model)"});
+      type.far != far_by_default(type.model, type.to_code)) {
+    append_pieces(text, {" is a ", type.far ? "far" : "near",
+                         " pointer: written as ", written,
+                         type.far ? ", 4 bytes" : ", 2 bytes", " (", model,
+                         " memory model)"});
+  } else {
+    // Where data and function pointers differ in size, the warning says
+    // which one this is.
+    const bool kinds_differ = far_by_default(type.model, false) !=
+                              far_by_default(type.model, true);
+    const char* what = !kinds_differ ? " is a pointer"
+                       : type.to_code ? " is a function pointer"
+                                      : " is a data pointer";
+    append_pieces(text, {what, ": written as ", written,
+                         type.far ? ", the 4 bytes of a far pointer"
+                                  : ", the 2 bytes of a near pointer",
+                         " (", model, " memory model)"});
+  }
+  warn_(at.file, at.line, text, WarningKind::kAssumed, false);
 }
-
-}  // namespace
 
 void PascalNames::member_type(const Token& at, std::string_view name,
                               const Type& type) {
@@ -831,27 +844,24 @@ void PascalNames::member_type(const Token& at, std::string_view name,
 
 void PascalNames::note_member_type(const Token& at, std::string_view name,
                                    const Type& type) const {
+  if (type.kind == TypeKind::kPointer) return note_pointer(at, name, type);
+  std::string& text = warning_text_;
+  text.assign("member ");
+  append_quoted(text, name);
   switch (type.kind) {
-    case TypeKind::kUnknown: {
-      const std::string c_name = quoted(type.c_name);
-      warn_(at.file, at.line,
-            joined({"member ", quoted(name), ": type ", c_name,
-                    " is not known here, nor is its size; written as ", c_name,
-                    ", which is right only if Pascal's ", type.c_name,
-                    " has the C size"}),
-            WarningKind::kLayoutLost, false);
-      return;
-    }
-    case TypeKind::kPointer:
-      warn_(at.file, at.line, pointer_warning(quoted(name), type),
-            WarningKind::kAssumed, false);
+    case TypeKind::kUnknown:
+      text += ": type ";
+      append_quoted(text, type.c_name);
+      text += " is not known here, nor is its size; written as ";
+      append_quoted(text, type.c_name);
+      append_pieces(text, {", which is right only if Pascal's ", type.c_name,
+                           " has the C size"});
+      warn_(at.file, at.line, text, WarningKind::kLayoutLost, false);
       return;
     case TypeKind::kOpaque:
-      warn_(at.file, at.line,
-            joined({"member ", quoted(name), ": ", type.c_name, " (",
-                    Decimal(type.size).view(),
-                    " bytes) has no Pascal type; written as bytes"}),
-            WarningKind::kNote, false);
+      append_pieces(text, {": ", type.c_name, " (", Decimal(type.size).view(),
+                           " bytes) has no Pascal type; written as bytes"});
+      warn_(at.file, at.line, text, WarningKind::kNote, false);
       return;
     default:
       return;

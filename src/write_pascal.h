@@ -243,6 +243,9 @@ class PascalNames : public DeclarationListener {
   /// or a type of C that Turbo Pascal lacks, is written.
   void note_member_type(const Token& at, std::string_view name,
                         const Type& type) const;
+  /// The same for a pointer.
+  void note_pointer(const Token& at, std::string_view name,
+                    const Type& type) const;
 
   /// True when a field of the name `name`, in any case, may have been
   /// declared: false only when none was.
@@ -253,6 +256,8 @@ class PascalNames : public DeclarationListener {
   MacroSource& macros_;
   const SizeofType* sizeof_type_;
   Warn warn_;
+  // The text of the warning being made, reused from warning to warning.
+  mutable std::string warning_text_;
   std::map<std::string, PascalConst> consts_;
   std::unordered_set<std::string> unknown_count_names_;  // warned about
   std::unordered_set<std::string> in_progress_;  // constants being made
