@@ -140,9 +140,9 @@ std::vector<std::string> names_declared(const UnitNames& names) {
 // The Pascal side's warnings are the run's like any: `always` when they
 // concern the unit wherever they are found, else about the code read.
 PascalNames::Warn warn_into(Diagnostics& diagnostics) {
-  return [&diagnostics](uint32_t file, long line, std::string text,
+  return [&diagnostics](uint32_t file, long line, std::string_view text,
                         WarningKind kind, bool always) {
-    diagnostics.add(file, line, std::move(text), kind,
+    diagnostics.add(file, line, text, kind,
                     always ? Concern::kUnit : Concern::kCode);
   };
 }

@@ -32,44 +32,69 @@ bool has_control_byte(std::string_view text) {
 
 }  // namespace
 
-void Diagnostics::add(uint32_t file, long line, std::string text,
+void Diagnostics::add(uint32_t file, long line, std::string_view text,
                       WarningKind kind, Concern concern) {
   // Inside a record body read for its own warnings, what is said of the
   // code is the body's too.
   if (concern == Concern::kCode && skipping_ &&
       !(keeps_bodies_ && body_depth_ > 0)) {
-    if (held_) held_->push_back(HeldWarning{file, line, std::move(text), kind});
+    if (held_) held_->push_back(HeldWarning{file, line, std::string(text), kind});
     return;
   }
-  const std::string& name = file_names_ ? (*file_names_)[file] : std::string();
+  static const std::string kHeader;
+  const std::string& name = file_names_ ? (*file_names_)[file] : kHeader;
   // Text quoted from the header never carries control bytes out.
   if (!has_control_byte(text)) {
-    give(Warning{line, std::move(text), name, kind});
+    give(name, line, text, kind);
     return;
   }
-  std::string shown;
-  append_escaped(shown, text, true);
-  give(Warning{line, std::move(shown), name, kind});
+  escaped_.clear();
+  append_escaped(escaped_, text, true);
+  give(name, line, escaped_, kind);
 }
 
-long Diagnostics::place_of(const Warning& w) const {
+long Diagnostics::place_of(const std::string& file, long line) const {
   // A warning about an included file keeps its place among the others.
-  return w.file.empty() ? w.line : lines_read_ ? *lines_read_ : 0;
+  return file.empty() ? line : lines_read_ ? *lines_read_ : 0;
 }
 
-void Diagnostics::give(Warning w) {
+template <class T>
+T& Diagnostics::next_slot(std::vector<T>& slots, size_t& count) {
+  if (count == slots.size()) slots.emplace_back();
+  return slots[count++];
+}
+
+namespace {
+
+// Sets `w` to the warning of the other arguments, in the room it has.
+void set_warning(Warning& w, const std::string& file, long line,
+                 std::string_view text, WarningKind kind) {
+  w.line = line;
+  w.text.assign(text.data(), text.size());
+  w.file = file;
+  w.kind = kind;
+}
+
+}  // namespace
+
+void Diagnostics::give(const std::string& file, long line,
+                       std::string_view text, WarningKind kind) {
   if (owning_) {
-    owned_.emplace_back(place_of(w), std::move(w));
+    owned_.emplace_back(place_of(file, line),
+                        Warning{line, std::string(text), file, kind});
     return;
   }
-  if (watch_ && *watch_) watched_.push_back(w);
+  if (watch_ && *watch_)
+    set_warning(next_slot(watched_, watched_count_), file, line, text, kind);
   if (!in_line_order_) {
-    if (out_) out_(w);
+    set_warning(shown_, file, line, text, kind);
+    if (out_) out_(shown_);
     return;
   }
-  const long place = place_of(w);
-  given_.emplace_back(place, std::move(w));
-  if (given_.size() >= kMaxHeld) flush();
+  PlacedWarning& slot = next_slot(given_, given_count_);
+  slot.first = place_of(file, line);
+  set_warning(slot.second, file, line, text, kind);
+  if (given_count_ >= kMaxHeld) flush();
 }
 
 void Diagnostics::give_placed(const PlacedWarning& w) {
@@ -77,8 +102,8 @@ void Diagnostics::give_placed(const PlacedWarning& w) {
     if (out_) out_(w.second);
     return;
   }
-  given_.push_back(w);
-  if (given_.size() >= kMaxHeld) flush();
+  next_slot(given_, given_count_) = w;
+  if (given_count_ >= kMaxHeld) flush();
 }
 
 void Diagnostics::flush_given(long line) {
@@ -89,13 +114,16 @@ void Diagnostics::flush_given(long line) {
   const auto by_line = [](const PlacedWarning& a, const PlacedWarning& b) {
     return a.first < b.first;
   };
-  if (!std::is_sorted(given_.begin(), given_.end(), by_line))
-    std::stable_sort(given_.begin(), given_.end(), by_line);
+  const auto end = given_.begin() + long(given_count_);
+  if (!std::is_sorted(given_.begin(), end, by_line))
+    std::stable_sort(given_.begin(), end, by_line);
   size_t n = 0;
-  while (n < given_.size() && (given_[n].first < line || given_.size() >= kMaxHeld))
+  while (n < given_count_ && (given_[n].first < line || given_count_ >= kMaxHeld))
     if (out_) out_(given_[n++].second);
     else ++n;
-  given_.erase(given_.begin(), given_.begin() + long(n));
+  // Those handed on go behind the rest, their room kept for the next.
+  std::rotate(given_.begin(), given_.begin() + long(n), end);
+  given_count_ -= n;
 }
 
 bool Diagnostics::body_begins() {

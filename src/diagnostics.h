@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,14 +52,14 @@ class Diagnostics {
   }
 
   /// The one way a warning is made: `text` at line `line` of file `file`,
-  /// of kind `kind`.
-  void add(uint32_t file, long line, std::string text, WarningKind kind,
+  /// of kind `kind`. The text is copied: it need not outlive the call.
+  void add(uint32_t file, long line, std::string_view text, WarningKind kind,
            Concern concern = Concern::kUnit);
 
   /// Hands on every warning given of a place before line `line` of the
   /// header (all of them by default).
   void flush(long line = LONG_MAX) {
-    if (!given_.empty()) flush_given(line);
+    if (given_count_ != 0) flush_given(line);
   }
 
   // What is being read, set by the reader of declarations for a scope.
@@ -100,25 +101,39 @@ class Diagnostics {
   /// to tell why a layout was lost; null stops.
   void watch(const bool* while_true) { watch_ = while_true; }
   /// The warnings kept by watch() since clear_watched().
-  std::vector<Warning>& watched() { return watched_; }
-  void clear_watched() { watched_.clear(); }
+  std::vector<Warning>& watched() {
+    watched_.resize(watched_count_);
+    return watched_;
+  }
+  void clear_watched() { watched_count_ = 0; }
 
  private:
   /// flush() once there is something to hand on.
   void flush_given(long line);
   static constexpr size_t kMaxHeld = 4096;
 
-  /// The place a warning is sorted by.
-  long place_of(const Warning& w) const;
-  /// Gives `w`: kept as a body's own, or to be handed on in order.
-  void give(Warning w);
+  /// The place a warning of file `file` at line `line` is sorted by.
+  long place_of(const std::string& file, long line) const;
+  /// Gives the warning `text` at line `line` of the file named `file`:
+  /// kept as a body's own, or to be handed on in order.
+  void give(const std::string& file, long line, std::string_view text,
+            WarningKind kind);
   void give_placed(const PlacedWarning& w);
+  /// The next slot of `slots`, of which `count` are used: one reused, its
+  /// strings keeping their room, or a new one.
+  template <class T>
+  static T& next_slot(std::vector<T>& slots, size_t& count);
 
   WarningSink out_;
   bool in_line_order_;
   const std::vector<std::string>* file_names_ = nullptr;
   const long* lines_read_ = nullptr;
-  std::vector<PlacedWarning> given_;  // not yet handed on
+  // Not yet handed on: the first given_count_; the slots after them are
+  // kept for the next, so that a warning costs no allocation.
+  std::vector<PlacedWarning> given_;
+  size_t given_count_ = 0;
+  Warning shown_;         // a warning handed on as it is made
+  std::string escaped_;   // a text with its control bytes escaped
   bool skipping_ = false;
   std::vector<HeldWarning>* held_ = nullptr;
   bool keeps_bodies_ = false;
@@ -126,7 +141,8 @@ class Diagnostics {
   bool owning_ = false;
   std::vector<PlacedWarning> owned_;
   const bool* watch_ = nullptr;
-  std::vector<Warning> watched_;
+  std::vector<Warning> watched_;  // the first watched_count_, as given_
+  size_t watched_count_ = 0;
 };
 
 #endif  // TOVIMAR_DIAGNOSTICS_H_

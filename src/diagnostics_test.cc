@@ -86,6 +86,23 @@ TEST(Diagnostics, CodeSkippedIsDroppedOrHeldTheUnitsAlwaysGiven) {
   EXPECT_EQ(held[1].file, 1u);
 }
 
+// The room of a warning handed on serves the next: each is handed on as
+// it was made, however long the one before it was, and in its place.
+TEST(Diagnostics, WarningsHandedOnKeepTheirOwnText) {
+  Queue run(true);
+  const std::string longer(300, 'x');
+  run.diag.add(1, 40, longer, WarningKind::kNote);
+  run.diag.add(0, 3, longer + "y", WarningKind::kNote);
+  run.diag.add(0, 2, "short", WarningKind::kNote);
+  run.diag.flush(3);
+  run.diag.add(0, 5, "b", WarningKind::kNote);
+  run.diag.add(0, 4, "a", WarningKind::kNote);
+  run.diag.flush();
+  EXPECT_EQ(run.out, (std::vector<std::string>{"inc.h:40: " + longer, "2: short",
+                                               "3: " + longer + "y", "4: a",
+                                               "5: b"}));
+}
+
 TEST(Diagnostics, ControlBytesOfTheHeaderAreEscaped) {
   Queue run(false);
   run.diag.add(0, 1, std::string("a\x1b[2Jb\x7f\0c", 9), WarningKind::kNote);

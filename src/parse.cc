@@ -166,7 +166,7 @@ void DeclParser::give_back_run() {
 void DeclParser::warn(uint32_t file, long line, std::string text,
                       WarningTail tail, Concern concern) {
   text += tail.text;
-  pp.diagnostics().add(file, line, std::move(text), tail.kind, concern);
+  pp.diagnostics().add(file, line, text, tail.kind, concern);
 }
 
 void DeclParser::pass_on_held(const Type& type, const Token& use,

@@ -94,9 +94,9 @@ Parsed parse(const std::string& header,
   DeclParser parser(pp);
   // The Pascal side, told of names and counts, warns as the parser does.
   PascalNames pascal(pp, &parser.sizeof_type(),
-                     [&pp](uint32_t file, long line, std::string text,
+                     [&pp](uint32_t file, long line, std::string_view text,
                            WarningKind kind, bool always) {
-                       pp.diagnostics().add(file, line, std::move(text), kind,
+                       pp.diagnostics().add(file, line, text, kind,
                                             always ? Concern::kUnit
                                                    : Concern::kCode);
                      });

@@ -161,7 +161,7 @@ Preprocessor::Preprocessor(ByteSource header, IncludeOpener open,
 
 void Preprocessor::warn_at(uint32_t file, long line, std::string text,
                            WarningKind kind) {
-  diagnostics_->add(file, line, std::move(text), kind);
+  diagnostics_->add(file, line, text, kind);
 }
 
 void Preprocessor::warn_at(const Token& token, std::string text,

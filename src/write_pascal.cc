@@ -887,7 +887,7 @@ void PascalNames::anonymous_member(const Token& at, const std::string& name,
     text += written_name(item, FillerName(item));
   }
   if (text.size() == before_paths) text += "it has no members";
-  warn_(at.file, at.line, std::move(text), WarningKind::kNote, false);
+  warn_(at.file, at.line, text, WarningKind::kNote, false);
 }
 
 void PascalNames::table_name_resized(const Token& at, const std::string& name,

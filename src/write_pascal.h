@@ -147,8 +147,9 @@ class PascalNames : public DeclarationListener {
   /// `always` when it concerns the unit wherever it is found, false when it
   /// is about the code being read, which the parser may be reading only to
   /// skip it.
-  using Warn = std::function<void(uint32_t file, long line, std::string text,
-                                  WarningKind kind, bool always)>;
+  using Warn = std::function<void(uint32_t file, long line,
+                                  std::string_view text, WarningKind kind,
+                                  bool always)>;
 
   /// Macros come from `macros`; their bodies are read with `sizeof_type`,
   /// which knows the header's types.

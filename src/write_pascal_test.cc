@@ -142,8 +142,8 @@ TEST(WritePascal, MembersRenamedAsDeclared) {
     Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
     std::vector<std::string> notes;
     PascalNames pascal(pp, nullptr,
-                       [&notes](uint32_t, long, std::string text, WarningKind,
-                                bool) { notes.push_back(std::move(text)); });
+                       [&notes](uint32_t, long, std::string_view text, WarningKind,
+                                bool) { notes.emplace_back(text); });
     pascal.dialect = dialect;
     size_t renamed = 0;
     for (const auto& c : cases) {
@@ -169,7 +169,7 @@ TEST(WritePascal, MembersRenamedAsDeclared) {
 TEST(WritePascal, OnlyMembersNamedInCAreRenamed) {
   std::istringstream header("");
   Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
-  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string, WarningKind, bool) {});
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string_view, WarningKind, bool) {});
   pascal.member_declared(Token{}, "_union1");
   RecordItem anonymous;
   anonymous.name = "_union1";
@@ -214,7 +214,7 @@ TEST(PascalNames, FillerNames) {
 TEST(WritePascal, FieldLineOfManyDimensions) {
   std::istringstream header("");
   Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
-  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string, WarningKind, bool) {});
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string_view, WarningKind, bool) {});
   TypeRef type = type_of({"char"});
   std::string want = "char";
   for (long count = 1; count <= 200; ++count) {
@@ -243,7 +243,7 @@ TEST(WritePascal, FieldLineOfManyDimensions) {
 TEST(WritePascal, FieldLineOfDeepNestingAndLongName) {
   std::istringstream header("");
   Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
-  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string, WarningKind, bool) {});
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string_view, WarningKind, bool) {});
   RecordItem item;
   item.type = type_of({"unsigned", "char"});
   item.named_in_c = true;
@@ -266,7 +266,7 @@ TEST(WritePascal, FieldLineOfDeepNestingAndLongName) {
 TEST(WritePascal, FieldLinesAroundTheRoomOfOneLine) {
   std::istringstream header("");
   Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
-  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string, WarningKind, bool) {});
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string_view, WarningKind, bool) {});
   RecordItem item;
   item.named_in_c = true;
   for (const char* element : {"char", "long long"}) {
@@ -335,7 +335,7 @@ TEST(WritePascal, NestedRecordsInEachDialect) {
     std::istringstream header("");
     Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
     PascalNames pascal(pp, nullptr,
-                       [](uint32_t, long, std::string, WarningKind, bool) {});
+                       [](uint32_t, long, std::string_view, WarningKind, bool) {});
     pascal.dialect = d.dialect;
     const std::string record = d.record;
     EXPECT_EQ(field_line(pascal, item, 1, -1),
@@ -358,7 +358,7 @@ TEST(WritePascal, BitFieldUnitComments) {
   std::istringstream header("");
   Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
   PascalNames pascal(pp, nullptr,
-                     [](uint32_t, long, std::string, WarningKind, bool) {});
+                     [](uint32_t, long, std::string_view, WarningKind, bool) {});
   RecordItem bits;
   bits.kind = RecordItem::kBits;
   bits.ordinal = 3;
