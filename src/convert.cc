@@ -380,7 +380,7 @@ struct UnitText {
 // reading stops at its end unless the constants after it are wanted; the
 // records asked for by name, or every one, are found once the whole
 // header is read, then written.
-class Conversion {
+class Conversion final : DeclParser::DeclarationWatch {
  public:
   Conversion(ByteSource in, ByteSink out, const WarningSink& warn,
              const IncludeOpener& open_include,
@@ -417,6 +417,12 @@ class Conversion {
   // after it, the layout report says so, with the warnings given while it
   // was read and the offsets were still known, one of which says why.
   void declaration_ends(long next_line);
+  // A member declaration of struct _cfg starts at `line`: the one before
+  // it has ended, and its warnings are handed on.
+  void declaration_starts(long line) override {
+    declaration_ends(line);
+    diagnostics_.flush(line);
+  }
 
   const UnitNames& names_;
   const bool streamed_;
@@ -469,10 +475,7 @@ Conversion::Conversion(ByteSource in, ByteSink out,
     // The warnings of a member declaration are handed on when the next
     // one starts, and tell where the unit stops placing fields.
     if (report_) diagnostics_.watch(&layout_.offsets_known);
-    parser_.at_declaration = [this](long line) {
-      declaration_ends(line);
-      diagnostics_.flush(line);
-    };
+    parser_.at_declaration = this;
   } else {
     // No record is written as it is read; each body's warnings are kept
     // for the records the unit writes.

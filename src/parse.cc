@@ -1369,7 +1369,7 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       continue;
     }
     if (record_depth_ == 0 && at_declaration && t->file == 0)
-      at_declaration(t->line);
+      at_declaration->declaration_starts(t->line);
     const size_t before = taken_;
     parse_member_declaration(layout, sink);
     if (taken_ == before && peek() && !at('}')) take();  // always go on

@@ -6,7 +6,6 @@
 #ifndef TOVIMAR_PARSE_H_
 #define TOVIMAR_PARSE_H_
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -101,9 +100,17 @@ struct DeclParser {
   /// For each record read while the diagnostics keep bodies' warnings:
   /// the range of Diagnostics::owned() that its body raised.
   std::unordered_map<const Type*, std::pair<size_t, size_t>> record_warnings;
-  /// Called before each member declaration of struct _cfg itself, with
+  /// Told before each member declaration of struct _cfg itself, with
   /// the line where it starts.
-  std::function<void(long line)> at_declaration;
+  class DeclarationWatch {
+   public:
+    virtual void declaration_starts(long line) = 0;
+
+   protected:
+    ~DeclarationWatch() = default;
+  };
+  /// The watch of struct _cfg's declarations; may be null.
+  DeclarationWatch* at_declaration = nullptr;
   std::unordered_map<std::string, TypeRef> typedefs;
   std::unordered_map<std::string, TypeRef> tags;
   /// Every name a struct or union is given, as a tag where its body is
