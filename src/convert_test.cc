@@ -1028,6 +1028,44 @@ TEST(ConvertHeader, TokensLookedAtStayWhileTheReaderLooksAhead) {
       << got.warnings[1];
 }
 
+// What the reader looks at stays what it is however far it looks ahead:
+// past a line of macros that expand to nothing, whose names are lexed
+// and dropped, or past more lines of code than are kept, each of them such
+// a macro alone. The filler lines, long and of the same bytes, put other
+// text where a dropped line was.
+TEST(ConvertHeader, DISABLED_ReadAheadPastMacrosThatExpandToNothing) {
+  const auto times = [](const std::string& s, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  // Lines of code enough to fill more than two pieces of 64 KiB read.
+  const std::string lines = times("\n EMPTY /*" + std::string(70, '7') + "*/", 1800);
+  const std::string longs = times("\n EMPTY /* " + times("long ", 16) + "*/", 1800);
+  for (const auto& [members, expected] :
+       std::vector<std::pair<std::string, Lines>>{
+           // One line of dropped names between a count and its ']'.
+           {"char a [ 2\n" + times(" EMPTY", 193) + " ] [ 7 ] [ 7 ];\nchar z;",
+            {"a : array [0..1] of array [0..6] of array [0..6] of char;",
+             "z : char;"}},
+           // ... between an unknown type's name and the declarator.
+           {"unknown_t\n" + times(" EMPTY", 300) + "\nx;",
+            {"x : unknown_t;"}},
+           // Many lines of them between a count and its ']',
+           {"char NAME [\n2" + lines + "\n];\nchar b;",
+            {"name : array [0..1] of char;", "b : char;"}},
+           // between a member's name and its ';',
+           {"long a;\nchar name_here" + longs + "\n;\nchar y;",
+            {"a : longint;", "name_here : char;", "y : char;"}},
+           // and between a type word and the declarator.
+           {"long a;\nchar" + times("\nconst /* " + times("long ", 16) + "*/", 1800) +
+                "\nx;\nchar y;",
+            {"a : longint;", "x : char;", "y : char;"}}}) {
+    const Converted got = body(members, "#define EMPTY\n#define NAME name\n");
+    EXPECT_EQ(got.lines, expected) << members.substr(0, 40);
+  }
+}
+
 // A member's name is read before what follows it, and its line is kept
 // only for so many lines of code. Spread over more, each declarator still
 // names its member: the name's line is the last of the header's first

@@ -1,0 +1,407 @@
+struct _cfg {
+  long a;
+  char \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+/*long*/ const \
+ /**/
+  x;
+  char y;
+};
