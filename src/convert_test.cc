@@ -1033,7 +1033,7 @@ TEST(ConvertHeader, TokensLookedAtStayWhileTheReaderLooksAhead) {
 // and dropped, or past more lines of code than are kept, each of them such
 // a macro alone. The filler lines, long and of the same bytes, put other
 // text where a dropped line was.
-TEST(ConvertHeader, DISABLED_ReadAheadPastMacrosThatExpandToNothing) {
+TEST(ConvertHeader, ReadAheadPastMacrosThatExpandToNothing) {
   const auto times = [](const std::string& s, size_t n) {
     std::string out;
     for (size_t i = 0; i < n; ++i) out += s;

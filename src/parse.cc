@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -120,8 +121,7 @@ class DeclParser::Lent {
 
  private:
   static void clear(Declarator& d) {
-    d.name = {};
-    d.owned_name.clear();
+    d.name.clear();
     d.derivations.clear();
     d.bad_count = false;
   }
@@ -202,9 +202,13 @@ long DeclParser::skip(unsigned stop) {
       }
       if ((stop & kBeforeBrace) && is(*t, "}")) return line;
       if ((stop & kBeforeComma) && is(*t, ",")) return line;
-      if ((stop & kBeforeHead) && is(*t, "struct") && !head_tag.empty() &&
-          at(head_tag, 1))
-        return line;
+      if ((stop & kBeforeHead) && is(*t, "struct") && !head_tag.empty()) {
+        if (at(head_tag, 1)) return line;
+        // The look ahead may have read on past the line of "struct",
+        // which opens nothing.
+        line = take().line;
+        continue;
+      }
     }
     if (is(*t, "(") || is(*t, "[") || is(*t, "{")) {
       ++depth;
@@ -535,7 +539,10 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
                                               bool file_scope) {
   TypeWords words;
   bool have_words = false;
-  std::string_view one_word;   // the first type word
+  // The first type word, copied: the words after it may be read over
+  // more lines than are kept. No type word is longer than "unsigned".
+  char one_word[8];
+  size_t one_word_size = 0;
   bool one_word_only = false;  // and the only one
   auto two_types = [&] {
     prefix.error = "two types in one declaration";
@@ -544,7 +551,7 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
   for (;;) {
     const Token* t = peek();
     if (!t || t->kind != TokenKind::kIdent) break;
-    const auto& w = t->text;
+    const std::string_view w = t->text;
     const Word word = t->word;
     if (word == Word::kTypedef) {
       prefix.is_typedef = true;
@@ -563,7 +570,10 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     if (word == Word::kTypeWord) {
       if (prefix.type) return two_types();
       add_type_word(words, w);
-      if (!have_words) one_word = w;
+      if (!have_words && w.size() <= sizeof one_word) {
+        std::memcpy(one_word, w.data(), w.size());
+        one_word_size = w.size();
+      }
       one_word_only = !have_words;
       have_words = true;
       take();
@@ -596,17 +606,20 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     }
     if (const Macro* m = pp.macro_named(name_key(w)); m && m->function_like) {
       // At file scope a call is expanded, as C expands it, and read on.
+      // Its name is copied before a look ahead may read on past its line.
+      std::string name(w);
       if (file_scope && at('(', 1)) {
         expand_macro_call(*m);
         continue;
       }
-      prefix.error = "function-like macro '" + std::string(w) + "' is not expanded";
+      prefix.error = "function-like macro '" + name + "' is not expanded";
       return false;
     }
     // An unknown name is a type when a declarator follows it.
+    std::string name(w);  // copied before the look ahead, as above
     const Token* n = peek(1);
     if (n && (n->kind == TokenKind::kIdent || is(*n, "*") || is(*n, "("))) {
-      prefix.type = unknown_type(name_key(w));
+      prefix.type = unknown_type(name);
       take();
       continue;
     }
@@ -615,17 +628,19 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
   if (have_words) {
     // Most types are named by one word: each of these is looked up once.
     OneWordType* const slot =
-        one_word_only ? &one_word_types_[(size_t(one_word[0]) + one_word.size()) %
-                                         kOneWordTypes]
-                      : nullptr;
-    if (slot && slot->type && slot->word == one_word) {
+        one_word_only && one_word_size != 0
+            ? &one_word_types_[(size_t(one_word[0]) + one_word_size) %
+                               kOneWordTypes]
+            : nullptr;
+    const std::string_view word(one_word, one_word_size);
+    if (slot && slot->type && slot->word == word) {
       prefix.type = slot->type;
       return true;
     }
     std::string error;
     prefix.type = type_of_words(words, error);
     if (slot && prefix.type) {
-      slot->word = one_word;
+      slot->word = word;
       slot->type = prefix.type;
     }
     if (!prefix.type) {
@@ -641,10 +656,12 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
 // member cannot be written: an empty, zero, negative or unwritable count)
 bool DeclParser::parse_count(Derivation& d, std::string_view member,
                              bool& bad) {
-  // Most counts are one plain decimal number, written as its value.
+  // Most counts are one plain decimal number, written as its value. The
+  // number is read before the look ahead at its ']', which may read on
+  // past its line.
   if (const Token* n = peek(1); n && n->kind == TokenKind::kNumber &&
-                                n->instance == 0 && at(']', 2)) {
-    if (const long v = plain_decimal(n->text); v > 0) {
+                                n->instance == 0) {
+    if (const long v = plain_decimal(n->text); v > 0 && at(']', 2)) {
       take();
       take();
       take();
@@ -787,18 +804,14 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
     return false;
   }
   const size_t first = d.derivations.size();
-  const Token* t = peek();
-  // Most declarators are a name alone, followed by a punctuator that
-  // starts no suffix, such as ';', ',' or ':'.
-  if (t && t->kind == TokenKind::kIdent && t->word == Word::kNone) {
-    if (const Token* n = peek(1);
-        n && n->kind == TokenKind::kPunct && !at('[', 1) && !at('(', 1)) {
-      take_name(d);
-      return true;
-    }
-  } else {
-    parse_pointers(d, distance);
+  // Most declarators are a name, with no pointer or word before it: the
+  // name, then its suffixes.
+  if (const Token* t = peek();
+      t && t->kind == TokenKind::kIdent && t->word == Word::kNone) {
+    take_name(d);
+    return parse_declarator_suffixes(d, member);
   }
+  parse_pointers(d, distance);
   const size_t pointers = d.derivations.size() - first;
   if (!parse_direct_declarator(d, depth, member)) return false;
   if (pointers == 0) return true;
@@ -811,16 +824,13 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
 }
 
 [[gnu::always_inline]] inline void DeclParser::take_name(Declarator& d) {
-  d.name = take().text;
-  d.name_lines = pp.lines_of_code();
-}
-
-void DeclParser::keep_name(Declarator& d) {
-  if (d.name.empty() || d.name.data() == d.owned_name.data() ||
-      pp.lines_of_code() == d.name_lines)
-    return;
-  d.owned_name.assign(d.name);
-  d.name = d.owned_name;
+  // Copied before anything after it is read. Appending to the name the
+  // buffer's lender cleared costs less than assigning it.
+  const std::string_view name = take().text;
+  if (d.name.empty())
+    d.name.append(name);
+  else
+    d.name.assign(name);
 }
 
 // pointer = ("far" | "near" | qualifier)* "*"
@@ -874,6 +884,12 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
   } else if (t && t->kind == TokenKind::kIdent) {
     take_name(d);
   }
+  return parse_declarator_suffixes(d, member);
+}
+
+// (the suffixes of a direct declarator: declarator-suffix*)
+bool DeclParser::parse_declarator_suffixes(Declarator& d,
+                                           std::string_view member) {
   for (size_t suffixes = 0;; ++suffixes) {
     if (at('[')) {
       if (suffixes >= kMaxDimensions) {
@@ -886,8 +902,6 @@ bool DeclParser::parse_direct_declarator(Declarator& d, int depth,
       // At file scope a call is expanded here too: int f PROTO((int));
       const Macro* call = at_file_scope() ? file_scope_call() : nullptr;
       if (!call) return true;
-      d.name_lines = ~uint64_t(0);  // the call may be read over many lines
-      keep_name(d);
       expand_macro_call(*call);
       continue;
     }
@@ -902,15 +916,9 @@ bool DeclParser::parse_declarator_suffix(Declarator& d,
   Derivation step;
   if (at('[')) {
     step.kind = Derivation::kArray;
-    // The count's lines are kept while it is read; what it read ahead of
-    // the name's line is counted once it is read.
-    const bool ok = parse_count(step, d.name.empty() ? member : d.name, d.bad_count);
-    keep_name(d);
-    if (!ok) return false;
+    if (!parse_count(step, d.name.empty() ? member : d.name, d.bad_count))
+      return false;
   } else {
-    // A parameter list may be read over many lines, none of them kept.
-    d.name_lines = ~uint64_t(0);
-    keep_name(d);
     int level = 0;
     for (const Token* p; (p = peek());) {
       if (is(*p, "(")) ++level;
@@ -1294,11 +1302,14 @@ DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
 // a known constant, and the record's offsets are then no longer known)
 int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
                                 std::string_view member) {
-  // Most widths are one plain decimal number.
+  // Most widths are one plain decimal number that fits in an unsigned
+  // long, the widest type a width may be. The number is read before the
+  // look ahead at what ends it, which may read on past its line.
   if (const Token* n = peek(); n && n->kind == TokenKind::kNumber &&
-                               n->instance == 0 &&
-                               (at(',', 1) || at(';', 1) || at('}', 1))) {
-    if (const long v = plain_decimal(n->text); v >= 0) {
+                               n->instance == 0) {
+    if (const long v = plain_decimal(n->text);
+        v >= 0 && v <= long(UINT32_MAX) &&
+        (at(',', 1) || at(';', 1) || at('}', 1))) {
       take();
       return int(std::min<long>(v, 99));
     }
@@ -1639,9 +1650,9 @@ void DeclParser::define_typedef(const Token& at, const Declarator& d,
                                 const TypeRef& type) {
   const TypeRef table = table_type(d.name);
   if (table && type->size >= 0 && type->size != table->size && listener)
-    listener->table_name_resized(at, std::string(d.name), *type, *table);
-  typedefs[std::string(d.name)] = type;
+    listener->table_name_resized(at, d.name, *type, *table);
+  typedefs[d.name] = type;
   if (type->kind == TypeKind::kRecord ||
       (type->kind == TypeKind::kUnknown && !type->tag.empty()))
-    record_names.push_back({std::string(d.name), type, false, at.file, at.line});
+    record_names.push_back({d.name, type, false, at.file, at.line});
 }

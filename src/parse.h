@@ -41,12 +41,9 @@ struct Derivation {
 
 /// One declarator: a name and what it is.
 struct Declarator {
-  /// Empty for an abstract one. A view of the name's token, whose line is
-  /// kept for a while yet, or of `owned_name` once the reader goes on to
-  /// further lines before the declarator ends.
-  std::string_view name;
-  std::string owned_name;
-  uint64_t name_lines = 0;  ///< the lines of code read when it was named
+  /// Empty for an abstract one. A copy: what follows the name may be read
+  /// over more lines than are kept.
+  std::string name;
   std::vector<Derivation> derivations;  ///< from the name outwards
   bool bad_count = false;  ///< an array count that cannot be written
 };
@@ -133,7 +130,8 @@ struct DeclParser {
   /// Reads ahead up to `k`: the preprocessor's next run of tokens, or the
   /// ring filled; null at the end of the input.
   const Token* peek_slow(size_t k);
-  /// Takes the next token; it stays valid while 64 more are read.
+  /// Takes the next token; it stays valid while 64 more are read, or, of
+  /// a run, until the next run is read.
   [[gnu::always_inline]] const Token& take() {
     ++taken_;
     if (run_ == run_end_ && ring_count_ == 0 && !peek_slow(0)) return kNoToken;
@@ -206,15 +204,14 @@ struct DeclParser {
                         std::string_view member);
   /// Takes the name of the declarator `d`, which is next.
   void take_name(Declarator& d);
-  /// Gives the name of `d` a copy of its own once lines of code after its
-  /// own have been read: before what follows may read on past the lines
-  /// that are kept.
-  void keep_name(Declarator& d);
   /// Reads the pointers before a direct declarator, in the order written.
   void parse_pointers(Declarator& d, Distance distance);
   /// Reads a name or a parenthesized declarator, then the suffixes.
   bool parse_direct_declarator(Declarator& d, int depth,
                                std::string_view member);
+  /// Reads the array counts and parameter lists after a declarator's
+  /// name or parenthesized declarator.
+  bool parse_declarator_suffixes(Declarator& d, std::string_view member);
   /// Reads one array count or parameter list after a declarator's name.
   bool parse_declarator_suffix(Declarator& d, std::string_view member);
   /// Reads "[count]" into `d`; `bad` when the member cannot be written.

@@ -650,6 +650,10 @@ bool Preprocessor::next_run(const Token*& begin, const Token*& end,
       if (p == line_next_) return false;
       begin = line_next_;
       end = line_next_ = p;
+      // Pointers into this line's tokens may outlive a look further on.
+      const Token* const room = reinterpret_cast<const Token*>(lexed_room_);
+      pinned_begin_ = size_t(lexed_begin_ - room);
+      pinned_end_ = size_t(line_end_ - room);
       return true;
     }
     if (!line_lexed_ && lex_more()) continue;

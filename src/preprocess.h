@@ -157,7 +157,7 @@ struct Preprocessor : MacroSource {
 
   /// Hands out, with no copy, the tokens of the line of code that come
   /// next and that name no macro: [begin, end), at least one. They stay
-  /// where they are while 64 more tokens are handed out. False,
+  /// where they are until the next run is handed out. False,
   /// with nothing handed out, when the next token must come from next():
   /// an expansion, a name that may be a macro, or the end of the input.
   bool next_run(const Token*& begin, const Token*& end, bool in_body = false);
@@ -187,9 +187,6 @@ struct Preprocessor : MacroSource {
   /// with nothing handed out, when their text is more than one call's
   /// replacement, or the calls whose tokens may still be read, may hold.
   bool hand_out_next(const std::vector<Token>& tokens, const Token& at);
-
-  /// The lines of code read so far.
-  uint64_t lines_of_code() const { return code_lines_; }
 
   /// True while the tokens handed out come from an expansion, before the
   /// rest of the line of code.
@@ -381,10 +378,11 @@ struct Preprocessor : MacroSource {
   uint32_t line_file_ = 0;
   uint32_t line_pack_ = 0;
   // Lines are lexed one after the other into this store, from its start
-  // again once fewer than kLexedAtOnce slots are left: a token handed out
-  // stays where it is while at least kLexedKept - 3 * kLexedAtOnce more
-  // are (the rest of its line, a wrap and a room written but not handed
-  // out), as long as one read ahead into the parser's ring does.
+  // again once fewer than kLexedAtOnce slots are left, but never over the
+  // tokens of the line that the last run handed out came from: those stay
+  // where they are until the next run is handed out, however many lines
+  // are lexed meanwhile (a line of macros that expand to nothing hands out
+  // none).
   static constexpr size_t kLexedKept = 4 * kLexedAtOnce;
   // Raw room, set up by no constructor: the lexer writes every field of
   // each token before it is handed out, and clearing 12 KiB at every
@@ -394,11 +392,18 @@ struct Preprocessor : MacroSource {
                 "tokens are written into raw room");
   alignas(Token) unsigned char lexed_room_[kLexedKept * sizeof(Token)];
   size_t lexed_at_ = 0;  // where the next tokens are lexed
-  const Token* lexed_begin_ = nullptr;  // the first of those handed out last
-  /// Where the next tokens are lexed: room for kLexedAtOnce of them.
+  const Token* lexed_begin_ = nullptr;  // the first of those lexed last
+  // The tokens of the line the last run came from, kept where they are.
+  size_t pinned_begin_ = 0, pinned_end_ = 0;
+  /// Where the next tokens are lexed: room for kLexedAtOnce of them, clear
+  /// of the tokens pinned.
   Token* lexing_room() {
-    if (lexed_at_ + kLexedAtOnce > kLexedKept) lexed_at_ = 0;
-    return reinterpret_cast<Token*>(lexed_room_) + lexed_at_;
+    for (;;) {
+      if (lexed_at_ + kLexedAtOnce > kLexedKept) lexed_at_ = 0;
+      if (lexed_at_ + kLexedAtOnce <= pinned_begin_ || lexed_at_ >= pinned_end_)
+        return reinterpret_cast<Token*>(lexed_room_) + lexed_at_;
+      lexed_at_ = pinned_end_;
+    }
   }
   const Token* line_next_ = nullptr;
   const Token* line_end_ = nullptr;
