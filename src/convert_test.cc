@@ -549,6 +549,26 @@ TEST(ConvertHeader, BitFields) {
                                 "___pad3 : integer;", "pad4 : integer;"}));
 }
 
+// A width of digits alone is read as any constant is: one past the 32
+// bits of unsigned long is no constant, one within them too wide.
+TEST(ConvertHeader, BitFieldWidthsAtTheEdgeOfUnsignedLong) {
+  const Converted got = body(
+      "unsigned b : 4294967296;\nunsigned c : 4294967295;\ndouble d : 99999999999;");
+  EXPECT_EQ(got.lines, Lines{});
+  EXPECT_EQ(got.warnings,
+            (Lines{"3: bit-field 'b': width '4294967296' is not a constant "
+                   "('4294967296' does not fit in the 32 bits of unsigned long); "
+                   "nothing written, and the record no longer matches the C "
+                   "layout from here on",
+                   "4: bit-field 'c' of type 'unsigned' is wider than its 16 "
+                   "bits; nothing written, and the record no longer matches the "
+                   "C layout from here on",
+                   "5: bit-field 'd': width '99999999999' is not a constant "
+                   "('99999999999' does not fit in the 32 bits of unsigned long); "
+                   "nothing written, and the record no longer matches the C "
+                   "layout from here on"}));
+}
+
 TEST(ConvertHeader, WordAlignment) {
   // Under pack(2) members of two bytes and more start at even offsets and
   // a record's size is even; the padding is written out.
