@@ -809,6 +809,10 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
   if (const Token* t = peek();
       t && t->kind == TokenKind::kIdent && t->word == Word::kNone) {
     take_name(d);
+    // A punctuator that starts no suffix, such as ';', ',' or ':', ends it.
+    if (const Token* n = peek();
+        n && n->kind == TokenKind::kPunct && !at('[') && !at('('))
+      return true;
     return parse_declarator_suffixes(d, member);
   }
   parse_pointers(d, distance);
