@@ -456,7 +456,6 @@ bool Preprocessor::next(Token& t, bool in_body) {
         !first_bytes[static_cast<unsigned char>(s.text[0])]) {
       ++line_next_;
       t = s;
-      line_gave_ = true;
       return true;
     }
   }
@@ -523,7 +522,6 @@ bool Preprocessor::next_slow(Token& t) {
     if (expanding_) {
       if (expansion_next(expansion_, t)) {
         t.pack = pack_in_force();
-        line_gave_ = true;
         return true;
       }
       // The rest of the line comes after the expansion.
@@ -538,7 +536,6 @@ bool Preprocessor::next_slow(Token& t) {
       const Token& s = *line_next_++;
       if (begins_expansion(s)) continue;
       t = s;
-      line_gave_ = true;
       return true;
     }
     if (!line_lexed_ && lex_more()) continue;
@@ -547,10 +544,6 @@ bool Preprocessor::next_slow(Token& t) {
 }
 
 [[gnu::always_inline]] inline void Preprocessor::keep_code_line(OpenFile& f) {
-  // A line that gave no token, its names all macros that expand to
-  // nothing, is viewed by none: the next takes its place.
-  if (!line_gave_) kept_lines.newest_gave_nothing();
-  line_gave_ = false;
   kept_lines.keep(f.line);
   ++code_lines_;
   if (!call_macros_.empty()) free_call_macros();
@@ -657,7 +650,6 @@ bool Preprocessor::next_run(const Token*& begin, const Token*& end,
       if (p == line_next_) return false;
       begin = line_next_;
       end = line_next_ = p;
-      line_gave_ = true;
       // Pointers into this line's tokens may outlive a look further on.
       const Token* const room = reinterpret_cast<const Token*>(lexed_room_);
       pinned_begin_ = size_t(lexed_begin_ - room);

@@ -409,8 +409,6 @@ struct Preprocessor : MacroSource {
   const Token* line_end_ = nullptr;
   const Token* held_end_ = nullptr;
   bool line_lexed_ = true;  // the lexer has reached the line's end
-  // A token was handed out since the last line of code was kept.
-  bool line_gave_ = true;
   Expansion expansion_;
   bool expanding_ = false;
   // The macros made for calls, oldest first, each with the count of lines

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "char_class.h"
 
@@ -205,45 +204,31 @@ LineStore::Slot& LineStore::next_slot() {
 }
 
 void LineStore::keep_slowly(LogicalLine& line) {
-  if (std::exchange(replace_newest_, false) && holds_ == 0 && count_ != 0) {
-    // The newest line is dropped in its place: no token views it, and it
-    // keeps its number, so that the chunks it holds are given up no
-    // sooner than its own.
-    size_t at = first_ + count_ - 1;
-    if (at >= slots_.size()) at -= slots_.size();
-    forget(slots_[at]);
-    fill(slots_[at], line);
-    return;
-  }
   Slot* const slot =
       holds_ == 0 && count_ == kKeptLines ? &reuse_oldest() : &next_slot();
   ++chunks_.lines_kept;
-  fill(*slot, line);
-}
-
-void LineStore::fill(Slot& slot, LogicalLine& line) {
   if (line.in_chunk) {
-    slot.in_chunk = line.text;
+    slot->in_chunk = line.text;
 #if defined(__SANITIZE_ADDRESS__)
-    slot.data.reset();
-    slot.capacity = 0;
+    slot->data.reset();
+    slot->capacity = 0;
 #endif
     return;
   }
-  slot.in_chunk = std::string_view();
+  slot->in_chunk = std::string_view();
   const size_t n = line.text.size();
   // A buffer grown for a very long line is not kept for short ones.
-  bool renew = slot.capacity > (size_t(1) << 16) && n < slot.capacity / 4;
+  bool renew = slot->capacity > (size_t(1) << 16) && n < slot->capacity / 4;
 #if defined(__SANITIZE_ADDRESS__)
   // Under AddressSanitizer every line gets a buffer of its own and the one
   // dropped is freed: a token read after its line is reported.
   renew = true;
 #endif
-  if (n >= slot.capacity || renew) {
-    slot.capacity = n < 64 ? 64 : n + 1;
-    slot.data.reset(new char[slot.capacity]);
+  if (n >= slot->capacity || renew) {
+    slot->capacity = n < 64 ? 64 : n + 1;
+    slot->data.reset(new char[slot->capacity]);
   }
-  if (n) std::memcpy(slot.data.get(), line.text.data(), n);
-  slot.data[n] = '\0';  // the end mark the lexer stops on
-  line.text = std::string_view(slot.data.get(), n);
+  if (n) std::memcpy(slot->data.get(), line.text.data(), n);
+  slot->data[n] = '\0';  // the end mark the lexer stops on
+  line.text = std::string_view(slot->data.get(), n);
 }

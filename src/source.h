@@ -103,8 +103,7 @@ class LineStore {
   void keep(LogicalLine& line) {
     // Nearly every line lies in a chunk and comes once the store is full
     // with no hold on: it takes the oldest line's slot, inline.
-    if (line.in_chunk && holds_ == 0 && count_ == kKeptLines &&
-        !replace_newest_) {
+    if (line.in_chunk && holds_ == 0 && count_ == kKeptLines) {
       Slot& slot = reuse_oldest();
       slot.in_chunk = line.text;
 #if defined(__SANITIZE_ADDRESS__)
@@ -116,12 +115,6 @@ class LineStore {
     }
     keep_slowly(line);
   }
-
-  /// The line kept last gave the reader no token (a line of macros that
-  /// expand to nothing, say): the next line takes its place, not the
-  /// oldest's, so that such lines never push out lines that tokens still
-  /// view, however many of them there are.
-  void newest_gave_nothing() { replace_newest_ = count_ != 0; }
 
   /// The keeper to make readers with, whose lines may be kept uncopied.
   ChunkKeeper* chunks() { return &chunks_; }
@@ -164,11 +157,9 @@ class LineStore {
     chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
     return slots_[at];
   }
-  // keep() for a line that is copied, comes while the store is not full or
-  // a hold is on, or takes the newest line's place.
+  // keep() for a line that is copied, or comes while the store is not
+  // full or a hold is on.
   void keep_slowly(LogicalLine& line);
-  // Puts `line` in `slot`: as it is when it lies in a chunk, else copied.
-  static void fill(Slot& slot, LogicalLine& line);
   // Drops the oldest line.
   void drop_oldest();
   // The slot for a new line when the store is not full, or a hold is on:
@@ -179,7 +170,6 @@ class LineStore {
   size_t first_ = 0;
   size_t count_ = 0;
   int holds_ = 0;
-  bool replace_newest_ = false;  // see newest_gave_nothing()
 };
 
 /// Holds a LineStore for as long as it lives: every token read meanwhile
