@@ -24,15 +24,7 @@ trap 'rm -rf "$work"' EXIT
 # header of N members in $work/KIND-N and prints the calls of malloc.
 allocs() {
   local dir=$work/$1-$2
-  mkdir "$dir"
-  "$build/bench/gen_header" "${@:2}" >"$dir/cfgdef.h"
-  # A large record exceeds 64 KiB and exits 2: the unit is still written.
-  local status=0
-  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
-     "$tovimar" >/dev/null 2>"$dir/valgrind.log") || status=$?
-  if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
-    echo "allocations.sh: tovimar failed on $dir/cfgdef.h" >&2; cat "$dir/valgrind.log" >&2; exit 1
-  fi
+  callgrind_run allocations.sh "$tovimar" "$dir" "${@:2}"
   # Each call site of malloc: a "cfn=" line naming it (by its number once
   # a "fn=" or "cfn=" line has given its name), then "calls=N".
   awk '/^c?fn=/ {

@@ -29,3 +29,21 @@ installed_copies() {
   cat "$3" >"$floor"
   chmod +x "$tovimar" "$floor"
 }
+
+# callgrind_run SCRIPT TOVIMAR DIR N [GENERATOR ARGS...]: makes DIR, writes
+# a header of N members there with the header generator and runs TOVIMAR
+# on it under callgrind, into DIR/callgrind.out; stops SCRIPT if TOVIMAR
+# fails. A large record exceeds 64 KiB and exits 2: the unit is still
+# written, and the conversion is what is counted. Only exit 1 is a failure.
+callgrind_run() {
+  local script=$1 program=$2 dir=$3
+  shift 3
+  mkdir "$dir"
+  "$build/bench/gen_header" "$@" >"$dir/cfgdef.h"
+  local status=0
+  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
+     "$program" >/dev/null 2>"$dir/valgrind.log") || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+    echo "$script: tovimar failed on $dir/cfgdef.h" >&2; cat "$dir/valgrind.log" >&2; exit 1
+  fi
+}

@@ -25,18 +25,8 @@ trap 'rm -rf "$work"' EXIT
 # count KIND N [GENERATOR ARGS...]: runs tovimar under callgrind on a header
 # of N members in $work/KIND-N and prints the instructions of the run.
 count() {
-  local dir=$work/$1-$2
-  mkdir "$dir"
-  "$build/bench/gen_header" "${@:2}" >"$dir/cfgdef.h"
-  # A large record exceeds 64 KiB and exits 2: the unit is still written,
-  # and the conversion is what is counted. Only exit 1 is a failure.
-  local status=0
-  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
-     "$tovimar" >/dev/null 2>"$dir/valgrind.log") || status=$?
-  if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
-    echo "instructions.sh: tovimar failed on $dir/cfgdef.h" >&2; cat "$dir/valgrind.log" >&2; exit 1
-  fi
-  sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$dir/callgrind.out"
+  callgrind_run instructions.sh "$tovimar" "$work/$1-$2" "${@:2}"
+  sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$work/$1-$2/callgrind.out"
 }
 
 echo "tovimar: $tovimar"
