@@ -456,6 +456,7 @@ bool Preprocessor::next(Token& t, bool in_body) {
         !first_bytes[static_cast<unsigned char>(s.text[0])]) {
       ++line_next_;
       t = s;
+      keep_line_read();
       return true;
     }
   }
@@ -522,6 +523,7 @@ bool Preprocessor::next_slow(Token& t) {
     if (expanding_) {
       if (expansion_next(expansion_, t)) {
         t.pack = pack_in_force();
+        keep_line_read();
         return true;
       }
       // The rest of the line comes after the expansion.
@@ -536,6 +538,7 @@ bool Preprocessor::next_slow(Token& t) {
       const Token& s = *line_next_++;
       if (begins_expansion(s)) continue;
       t = s;
+      keep_line_read();
       return true;
     }
     if (!line_lexed_ && lex_more()) continue;
@@ -544,13 +547,23 @@ bool Preprocessor::next_slow(Token& t) {
 }
 
 [[gnu::always_inline]] inline void Preprocessor::keep_code_line(OpenFile& f) {
-  kept_lines.keep(f.line);
+  // A line in its chunk is kept once a token of it is handed out: one
+  // whose names all expand to nothing is viewed by none, and never pushes
+  // out a line that tokens still view. A copied line is kept at once, for
+  // its tokens to view the copy.
+  if (f.line.in_chunk) {
+    unkept_line_ = &f.line;
+  } else {
+    kept_lines.keep(f.line);
+  }
   ++code_lines_;
   if (!call_macros_.empty()) free_call_macros();
   code_bytes_ += f.line.text.size();
 }
 
 bool Preprocessor::next_line() {
+  // The line read last is done with: kept if it gave a token.
+  unkept_line_ = nullptr;
   start_lexer(line_lexer_, no_line_);
   line_next_ = line_end_ = nullptr;
   for (;;) {
@@ -650,6 +663,7 @@ bool Preprocessor::next_run(const Token*& begin, const Token*& end,
       if (p == line_next_) return false;
       begin = line_next_;
       end = line_next_ = p;
+      keep_line_read();
       // Pointers into this line's tokens may outlive a look further on.
       const Token* const room = reinterpret_cast<const Token*>(lexed_room_);
       pinned_begin_ = size_t(lexed_begin_ - room);

@@ -409,6 +409,16 @@ struct Preprocessor : MacroSource {
   const Token* line_end_ = nullptr;
   const Token* held_end_ = nullptr;
   bool line_lexed_ = true;  // the lexer has reached the line's end
+  // The line of code being read, in its chunk, until a token of it is
+  // handed out and it is kept; null once it is kept or done with.
+  LogicalLine* unkept_line_ = nullptr;
+  /// Keeps the line being read, a token of it handed out, if not yet.
+  void keep_line_read() {
+    if (unkept_line_) {
+      kept_lines.keep(*unkept_line_);
+      unkept_line_ = nullptr;
+    }
+  }
   Expansion expansion_;
   bool expanding_ = false;
   // The macros made for calls, oldest first, each with the count of lines
