@@ -41,7 +41,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -539,11 +538,6 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
                                               bool file_scope) {
   TypeWords words;
   bool have_words = false;
-  // The first type word, copied: the words after it may be read over
-  // more lines than are kept. No type word is longer than "unsigned".
-  char one_word[8];
-  size_t one_word_size = 0;
-  bool one_word_only = false;  // and the only one
   auto two_types = [&] {
     prefix.error = "two types in one declaration";
     return false;
@@ -570,11 +564,6 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     if (word == Word::kTypeWord) {
       if (prefix.type) return two_types();
       add_type_word(words, w);
-      if (!have_words && w.size() <= sizeof one_word) {
-        std::memcpy(one_word, w.data(), w.size());
-        one_word_size = w.size();
-      }
-      one_word_only = !have_words;
       have_words = true;
       take();
       continue;
@@ -626,23 +615,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     break;
   }
   if (have_words) {
-    // Most types are named by one word: each of these is looked up once.
-    OneWordType* const slot =
-        one_word_only && one_word_size != 0
-            ? &one_word_types_[(size_t(one_word[0]) + one_word_size) %
-                               kOneWordTypes]
-            : nullptr;
-    const std::string_view word(one_word, one_word_size);
-    if (slot && slot->type && slot->word == word) {
-      prefix.type = slot->type;
-      return true;
-    }
     std::string error;
     prefix.type = type_of_words(words, error);
-    if (slot && prefix.type) {
-      slot->word = word;
-      slot->type = prefix.type;
-    }
     if (!prefix.type) {
       prefix.error = error;
       return false;
@@ -1474,7 +1448,6 @@ void DeclParser::skip_unread(const Token& from) {
 }
 
 const Macro* DeclParser::file_scope_call() {
-  if (!at_file_scope()) return nullptr;
   const Token* t = peek();
   if (!t || t->kind != TokenKind::kIdent) return nullptr;
   const Macro* m = pp.macro_named(t->text);

@@ -303,7 +303,8 @@ struct DeclParser {
   /// True when file-scope code is being read: no record's body, no
   /// sizeof's tokens.
   bool at_file_scope() const { return record_depth_ == 0 && !in_body_ && !list_; }
-  /// The function-like macro whose call is next at file scope, or null.
+  /// The function-like macro whose call is next, or null; asked only at
+  /// file scope (see at_file_scope).
   const Macro* file_scope_call();
   /// Expands the call of the function-like macro `macro`, whose name is
   /// next, at file scope: its replacement is read in its place. A call
@@ -365,13 +366,6 @@ struct DeclParser {
     uint32_t spelling = 0;
     TypeRef type;
   };
-  // The types named by one type word, by its first byte and length.
-  struct OneWordType {
-    std::string word;
-    TypeRef type;
-  };
-  static constexpr size_t kOneWordTypes = 16;
-  OneWordType one_word_types_[kOneWordTypes];
   // The cache starts small and grows with the array types made, up to
   // kArrayCache entries: a header of few arrays makes and destroys few.
   static constexpr int kArrayCacheBits = 12;
