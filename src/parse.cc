@@ -298,7 +298,7 @@ TypeRef DeclParser::parse_record_specifier(bool file_scope,
   if (auto it = tags.find(tag); it != tags.end()) return it->second;
   // Not defined (yet): a pointer to it is fine, and a typedef of it is
   // completed where it is used, once the definition has been read.
-  auto t = std::make_shared<Type>();
+  auto t = std::make_unique<Type>();
   t->kind = TypeKind::kUnknown;
   t->c_name = c_name;
   t->tag = tag;
@@ -316,7 +316,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
                       std::to_string(kMaxRecordDepth) + " deep are not read",
          kLayoutLostTail);
     skip_block();
-    auto t = std::make_shared<Type>();
+    auto t = std::make_unique<Type>();
     t->kind = TypeKind::kUnknown;
     t->c_name = c_name;
     return t;
@@ -364,7 +364,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
                               std::make_move_iterator(items->end())),
       c_name);
   // Just made, so not yet shared: it may still be given its warnings.
-  std::const_pointer_cast<Type>(record)->held_warnings = std::move(held);
+  const_cast<Type&>(*record).held_warnings = std::move(held);
   if (own_warnings) record_warnings[record.get()] = {first_warning, diag.owned().size()};
   diag.body_ends(owning);
   if (owning) in_body_ = false;
@@ -934,17 +934,19 @@ inline size_t DeclParser::array_slot(const Type* element, long count,
   const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(element)) ^
                         uint64_t(count) * 0x9E3779B97F4A7C15u) +
                        spelling;
-  return size_t((key * 0xBF58476D1CE4E5B9u) >> (64 - array_cache_bits_));
+  return size_t((key * 0xBF58476D1CE4E5B9u) >> (64 - array_cache_bits_)) &
+         ~size_t(1);
 }
 
 TypeRef DeclParser::array_of(const TypeRef& element, long count,
                              uint32_t spelling) {
   if (!array_cache_.empty()) {
-    const ArrayEntry& e =
-        array_cache_[array_slot(element.get(), count, spelling)];
-    if (e.type && e.element == element.get() && e.count == count &&
-        e.spelling == spelling)
-      return e.type;
+    const ArrayEntry* e =
+        &array_cache_[array_slot(element.get(), count, spelling)];
+    for (const ArrayEntry* const end = e + 2; e != end; ++e)
+      if (e->element == element.get() && e->count == count &&
+          e->spelling == spelling && e->type)
+        return e->type;
   }
   return new_array_of(element, count, spelling);
 }
@@ -954,23 +956,33 @@ TypeRef DeclParser::new_array_of(const TypeRef& element, long count,
   if (array_cache_.empty() || (++arrays_made_ > array_cache_.size() / 4 &&
                                array_cache_.size() < kArrayCache))
     grow_array_cache();
-  ArrayEntry& e = array_cache_[array_slot(element.get(), count, spelling)];
-  e.type = array_type(element, count, spelling);
-  e.element = element.get();
-  e.count = count;
-  e.spelling = spelling;
-  return e.type;
+  ArrayEntry made;
+  made.type = array_type(element, count, spelling);
+  made.element = element.get();
+  made.count = count;
+  made.spelling = spelling;
+  TypeRef type = made.type;
+  cache_array(std::move(made));
+  return type;
+}
+
+void DeclParser::cache_array(ArrayEntry&& entry) {
+  ArrayEntry* pair =
+      &array_cache_[array_slot(entry.element, entry.count, entry.spelling)];
+  if (pair[0].type) pair[1] = std::move(pair[0]);
+  pair[0] = std::move(entry);
 }
 
 void DeclParser::grow_array_cache() {
-  // 64 entries first, then four times as many: the entries are kept.
+  // 64 entries first, then four times as many: the entries are kept, the
+  // older of each pair put in first.
   std::vector<ArrayEntry> old = std::move(array_cache_);
   array_cache_bits_ =
       old.empty() ? 6 : std::min(array_cache_bits_ + 2, kArrayCacheBits);
   array_cache_ = std::vector<ArrayEntry>(size_t(1) << array_cache_bits_);
-  for (ArrayEntry& o : old)
-    if (o.type)
-      array_cache_[array_slot(o.element, o.count, o.spelling)] = std::move(o);
+  for (size_t i = 0; i < old.size(); i += 2)
+    for (size_t k = 2; k-- > 0;)
+      if (old[i + k].type) cache_array(std::move(old[i + k]));
 }
 
 // type-name = declaration-specifiers declarator

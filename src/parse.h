@@ -368,12 +368,17 @@ struct DeclParser {
   };
   // The cache starts small and grows with the array types made, up to
   // kArrayCache entries: a header of few arrays makes and destroys few.
+  // A type has two places, a pair of entries, the newer first: two types
+  // that fall in one pair do not push each other out.
   static constexpr int kArrayCacheBits = 12;
   static constexpr size_t kArrayCache = size_t(1) << kArrayCacheBits;
   std::vector<ArrayEntry> array_cache_;  // made at the first array
   int array_cache_bits_ = 0;             // its size, as a power of two
   size_t arrays_made_ = 0;               // array types made so far
+  // The first entry of the type's pair.
   size_t array_slot(const Type* element, long count, uint32_t spelling) const;
+  // Puts `entry` first in its pair, the pair's first moved to second.
+  void cache_array(ArrayEntry&& entry);
   // array_of for a type not in the cache: made, and cached.
   TypeRef new_array_of(const TypeRef& element, long count, uint32_t spelling);
   void grow_array_cache();

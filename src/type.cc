@@ -30,7 +30,7 @@ enum class Integer { kNo, kSigned, kUnsigned };
 
 TypeRef make_scalar(Scalar scalar, std::string_view c_name, long size,
                     Integer integer) {
-  auto t = std::make_shared<Type>();
+  auto t = std::make_unique<Type>();
   t->kind = TypeKind::kScalar;
   t->scalar = scalar;
   t->c_name = std::string(c_name);
@@ -66,6 +66,8 @@ long size_plus(long a, long b) {
 }
 
 }  // namespace
+
+void TypeRef::destroy(const Type* type) { delete type; }
 
 Type::~Type() {
   std::vector<TypeRef> doomed;
@@ -171,12 +173,12 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
   if (t.long_ == 2) {
     // No Pascal type of Turbo Pascal's has 8 bytes: written as bytes.
     const auto opaque = [](const char* c_name) {
-      auto o = std::make_shared<Type>();
+      auto o = std::make_unique<Type>();
       o->kind = TypeKind::kOpaque;
       o->c_name = c_name;
       o->size = kLongLongSize;
       o->align = 2;
-      return TypeRef(o);
+      return TypeRef(std::move(o));
     };
     static const TypeRef kSigned = opaque("long long");
     static const TypeRef kUnsigned = opaque("unsigned long long");
@@ -209,10 +211,10 @@ TypeRef enum_type() {
   // Enums are rarely named in warnings: one type for all of them. Only
   // int, char and long types hold bit-fields here.
   static const TypeRef t = [] {
-    auto e = std::make_shared<Type>(*make_scalar(Scalar::kEnum, "enum", kEnumSize,
+    auto e = std::make_unique<Type>(*make_scalar(Scalar::kEnum, "enum", kEnumSize,
                                                  Integer::kSigned));
     e->bit_field_ok = false;
-    return TypeRef(e);
+    return TypeRef(std::move(e));
   }();
   return t;
 }
@@ -220,7 +222,7 @@ TypeRef enum_type() {
 namespace {
 
 TypeRef make_pointer(Distance distance, bool to_code, MemoryModel model) {
-  auto t = std::make_shared<Type>();
+  auto t = std::make_unique<Type>();
   t->kind = TypeKind::kPointer;
   t->far = distance == Distance::kFar ||
            (distance == Distance::kDefault && far_by_default(model, to_code));
@@ -271,7 +273,7 @@ TypeRef pointer_type(Distance distance, bool to_code, MemoryModel model) {
 }
 
 TypeRef unknown_type(const std::string& name) {
-  auto t = std::make_shared<Type>();
+  auto t = std::make_unique<Type>();
   t->kind = TypeKind::kUnknown;
   t->c_name = name;
   t->bare_name = true;
@@ -281,7 +283,7 @@ TypeRef unknown_type(const std::string& name) {
 namespace {
 
 TypeRef make_kind(TypeKind kind, const char* c_name) {
-  auto t = std::make_shared<Type>();
+  auto t = std::make_unique<Type>();
   t->kind = kind;
   t->c_name = c_name;
   return t;
@@ -302,7 +304,7 @@ TypeRef void_type() {
 
 TypeRef array_type(const TypeRef& element, long count,
                    uint32_t count_spelling) {
-  auto t = std::make_shared<Type>();
+  auto t = std::make_unique<Type>();
   t->kind = TypeKind::kArray;
   t->element = element;
   t->count = count;
@@ -438,7 +440,7 @@ void layout_finish(RecordLayout& l, const ItemSink& sink) {
 
 TypeRef record_type(const RecordLayout& l, std::vector<RecordItem> items,
                     const std::string& c_name) {
-  auto t = std::make_shared<Type>();
+  auto t = std::make_unique<Type>();
   t->kind = TypeKind::kRecord;
   t->is_union = l.is_union;
   t->c_name = c_name;

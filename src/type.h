@@ -61,8 +61,69 @@ enum class Distance : unsigned char {
 
 struct Type;
 
-/// Types are shared and never change once made.
-using TypeRef = std::shared_ptr<const Type>;
+/// The count of the references to a type. A copy of a type starts with
+/// none of its own: the references counted are the original's.
+class TypeReferences {
+ public:
+  TypeReferences() = default;
+  TypeReferences(const TypeReferences&) {}
+  TypeReferences& operator=(const TypeReferences&) { return *this; }
+
+ private:
+  friend class TypeRef;
+  mutable uint32_t count_ = 0;
+};
+
+/// A reference to a type. Types are shared and never change once made;
+/// the last reference to go destroys its type. The program reads one
+/// header on one thread, so the count is a plain number: copying a
+/// reference costs an addition, not an atomic operation.
+class TypeRef {
+ public:
+  TypeRef() = default;
+  TypeRef(std::nullptr_t) {}
+  /// Takes over a type just made, whose references it counts from here.
+  TypeRef(std::unique_ptr<Type>&& made);
+  TypeRef(const TypeRef& other) : type_(other.type_) { hold(); }
+  TypeRef(TypeRef&& other) noexcept : type_(other.type_) {
+    other.type_ = nullptr;
+  }
+  TypeRef& operator=(const TypeRef& other) {
+    TypeRef copy(other);
+    std::swap(type_, copy.type_);
+    return *this;
+  }
+  TypeRef& operator=(TypeRef&& other) noexcept {
+    // The type held before goes only once `other` is empty: it may be
+    // what holds `other`.
+    TypeRef before(std::move(*this));
+    type_ = other.type_;
+    other.type_ = nullptr;
+    return *this;
+  }
+  ~TypeRef() { release(); }
+
+  const Type* get() const { return type_; }
+  const Type& operator*() const { return *type_; }
+  const Type* operator->() const { return type_; }
+  explicit operator bool() const { return type_ != nullptr; }
+  /// The references to the type, this one among them; 0 for none.
+  uint32_t use_count() const;
+  friend bool operator==(const TypeRef& a, const TypeRef& b) {
+    return a.type_ == b.type_;
+  }
+  friend bool operator!=(const TypeRef& a, const TypeRef& b) {
+    return a.type_ != b.type_;
+  }
+
+ private:
+  [[gnu::always_inline]] inline void hold() const;
+  [[gnu::always_inline]] inline void release();
+  /// Not inline: a type's destruction is rare beside a reference's.
+  static void destroy(const Type* type);
+
+  const Type* type_ = nullptr;
+};
 
 struct RecordItemView;
 
@@ -178,6 +239,8 @@ struct Type {
   /// What was wrong with a file-scope record's members, for its users.
   std::vector<HeldWarning> held_warnings;
 
+  TypeReferences references;  ///< counted by TypeRef
+
   Type() = default;
   Type(const Type&) = default;
   Type& operator=(const Type&) = default;
@@ -185,6 +248,23 @@ struct Type {
   /// a chain of them may be a hundred thousand deep.
   ~Type();
 };
+
+inline TypeRef::TypeRef(std::unique_ptr<Type>&& made) : type_(made.release()) {
+  hold();
+}
+
+[[gnu::always_inline]] inline void TypeRef::hold() const {
+  if (type_) ++type_->references.count_;
+}
+
+[[gnu::always_inline]] inline void TypeRef::release() {
+  if (type_ && --type_->references.count_ == 0) destroy(type_);
+  type_ = nullptr;
+}
+
+inline uint32_t TypeRef::use_count() const {
+  return type_ ? type_->references.count_ : 0;
+}
 
 /// The C type words of one declaration, counted.
 struct TypeWords {

@@ -304,7 +304,7 @@ TEST(WritePascal, NestedRecordsInEachDialect) {
     item.type = std::move(type);
     return item;
   };
-  auto variants = std::make_shared<Type>();
+  auto variants = std::make_unique<Type>();
   variants->kind = TypeKind::kRecord;
   variants->is_union = true;
   variants->items = {field("w", type_of({"int"})),
@@ -318,10 +318,10 @@ TEST(WritePascal, NestedRecordsInEachDialect) {
   pad.kind = RecordItem::kPad;
   pad.name = "_pad1";
   pad.bytes = 3;
-  auto outer = std::make_shared<Type>();
+  auto outer = std::make_unique<Type>();
   outer->kind = TypeKind::kRecord;
-  outer->items = {field("v", variants), bits, pad};
-  const RecordItem item = field("state", outer);
+  outer->items = {field("v", std::move(variants)), bits, pad};
+  const RecordItem item = field("state", std::move(outer));
 
   const struct {
     PascalDialect dialect;
