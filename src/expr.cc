@@ -10,10 +10,6 @@ namespace {
 
 constexpr int kMaxDepth = 256;
 
-bool is_one_of(char c, std::string_view set) {
-  return set.find(c) != std::string_view::npos;
-}
-
 // C's binary operators and their precedence, loosest first; 0 for any
 // other token. Told apart by their bytes, not looked up in a table.
 int binary_precedence(const Token& t) {
@@ -155,39 +151,6 @@ Result fitted(__int128 exact, bool u, bool l, bool operands_changed) {
   return r;
 }
 
-struct Parser {
-  const std::vector<Token>& tokens;
-  Expr& expr;
-  const SizeofType* sizeof_type;
-  IntModel model;
-  size_t pos = 0;
-  int depth = 0;
-  std::string error;
-
-  const Token* peek() const {
-    return pos < tokens.size() ? &tokens[pos] : nullptr;
-  }
-  bool fail(std::string why) {
-    if (error.empty()) error = std::move(why);
-    return false;
-  }
-  int add(ExprNode node) {
-    // In #if the 0 or 1 of a comparison is a long as well.
-    if (model == IntModel::kPreprocessor) node.value.is_long = true;
-    expr.nodes.push_back(std::move(node));
-    return int(expr.nodes.size() - 1);
-  }
-  const ExprNode& node(int i) const { return expr.nodes[size_t(i)]; }
-
-  /// The index of the ')' closing the '(' at `open`, or tokens.size().
-  size_t closing(size_t open) const;
-  bool primary(int& out);
-  bool sizeof_operand(ExprNode& n);
-  bool unary(int& out);
-  bool binary(int min_prec, int& out);
-  bool ternary(int& out);
-};
-
 // An operator of one or two bytes as one number, for a switch.
 constexpr int op_key(std::string_view op) {
   return op.size() == 1 ? op[0] : op[0] * 256 + op[1];
@@ -228,8 +191,8 @@ Result apply_shift(bool left, CValue a, CValue b) {
   return Result{CValue{a.value >> b.value, a.is_unsigned, a.is_long}};
 }
 
-bool apply_binary(std::string_view op, CValue a, CValue b, Result& r,
-                  std::string& error) {
+// False on a division by zero.
+bool apply_binary(std::string_view op, CValue a, CValue b, Result& r) {
   const int key = op_key(op);
   switch (key) {
     case op_key("&&"): return r = Result{plain_int(a.value && b.value)}, true;
@@ -253,10 +216,7 @@ bool apply_binary(std::string_view op, CValue a, CValue b, Result& r,
     case '^': return r = fitted(ca.value ^ cb.value, u, l, changed), true;
     case '/':
     case '%':
-      if (cb.value == 0) {
-        error = "division by zero";
-        return false;
-      }
+      if (cb.value == 0) return false;
       r = fitted(key == '/' ? x / y : x % y, u, l, changed);
       return true;
     case op_key("=="): v = ca.value == cb.value; break;
@@ -270,6 +230,113 @@ bool apply_binary(std::string_view op, CValue a, CValue b, Result& r,
   return true;
 }
 
+// Reads the integer literal `text` in one pass: its digits (decimal, 0x
+// hex or leading-0 octal), then its suffix, the u before or after l or
+// ll (the l's in one case). False when it is no such literal or does not
+// fit in 64 bits; `u` is the suffix's u only.
+bool read_integer_literal(std::string_view text, uint64_t& value, bool& u,
+                          bool& l, bool& decimal) {
+  const size_t size = text.size();
+  if (size == 0 || !is_digit(text[0])) return false;
+  uint64_t v = 0;
+  size_t i = 0;
+  decimal = text[0] != '0';
+  if (decimal) {
+    // Most literals are a few decimal digits: no overflow below 19.
+    for (; i < size && i < 18 && is_digit(text[i]); ++i)
+      v = v * 10 + unsigned(text[i] - '0');
+  } else if (size > 1 && (text[1] == 'x' || text[1] == 'X')) {
+    for (i = 2; i < size; ++i) {
+      const int d = hex_digit_value(text[i]);
+      if (d < 0) break;
+      if (v >> 60) return false;
+      v = v * 16 + unsigned(d);
+    }
+    if (i == 2) return false;
+  } else {
+    for (i = 1; i < size && text[i] >= '0' && text[i] <= '7'; ++i) {
+      if (v >> 61) return false;
+      v = v * 8 + unsigned(text[i] - '0');
+    }
+  }
+  // Decimal digits past the eighteenth, checked for overflow.
+  for (; decimal && i < size && is_digit(text[i]); ++i)
+    if (__builtin_mul_overflow(v, 10u, &v) ||
+        __builtin_add_overflow(v, unsigned(text[i] - '0'), &v))
+      return false;
+  u = l = false;
+  if (i == size) {
+    value = v;
+    return true;
+  }
+  const auto is_u = [](char c) { return c == 'u' || c == 'U'; };
+  if (is_u(text[i])) {
+    u = true;
+    ++i;
+  }
+  // l, L, ll or LL.
+  if (i < size && (text[i] == 'l' || text[i] == 'L')) {
+    l = true;
+    i += i + 1 < size && text[i + 1] == text[i] ? 2 : 1;
+  }
+  if (!u && l && i < size && is_u(text[i])) {
+    u = true;
+    ++i;
+  }
+  if (i != size) return false;
+  value = v;
+  return true;
+}
+
+// Recursive descent, one function a rule, each appending its node after
+// its operands' nodes. The nodes stand in the buffer of `expr`, room for
+// them made once: a node takes a token at least, so no node moves while
+// the expression is read.
+struct Parser {
+  const std::vector<Token>& tokens;
+  Expr& expr;
+  const SizeofType* sizeof_type;
+  IntModel model;
+  std::string& error;
+  size_t pos = 0;
+  int depth = 0;
+  bool failed = false;
+
+  const Token* peek() const {
+    return pos < tokens.size() ? &tokens[pos] : nullptr;
+  }
+  // Keeps the first reason the expression is refused.
+  bool fail(std::string why) {
+    if (!failed) error = std::move(why);
+    failed = true;
+    return false;
+  }
+  ExprNode& node(int i) { return expr.nodes[size_t(i)]; }
+  // A new node at the end, with the tokens from `first`.
+  ExprNode& add(ExprKind kind, size_t first) {
+    ExprNode& n = expr.nodes.emplace_back();
+    n.kind = kind;
+    n.first = first;
+    return n;
+  }
+  // The index of the node just completed; in #if the 0 or 1 of a
+  // comparison is a long as well.
+  int finish(ExprNode& n) {
+    if (model == IntModel::kPreprocessor) n.value.is_long = true;
+    return int(expr.nodes.size() - 1);
+  }
+
+  /// The index of the ')' closing the '(' at `open`, or tokens.size().
+  size_t closing(size_t open) const;
+  bool literal(const Token& t, CValue& value);
+  bool primary(int& out);
+  bool sizeof_operand(ExprNode& n);
+  bool cast(const NamedType& type, size_t end, int& out);
+  bool unary(int& out);
+  bool binary(int min_prec, int& out, int& next_prec);
+  bool ternary(int& out);
+};
+
 size_t Parser::closing(size_t open) const {
   size_t end = open + 1;
   for (int level = 1; end < tokens.size(); ++end) {
@@ -279,57 +346,76 @@ size_t Parser::closing(size_t open) const {
   return end;
 }
 
+// integer-literal, typed by its value, suffix and base
+bool Parser::literal(const Token& t, CValue& value) {
+  uint64_t v;
+  bool u, l, decimal;
+  if (!read_integer_literal(t.text, v, u, l, decimal))
+    return fail(t.text.find_first_of(".eEpP") != std::string::npos &&
+                        t.text.find_first_of("xX") == std::string::npos
+                    ? "'" + std::string(t.text) + "' is not an integer"
+                    : "'" + std::string(t.text) +
+                          "' is not a valid C integer literal");
+  if (!typed_literal(v, u, l, decimal, model, value))
+    return fail("'" + std::string(t.text) +
+                "' does not fit in the 32 bits of unsigned long");
+  return true;
+}
+
+// primary = integer-literal | character-literal | identifier
+//         | "(" expression ")"
 bool Parser::primary(int& out) {
   const Token* t = peek();
   if (!t) return fail("expression ends too early");
-  ExprNode n;
-  n.first = pos;
+  const size_t first = pos;
   if (t->kind == TokenKind::kNumber) {
-    uint64_t v;
-    bool u, l, decimal;
-    if (!parse_integer_literal(t->text, v, &u, &l, &decimal))
-      return fail(t->text.find_first_of(".eEpP") != std::string::npos &&
-                          t->text.find_first_of("xX") == std::string::npos
-                      ? "'" + std::string(t->text) + "' is not an integer"
-                      : "'" + std::string(t->text) +
-                            "' is not a valid C integer literal");
-    if (!typed_literal(v, u, l, decimal, model, n.value))
-      return fail("'" + std::string(t->text) +
-                  "' does not fit in the 32 bits of unsigned long");
-    n.kind = ExprKind::kNumber;
-    n.known = true;
+    CValue value;
+    if (!literal(*t, value)) return false;
     ++pos;
-  } else if (t->kind == TokenKind::kChar) {
+    ExprNode& n = add(ExprKind::kNumber, first);
+    n.value = value;
+    n.known = true;
+    n.last = pos;
+    out = finish(n);
+    return true;
+  }
+  if (t->kind == TokenKind::kIdent) {
+    ++pos;
+    ExprNode& n = add(ExprKind::kName, first);
+    n.op = t->text;
+    n.last = pos;
+    out = finish(n);
+    return true;
+  }
+  if (t->kind == TokenKind::kChar) {
     int64_t v;
     if (!char_literal_value(t->text, v))
       return fail("character constant " + std::string(t->text) +
                   " is not supported");
-    n.kind = ExprKind::kNumber;
+    ++pos;
+    ExprNode& n = add(ExprKind::kNumber, first);
     n.value = CValue{v, false, model == IntModel::kPreprocessor};
     n.known = true;
-    ++pos;
-  } else if (t->kind == TokenKind::kIdent) {
-    n.kind = ExprKind::kName;
-    n.op = t->text;
-    ++pos;
-  } else if (is(*t, "(")) {
-    if (++depth > kMaxDepth) return fail("expression nested too deeply");
-    ++pos;
-    int inner;
-    if (!ternary(inner)) return false;
-    const Token* close = peek();
-    if (!close || !is(*close, ")")) return fail("missing ')'");
-    ++pos;
-    --depth;
-    n.kind = ExprKind::kParen;
-    n.a = inner;
-    n.value = node(inner).value;
-    n.known = node(inner).known;
-  } else {
-    return fail("unexpected '" + std::string(t->text) + "'");
+    n.last = pos;
+    out = finish(n);
+    return true;
   }
+  if (!is(*t, "(")) return fail("unexpected '" + std::string(t->text) + "'");
+  if (++depth > kMaxDepth) return fail("expression nested too deeply");
+  ++pos;
+  int inner;
+  if (!ternary(inner)) return false;
+  const Token* close = peek();
+  if (!close || !is(*close, ")")) return fail("missing ')'");
+  ++pos;
+  --depth;
+  ExprNode& n = add(ExprKind::kParen, first);
+  const ExprNode& a = node(inner);
+  n.a = inner;
+  n.value = a.value;
+  n.known = a.known;
   n.last = pos;
-  out = add(std::move(n));
+  out = finish(n);
   return true;
 }
 
@@ -377,110 +463,129 @@ bool Parser::sizeof_operand(ExprNode& n) {
   return true;
 }
 
+// cast = "(" type-name ")" unary, the type an integer of `type`; `end` is
+// the ')'.
+bool Parser::cast(const NamedType& type, size_t end, int& out) {
+  if (!type.is_integer || type.size > 4)
+    return fail("a cast to a type that is not an integer is not supported");
+  if (++depth > kMaxDepth) return fail("expression nested too deeply");
+  const size_t first = pos;
+  pos = end + 1;
+  int operand;
+  if (!unary(operand)) return false;
+  --depth;
+  ExprNode& n = add(ExprKind::kCast, first);
+  const ExprNode& a = node(operand);
+  n.op_token = first;
+  n.a = operand;
+  n.known = a.known;
+  // A char is made an int again; Pascal writes the value.
+  const int64_t v = a.value.value;
+  if (type.size == 1) {
+    const int64_t low = v & 0xff;
+    n.value = plain_int(type.is_unsigned || low < 0x80 ? low : low - 0x100);
+  } else {
+    n.value = make(v, type.is_unsigned, type.size == 4);
+  }
+  n.last = pos;
+  out = finish(n);
+  return true;
+}
+
+// unary = "sizeof" sizeof-operand | cast | ("+" | "-" | "~" | "!") unary
+//       | primary
 bool Parser::unary(int& out) {
   const Token* t = peek();
   if (!t) return fail("expression ends too early");
   if (t->word == Word::kSizeof) {
+    // Filled as its operand is read, then added: a sizeof refused adds
+    // no node.
     ExprNode n;
     n.first = pos++;
     if (!sizeof_operand(n)) return false;
     n.last = pos;
-    out = add(std::move(n));
+    expr.nodes.push_back(n);
+    out = finish(expr.nodes.back());
     return true;
   }
+  // Names and numbers, most operands, are primaries.
+  if (t->kind != TokenKind::kPunct) return primary(out);
   if (is(*t, "(") && sizeof_type && pos + 1 < tokens.size() &&
       tokens[pos + 1].kind == TokenKind::kIdent) {
-    // A cast: '(' type-name ')' followed by the operand.
     const size_t end = closing(pos);
     const NamedType type = end < tokens.size()
                                ? (*sizeof_type)(tokens, pos + 1, end)
                                : NamedType{};
-    if (type.size >= 0) {
-      if (!type.is_integer || type.size > 4)
-        return fail("a cast to a type that is not an integer is not supported");
-      if (++depth > kMaxDepth) return fail("expression nested too deeply");
-      ExprNode n;
-      n.first = pos;
-      n.op_token = pos;
-      pos = end + 1;
-      int a;
-      if (!unary(a)) return false;
-      --depth;
-      n.kind = ExprKind::kCast;
-      n.a = a;
-      n.known = node(a).known;
-      // A char is made an int again; Pascal writes the value.
-      const int64_t v = node(a).value.value;
-      if (type.size == 1) {
-        const int64_t low = v & 0xff;
-        n.value = plain_int(type.is_unsigned || low < 0x80 ? low : low - 0x100);
-      } else {
-        n.value = make(v, type.is_unsigned, type.size == 4);
-      }
-      n.last = pos;
-      out = add(std::move(n));
-      return true;
-    }
+    if (type.size >= 0) return cast(type, end, out);
   }
-  if (t->kind == TokenKind::kPunct && t->text.size() == 1 &&
-      (t->text[0] == '+' || t->text[0] == '-' || t->text[0] == '~' ||
-       t->text[0] == '!')) {
-    if (++depth > kMaxDepth) return fail("expression nested too deeply");
-    ExprNode n;
-    n.first = n.op_token = pos++;
-    n.kind = ExprKind::kUnary;
-    n.op = t->text;
-    int a;
-    if (!unary(a)) return false;
-    --depth;
-    n.a = a;
-    n.known = node(a).known;
-    const Result r = apply_unary(n.op, node(a).value);
-    n.value = r.value;
-    n.overflow = n.known && r.overflow;
-    n.exact = !(n.known && r.inexact);
-    n.last = pos;
-    out = add(std::move(n));
-    return true;
-  }
-  return primary(out);
+  if (t->text.size() != 1 || (t->text[0] != '+' && t->text[0] != '-' &&
+                              t->text[0] != '~' && t->text[0] != '!'))
+    return primary(out);
+  if (++depth > kMaxDepth) return fail("expression nested too deeply");
+  const size_t first = pos++;
+  int operand;
+  if (!unary(operand)) return false;
+  --depth;
+  ExprNode& n = add(ExprKind::kUnary, first);
+  const ExprNode& a = node(operand);
+  n.op_token = first;
+  n.op = t->text;
+  n.a = operand;
+  n.known = a.known;
+  const Result r = apply_unary(n.op, a.value);
+  n.value = r.value;
+  n.overflow = n.known && r.overflow;
+  n.exact = !(n.known && r.inexact);
+  n.last = pos;
+  out = finish(n);
+  return true;
 }
 
-bool Parser::binary(int min_prec, int& out) {
+// binary = unary (binary-operator binary)*, each operator binding its
+// right operand tighter than itself: precedence climbing. `next_prec`
+// gives back the precedence of the token where it stopped, so that each
+// operator's precedence is found once.
+bool Parser::binary(int min_prec, int& out, int& next_prec) {
   int lhs;
   if (!unary(lhs)) return false;
-  for (;;) {
-    const Token* t = peek();
-    const int prec = t ? binary_precedence(*t) : 0;
-    if (prec == 0 || prec < min_prec) break;
-    ExprNode n;
-    n.op_token = pos++;
-    n.op = t->text;
+  const Token* t = peek();
+  int prec = t ? binary_precedence(*t) : 0;
+  while (prec != 0 && prec >= min_prec) {
+    const size_t op_token = pos++;
+    const std::string_view op = t->text;
     int rhs;
-    if (!binary(prec + 1, rhs)) return false;
-    n.kind = ExprKind::kBinary;
+    if (!binary(prec + 1, rhs, next_prec)) return false;
+    const ExprNode& a = node(lhs);
+    const ExprNode& b = node(rhs);
+    const bool known = a.known && b.known;
+    Result r;
+    if (known && !apply_binary(op, a.value, b.value, r))
+      return fail("division by zero");
+    ExprNode& n = add(ExprKind::kBinary, a.first);
+    n.op_token = op_token;
+    n.op = op;
     n.a = lhs;
     n.b = rhs;
-    n.first = node(lhs).first;
     n.last = node(rhs).last;
-    n.known = node(lhs).known && node(rhs).known;
-    if (n.known) {
-      Result r;
-      if (!apply_binary(n.op, node(lhs).value, node(rhs).value, r, error))
-        return false;
+    n.known = known;
+    if (known) {
       n.value = r.value;
       n.overflow = r.overflow;
       n.exact = !r.inexact;
     }
-    lhs = add(std::move(n));
+    lhs = finish(n);
+    t = pos < tokens.size() ? &tokens[pos] : nullptr;
+    prec = next_prec;
   }
+  next_prec = prec;
   out = lhs;
   return true;
 }
 
+// expression = binary ("?" expression ":" expression)?
 bool Parser::ternary(int& out) {
-  int cond;
-  if (!binary(1, cond)) return false;
+  int cond, next_prec;
+  if (!binary(1, cond, next_prec)) return false;
   const Token* t = peek();
   if (!t || !is(*t, "?")) {
     out = cond;
@@ -495,20 +600,18 @@ bool Parser::ternary(int& out) {
   ++pos;
   if (!ternary(b)) return false;
   --depth;
-  ExprNode n;
-  n.kind = ExprKind::kTernary;
+  ExprNode& n = add(ExprKind::kTernary, node(cond).first);
+  const ExprNode &c = node(cond), &va = node(a), &vb = node(b);
   n.a = cond;
   n.b = a;
   n.c = b;
-  n.first = node(cond).first;
-  n.last = node(b).last;
-  n.known = node(cond).known && node(a).known && node(b).known;
+  n.last = vb.last;
+  n.known = c.known && va.known && vb.known;
   // The result has the type both branches take.
-  const CValue va = node(a).value, vb = node(b).value;
   bool u, l;
-  common_type(va, vb, u, l);
-  n.value = make(node(cond).value.value ? va.value : vb.value, u, l);
-  out = add(std::move(n));
+  common_type(va.value, vb.value, u, l);
+  n.value = make(c.value.value ? va.value.value : vb.value.value, u, l);
+  out = finish(n);
   return true;
 }
 
@@ -519,17 +622,22 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
                       IntModel model) {
   expr.nodes.clear();
   // A node takes a token at least: room for all of them at once, not a
-  // vector grown and copied for a huge #if.
+  // vector grown and copied for a huge #if. A reused Expr has it already.
   expr.nodes.reserve(tokens.size());
   expr.root = -1;
   if (tokens.empty()) {
     error = "empty expression";
     return false;
   }
-  Parser p{tokens, expr, sizeof_type, model, 0, 0, std::string()};
+  Parser p{tokens, expr, sizeof_type, model, error};
   int root;
-  if (!p.ternary(root)) {
-    error = p.error.empty() ? "not a constant expression" : p.error;
+  // One token, the most common expression, is a primary or nothing.
+  const bool ok = tokens.size() == 1 && tokens[0].word != Word::kSizeof &&
+                          tokens[0].kind != TokenKind::kPunct
+                      ? p.primary(root)
+                      : p.ternary(root);
+  if (!ok) {
+    if (!p.failed) error = "not a constant expression";
     return false;
   }
   if (p.pos != tokens.size()) {
@@ -542,62 +650,11 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
 
 bool parse_integer_literal(std::string_view text, uint64_t& value,
                            bool* is_unsigned, bool* is_long, bool* is_decimal) {
-  // Most literals are a few decimal digits without a suffix: read at once.
-  if (!text.empty() && text.size() <= 18 && text[0] >= '1' && text[0] <= '9') {
-    uint64_t v = 0;
-    size_t i = 0;
-    while (i < text.size() && is_digit(text[i])) v = v * 10 + unsigned(text[i++] - '0');
-    if (i == text.size()) {
-      value = v;
-      if (is_unsigned) *is_unsigned = false;
-      if (is_long) *is_long = false;
-      if (is_decimal) *is_decimal = true;
-      return true;
-    }
-  }
-  // The suffix is the trailing run of u and l letters; C allows u, l, ll
-  // (both letters in one case) and u before or after the l's.
-  size_t end = text.size();
-  while (end > 0 && is_one_of(text[end - 1], "uUlL")) --end;
-  std::string_view suffix = text.substr(end);
-  const auto is_u = [](char c) { return c == 'u' || c == 'U'; };
-  bool u = false;
-  if (!suffix.empty() && is_u(suffix.front())) {
-    u = true;
-    suffix.remove_prefix(1);
-  } else if (!suffix.empty() && is_u(suffix.back())) {
-    u = true;
-    suffix.remove_suffix(1);
-  }
-  if (!suffix.empty() && suffix != "l" && suffix != "L" && suffix != "ll" &&
-      suffix != "LL")
-    return false;
-  std::string_view digits = text.substr(0, end);
-  if (digits.empty() || !is_digit(digits[0])) return false;
-
-  unsigned base = 10;
-  size_t i = 0;
-  if (digits.size() > 1 && digits[0] == '0' &&
-      (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    i = 2;
-    if (digits.size() == 2) return false;
-  } else if (digits[0] == '0') {
-    base = 8;
-  }
-  uint64_t v = 0;
-  for (; i < digits.size(); ++i) {
-    const int digit = hex_digit_value(digits[i]);
-    if (digit < 0) return false;
-    const unsigned d = unsigned(digit);
-    if (d >= base) return false;
-    if (__builtin_mul_overflow(v, base, &v) || __builtin_add_overflow(v, d, &v))
-      return false;
-  }
-  value = v;
-  if (is_unsigned) *is_unsigned = u || v > uint64_t(INT64_MAX);
-  if (is_long) *is_long = !suffix.empty();
-  if (is_decimal) *is_decimal = base == 10;
+  bool u, l, decimal;
+  if (!read_integer_literal(text, value, u, l, decimal)) return false;
+  if (is_unsigned) *is_unsigned = u || value > uint64_t(INT64_MAX);
+  if (is_long) *is_long = l;
+  if (is_decimal) *is_decimal = decimal;
   return true;
 }
 

@@ -178,4 +178,71 @@ TEST(Expression, IntegerSuffixes) {
   }
 }
 
+// Each pair of binary operators, in both orders, against the grouping C's
+// precedence table gives (a tighter operator groups first, an equal one
+// from the left): "a x b y c" is "(a x b) y c" or "a x (b y c)".
+TEST(Expression, EveryPrecedencePair) {
+  // Loosest first, one group a level.
+  const std::vector<std::vector<std::string>> levels = {
+      {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="},
+      {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+  for (size_t i = 0; i < levels.size(); ++i)
+    for (size_t j = 0; j < levels.size(); ++j)
+      for (const std::string& x : levels[i])
+        for (const std::string& y : levels[j]) {
+          const std::string a = "13", b = "3", c = "2";
+          const std::string text = a + " " + x + " " + b + " " + y + " " + c;
+          const std::string grouped =
+              i >= j ? "(" + a + " " + x + " " + b + ") " + y + " " + c
+                     : a + " " + x + " (" + b + " " + y + " " + c + ")";
+          EXPECT_EQ(value_of(text), value_of(grouped)) << text;
+          EXPECT_EQ(value_of(text, IntModel::kPreprocessor),
+                    value_of(grouped, IntModel::kPreprocessor))
+              << text;
+        }
+}
+
+// An expression of one token is read on its own; with a unary + before it
+// it goes the whole way through the grammar. Both give the same value,
+// type and refusal, in counts and in #if.
+TEST(Expression, OneTokenAsTheWholeGrammarReadsIt) {
+  for (const char* text :
+       {"0", "7", "32767", "32768", "65535", "65536", "2147483647",
+        "2147483648", "4294967295", "4294967296", "012", "0177777", "0x7FFF",
+        "0x8000", "0xFFFF", "0x10000", "0xFFFFFFFF", "1u", "1L", "1uL",
+        "65535u", "65536u", "40000L", "'A'", "'\\xff'", "08", "1e5", "0x",
+        "12a", "1lul", "'ab'", "name", "\"s\""})
+    for (IntModel model : {IntModel::kCompiler, IntModel::kPreprocessor})
+      EXPECT_EQ(value_of(text, model), value_of(std::string("+") + text, model))
+          << text;
+}
+
+// The edges of 64 bits in each base: the largest literal of each is
+// read, one more is refused.
+TEST(Expression, IntegerLiteralsAtSixtyFourBits) {
+  struct {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"18446744073709551615", true},    {"18446744073709551616", false},
+      {"99999999999999999999", false},   {"999999999999999999", true},
+      {"0xFFFFFFFFFFFFFFFF", true},      {"0x10000000000000000", false},
+      {"0x0000000000000000001", true},   {"01777777777777777777777", true},
+      {"02000000000000000000000", false}, {"0000000000000000000000000", true},
+  };
+  for (const auto& c : cases) {
+    uint64_t v = 0;
+    EXPECT_EQ(parse_integer_literal(c.text, v), c.ok) << c.text;
+  }
+  uint64_t v = 0;
+  bool is_unsigned = false;
+  ASSERT_TRUE(parse_integer_literal("0xFFFFFFFFFFFFFFFF", v, &is_unsigned));
+  EXPECT_EQ(v, UINT64_MAX);
+  EXPECT_TRUE(is_unsigned);
+  ASSERT_TRUE(parse_integer_literal("01777777777777777777777", v));
+  EXPECT_EQ(v, UINT64_MAX);
+  ASSERT_TRUE(parse_integer_literal("18446744073709551615", v));
+  EXPECT_EQ(v, UINT64_MAX);
+}
+
 }  // namespace
