@@ -546,39 +546,40 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     const Token* t = peek();
     if (!t || t->kind != TokenKind::kIdent) break;
     const std::string_view w = t->text;
-    const Word word = t->word;
-    if (word == Word::kTypedef) {
-      prefix.is_typedef = true;
-      take();
-      continue;
-    }
-    if (word == Word::kDropped) {
-      take();
-      continue;
-    }
-    if (word == Word::kFar || word == Word::kNear) {
-      prefix.distance = word == Word::kFar ? Distance::kFar : Distance::kNear;
-      take();
-      continue;
-    }
-    if (word == Word::kTypeWord) {
-      if (prefix.type) return two_types();
-      add_type_word(words, w);
-      have_words = true;
-      take();
-      continue;
-    }
-    if (word == Word::kStruct || word == Word::kUnion) {
-      if (prefix.type || have_words) return two_types();
-      prefix.type = parse_record_specifier(file_scope, prefix);
-      if (prefix.head) return true;
-      if (!prefix.type) return false;
-      continue;
-    }
-    if (word == Word::kEnum) {
-      if (prefix.type || have_words) return two_types();
-      prefix.type = parse_enum_specifier();
-      continue;
+    switch (t->word) {
+      case Word::kTypeWord:
+        if (prefix.type) return two_types();
+        add_type_word(words, w);
+        have_words = true;
+        take();
+        continue;
+      case Word::kTypedef:
+        prefix.is_typedef = true;
+        take();
+        continue;
+      case Word::kDropped:
+        take();
+        continue;
+      case Word::kFar:
+      case Word::kNear:
+        prefix.distance =
+            t->word == Word::kFar ? Distance::kFar : Distance::kNear;
+        take();
+        continue;
+      case Word::kStruct:
+      case Word::kUnion:
+        if (prefix.type || have_words) return two_types();
+        prefix.type = parse_record_specifier(file_scope, prefix);
+        if (prefix.head) return true;
+        if (!prefix.type) return false;
+        continue;
+      case Word::kEnum:
+        if (prefix.type || have_words) return two_types();
+        prefix.type = parse_enum_specifier();
+        continue;
+      case Word::kNone:
+      case Word::kSizeof:
+        break;
     }
     if (prefix.type || have_words) break;  // the declarator's name
     // The names the converter knows as types (word byte ulong znnp) keep
@@ -770,18 +771,13 @@ bool DeclParser::count_value(Derivation& d, std::string_view member,
 
 // declarator = pointer* direct-declarator
 // (its steps in `d` from the name outwards: the pointers bind last)
-bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
-                                  std::string_view member) {
-  if (depth > kMaxDeclaratorDepth) {
-    if (const Token* t = peek())
-      warn(*t, "declarator nested too deeply", kNothingWrittenTail);
-    return false;
-  }
-  const size_t first = d.derivations.size();
+[[gnu::always_inline]] inline bool DeclParser::parse_declarator(
+    Declarator& d, Distance distance, int depth, std::string_view member) {
   // Most declarators are a name, with no pointer or word before it: the
   // name, then its suffixes.
-  if (const Token* t = peek();
-      t && t->kind == TokenKind::kIdent && t->word == Word::kNone) {
+  if (const Token* t = peek(); t && t->kind == TokenKind::kIdent &&
+                               t->word == Word::kNone &&
+                               depth <= kMaxDeclaratorDepth) {
     take_name(d);
     // A punctuator that starts no suffix, such as ';', ',' or ':', ends it.
     if (const Token* n = peek();
@@ -789,6 +785,17 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
       return true;
     return parse_declarator_suffixes(d, member);
   }
+  return parse_declarator_in_full(d, distance, depth, member);
+}
+
+bool DeclParser::parse_declarator_in_full(Declarator& d, Distance distance,
+                                          int depth, std::string_view member) {
+  if (depth > kMaxDeclaratorDepth) {
+    if (const Token* t = peek())
+      warn(*t, "declarator nested too deeply", kNothingWrittenTail);
+    return false;
+  }
+  const size_t first = d.derivations.size();
   parse_pointers(d, distance);
   const size_t pointers = d.derivations.size() - first;
   if (!parse_direct_declarator(d, depth, member)) return false;
@@ -802,13 +809,8 @@ bool DeclParser::parse_declarator(Declarator& d, Distance distance, int depth,
 }
 
 [[gnu::always_inline]] inline void DeclParser::take_name(Declarator& d) {
-  // Copied before anything after it is read. Appending to the name the
-  // buffer's lender cleared costs less than assigning it.
-  const std::string_view name = take().text;
-  if (d.name.empty())
-    d.name.append(name);
-  else
-    d.name.assign(name);
+  // Copied before anything after it is read.
+  d.name.assign(take().text);
 }
 
 // pointer = ("far" | "near" | qualifier)* "*"
@@ -871,7 +873,7 @@ bool DeclParser::parse_declarator_suffixes(Declarator& d,
   for (size_t suffixes = 0;; ++suffixes) {
     if (at('[')) {
       if (suffixes >= kMaxDimensions) {
-        warn(*peek(), "member " + quoted(d.name.empty() ? member : d.name) +
+        warn(*peek(), "member " + quoted(d.name.empty() ? member : d.name.view()) +
                           " has more than " + std::to_string(kMaxDimensions) +
                           " array dimensions", kNothingWrittenTail);
         return false;
@@ -894,7 +896,7 @@ bool DeclParser::parse_declarator_suffix(Declarator& d,
   Derivation step;
   if (at('[')) {
     step.kind = Derivation::kArray;
-    if (!parse_count(step, d.name.empty() ? member : d.name, d.bad_count))
+    if (!parse_count(step, d.name.empty() ? member : d.name.view(), d.bad_count))
       return false;
   } else {
     int level = 0;
@@ -1048,7 +1050,7 @@ bool zero_width_laid_out_alike(const RecordLayout& layout, const Type& type) {
 
 }  // namespace
 
-void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
+[[gnu::always_inline]] inline void DeclParser::add_member(RecordLayout& layout, const ItemSink& sink,
                             const Token& first, const Declarator& d,
                             const TypeRef& type, bool is_bit_field,
                             int width) {
@@ -1239,7 +1241,8 @@ void DeclParser::skip_member_without_type(const Token& first) {
 
 // member-declarator = declarator (":" bit-width)?
 // (an unnamed declarator is a member only as a bit-field)
-DeclParser::DeclaratorEnd DeclParser::parse_member_declarator(
+[[gnu::always_inline]] inline DeclParser::DeclaratorEnd
+DeclParser::parse_member_declarator(
     RecordLayout& layout, const ItemSink& sink, const Token& first,
     const DeclPrefix& prefix, bool first_declarator) {
   Lent<Declarator> lent(declarators_);
@@ -1639,9 +1642,11 @@ void DeclParser::define_typedef(const Token& at, const Declarator& d,
                                 const TypeRef& type) {
   const TypeRef table = table_type(d.name);
   if (table && type->size >= 0 && type->size != table->size && listener)
-    listener->table_name_resized(at, d.name, *type, *table);
-  typedefs[d.name] = type;
+    listener->table_name_resized(at, std::string(d.name.view()), *type,
+                                 *table);
+  typedefs[std::string(d.name.view())] = type;
   if (type->kind == TypeKind::kRecord ||
       (type->kind == TypeKind::kUnknown && !type->tag.empty()))
-    record_names.push_back({d.name, type, false, at.file, at.line});
+    record_names.push_back(
+        {std::string(d.name.view()), type, false, at.file, at.line});
 }

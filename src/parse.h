@@ -6,6 +6,7 @@
 #ifndef TOVIMAR_PARSE_H_
 #define TOVIMAR_PARSE_H_
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,11 +40,55 @@ struct Derivation {
   uint32_t spelling = 0;
 };
 
+/// A declarator's name, copied out of its line: what follows the name may
+/// be read over more lines than are kept. A name of up to kRoom bytes is
+/// kept in the copy's own room, by a few loads of fixed size; a longer one
+/// on the heap.
+class NameCopy {
+ public:
+  static constexpr size_t kRoom = 32;
+
+  [[gnu::always_inline]] void assign(std::string_view name) {
+    size_ = name.size();
+    if (size_ > kRoom) {
+      long_.assign(name);
+      return;
+    }
+    // Two copies of a fixed size that overlap cover every length of their
+    // range: the first from the name's start, the second up to its end.
+    const char* from = name.data();
+    const auto two = [&](auto word) {
+      constexpr size_t n = sizeof word;
+      std::memcpy(&word, from, n);
+      std::memcpy(room_, &word, n);
+      std::memcpy(&word, from + size_ - n, n);
+      std::memcpy(room_ + size_ - n, &word, n);
+    };
+    struct Half { uint64_t a, b; };
+    if (size_ >= 16) two(Half{});
+    else if (size_ >= 8) two(uint64_t{});
+    else if (size_ >= 4) two(uint32_t{});
+    else if (size_ >= 2) two(uint16_t{});
+    else if (size_ == 1) room_[0] = from[0];
+  }
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const {
+    return size_ > kRoom ? std::string_view(long_)
+                         : std::string_view(room_, size_);
+  }
+  operator std::string_view() const { return view(); }
+
+ private:
+  char room_[kRoom];
+  size_t size_ = 0;
+  std::string long_;  // a name longer than kRoom bytes
+};
+
 /// One declarator: a name and what it is.
 struct Declarator {
-  /// Empty for an abstract one. A copy: what follows the name may be read
-  /// over more lines than are kept.
-  std::string name;
+  /// Empty for an abstract one.
+  NameCopy name;
   std::vector<Derivation> derivations;  ///< from the name outwards
   bool bad_count = false;  ///< an array count that cannot be written
 };
@@ -202,6 +247,10 @@ struct DeclParser {
   /// warning, when it is malformed.
   bool parse_declarator(Declarator& d, Distance distance, int depth,
                         std::string_view member);
+  /// parse_declarator past its first look: pointers, a nested declarator,
+  /// a declarator nested too deeply.
+  bool parse_declarator_in_full(Declarator& d, Distance distance, int depth,
+                                std::string_view member);
   /// Takes the name of the declarator `d`, which is next.
   void take_name(Declarator& d);
   /// Reads the pointers before a direct declarator, in the order written.

@@ -170,6 +170,36 @@ TEST(ParseDeclarators, FormsOfTheDeclarator) {
   for (const Case& c : cases) expect_case(c);
 }
 
+// A name is copied by loads of fixed sizes that overlap: every length,
+// each byte of it distinct, read from a buffer that ends where the name
+// does (the sanitizer build sees a load past it), and lengths that move
+// the copy from its own room to the heap and back.
+TEST(ParseDeclarators, NamesOfEveryLengthAreCopiedWhole) {
+  NameCopy copy;
+  for (size_t n = 0; n <= 2 * NameCopy::kRoom + 3; ++n) {
+    std::unique_ptr<char[]> text(new char[n ? n : 1]);
+    for (size_t i = 0; i < n; ++i) text[i] = char('!' + i);
+    const std::string want(text.get(), n);
+    copy.assign(std::string_view(text.get(), n));
+    EXPECT_EQ(copy.view(), want) << n;
+    copy.assign("x");
+    EXPECT_EQ(copy.view(), "x");
+  }
+  // As the reader takes them: members and their names in a list, long
+  // and short in turn.
+  std::string members, longest(NameCopy::kRoom + 9, 'q');
+  std::vector<std::string> items;
+  long offset = 0;
+  for (size_t n = 1; n <= NameCopy::kRoom + 9; ++n) {
+    const std::string name = longest.substr(0, n - 1) + "z";
+    members += "char " + name + ", b" + std::to_string(n) + ";\n";
+    items.push_back(name + " char size 1 @" + std::to_string(offset++));
+    items.push_back("b" + std::to_string(n) + " char size 1 @" +
+                    std::to_string(offset++));
+  }
+  expect_case({cfg_struct(members), items});
+}
+
 TEST(ParseDeclarators, ArrayCountsAreConstantExpressions) {
   const Case cases[] = {
       {cfg_struct("char s[2*3+1];"), {"s char[7] size 7 @0"}},

@@ -101,7 +101,7 @@ class TypeRef {
     other.type_ = nullptr;
     return *this;
   }
-  ~TypeRef() { release(); }
+  [[gnu::always_inline]] ~TypeRef() { release(); }
 
   const Type* get() const { return type_; }
   const Type& operator*() const { return *type_; }
