@@ -781,7 +781,8 @@ bool DeclParser::count_value(Derivation& d, std::string_view member,
     take_name(d);
     // A punctuator that starts no suffix, such as ';', ',' or ':', ends it.
     if (const Token* n = peek();
-        n && n->kind == TokenKind::kPunct && !at('[') && !at('('))
+        n && n->kind == TokenKind::kPunct && n->text[0] != '[' &&
+        n->text[0] != '(')
       return true;
     return parse_declarator_suffixes(d, member);
   }
@@ -1189,7 +1190,7 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
     skip_declaration(false);
     return;
   }
-  if (at(';') || at('}')) {
+  if (const char next = punct_at(); next == ';' || next == '}') {
     if (prefix.defines_record && !prefix.tagged) {
       add_anonymous(layout, sink, first, prefix.type);
     } else if (prefix.defines_record) {
@@ -1277,11 +1278,16 @@ DeclParser::parse_member_declarator(
                               : (built = build_type(prefix.type, d));
     add_member(layout, sink, first, d, type, is_bit_field, width);
   }
-  if (at(',')) return DeclaratorEnd::kComma;
-  if (at(';')) return DeclaratorEnd::kSemicolon;
-  if (at('}') || !peek()) {
-    if (peek()) warn(first, "missing ';' after member declaration");
-    return DeclaratorEnd::kOther;
+  switch (punct_at()) {
+    case ',':
+      return DeclaratorEnd::kComma;
+    case ';':
+      return DeclaratorEnd::kSemicolon;
+    case '}':
+      warn(first, "missing ';' after member declaration");
+      return DeclaratorEnd::kOther;
+    default:
+      if (!peek()) return DeclaratorEnd::kOther;
   }
   warn(first,
        "unexpected " + quoted(peek()->text) + " after member " + quoted(d.name),
@@ -1349,7 +1355,8 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       close_line_ = pp.lines_read;
       return false;
     }
-    if (is(*t, "}")) {
+    const char punct = t->text.size() == 1 ? t->text[0] : '\0';
+    if (punct == '}') {
       close_file_ = t->file;
       close_line_ = t->line;
       take();
@@ -1368,7 +1375,7 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
                    "the '{', gcc takes the one at the '}'); the unit keeps "
                    "pack(" + std::to_string(layout.pack) + ") of the '{'");
     }
-    if (is(*t, ";")) {
+    if (punct == ';') {
       take();
       continue;
     }

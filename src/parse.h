@@ -200,8 +200,13 @@ struct DeclParser {
   /// `punct`: told by length and byte, as most tests of the grammar are. A
   /// token of one byte that is a punctuator's is that punctuator.
   [[gnu::always_inline]] bool at(char punct, size_t k = 0) {
+    return punct_at(k) == punct;
+  }
+  /// The byte of the token `k` ahead when it is one byte long, else 0: a
+  /// single look that tells each of the punctuators at(char) tells.
+  [[gnu::always_inline]] char punct_at(size_t k = 0) {
     const Token* t = peek(k);
-    return t && t->text.size() == 1 && t->text[0] == punct;
+    return t && t->text.size() == 1 ? t->text[0] : '\0';
   }
   /// The one way the parser warns: `text`, then `tail`, one of the
   /// recurring tails of warning.h or an end of its own, at line `line` of
