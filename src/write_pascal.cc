@@ -308,6 +308,18 @@ constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 constexpr char kBlanks[kNameColumns + 1] = "                    ";
 static_assert(sizeof kBlanks - 1 == kNameColumns, "a blank a column");
 
+// The blanks and " : " that follow a name of `length` bytes, from byte
+// min(length, 20) on, copied by a fixed kPadAndColonCopy bytes whatever
+// the length.
+constexpr size_t kPadAndColonCopy = 24;
+constexpr char kPadAndColon[kNameColumns + kPadAndColonCopy] =
+    "                     : ";
+constexpr size_t kPadAndColonLength = kNameColumns + 3;
+static_assert(kPadAndColon[kNameColumns] == ' ' &&
+                  kPadAndColon[kNameColumns + 1] == ':' &&
+                  kPadAndColon[kPadAndColonLength] == 0,
+              "20 blanks, then \" : \"");
+
 // The most bytes a number takes: a sign and 19 digits, and more.
 constexpr size_t kNumberRoom = 24;
 
@@ -329,6 +341,28 @@ char* put(char* p, const char (&text)[N]) {
 char* put(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
+}
+// A name, copied without a call when it has 4 to 16 bytes, as most
+// have: by two moves that may overlap, neither past its last byte.
+inline char* put_name(char* p, std::string_view name) {
+  const size_t n = name.size();
+  const char* from = name.data();
+  if (n - 8 <= 8) {
+    uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(p, &first, 8);
+    std::memcpy(p + n - 8, &last, 8);
+  } else if (n - 4 < 4) {
+    uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(p, &first, 4);
+    std::memcpy(p + n - 4, &last, 4);
+  } else {
+    std::memcpy(p, from, n);
+  }
+  return p + n;
 }
 // At most kNumberRoom bytes. Most counts are below 100: those are
 // written by hand.
@@ -406,7 +440,7 @@ void add_tabs(Out& out, int depth) {
 
 // The room a field line's head takes at most, past its name.
 constexpr size_t kHeadRoom =
-    kTabs.size() + kNumberRoom + 3 + 1 + kNameColumns + 3;
+    kTabs.size() + kNumberRoom + 3 + 1 + kPadAndColonCopy;
 // The room a dimension takes at most, past its bound when it has one.
 constexpr size_t kDimensionRoom = 10 + kNumberRoom + 5;
 
@@ -421,11 +455,11 @@ inline char* put_head_at(char* p, int depth, int variant,
   if (variant >= 0) p = put(put_number(p, variant), ": (");
   *p = '_';
   p += renamed;
-  p = put(p, name);
+  p = put_name(p, name);
   const size_t length = name.size() + renamed;
-  std::memcpy(p, kBlanks, kNameColumns);
-  p += length < kNameColumns ? kNameColumns - length : 0;
-  return put(p, " : ");
+  const size_t from = length < kNameColumns ? length : kNameColumns;
+  std::memcpy(p, kPadAndColon + from, kPadAndColonCopy);
+  return p + (kPadAndColonLength - from);
 }
 
 // The same, at any depth and of any length: put together in one room but
@@ -540,27 +574,31 @@ static_assert(std::extent_v<decltype(kPortableScalarNames)> ==
               "a portable Pascal name for every scalar");
 
 // The names of kScalarNames in slots of one width, so that a field line
-// copies its type's name by a fixed number of bytes.
+// copies its type's name by a fixed number of bytes, each followed by the
+// end of a field line, ";" CR LF, copied with it.
 struct ScalarPiece {
-  char text[8] = {};
-  uint8_t size = 0;
+  char text[16] = {};
+  uint8_t size = 0;  ///< of the name, without the line's end
 };
 using ScalarPieces =
     std::array<ScalarPiece, std::extent_v<decltype(kScalarNames)>>;
 constexpr ScalarPieces make_scalar_pieces(const std::string_view* names) {
   ScalarPieces pieces{};
   for (size_t i = 0; i < pieces.size(); ++i) {
-    for (size_t j = 0; j < names[i].size(); ++j)
-      pieces[i].text[j] = names[i][j];
-    pieces[i].size = uint8_t(names[i].size());
+    const size_t n = names[i].size();
+    for (size_t j = 0; j < n; ++j) pieces[i].text[j] = names[i][j];
+    pieces[i].text[n] = ';';
+    pieces[i].text[n + 1] = '\r';
+    pieces[i].text[n + 2] = '\n';
+    pieces[i].size = uint8_t(n);
   }
   return pieces;
 }
 constexpr ScalarPieces kScalarPieces = make_scalar_pieces(kScalarNames);
 constexpr ScalarPieces kPortableScalarPieces =
     make_scalar_pieces(kPortableScalarNames);
-static_assert(sizeof "extended" - 1 <= sizeof ScalarPiece::text,
-              "the longest scalar name fits its slot");
+static_assert(sizeof "extended;\r\n" - 1 <= sizeof ScalarPiece::text,
+              "the longest scalar name and a line's end fit its slot");
 
 // A near pointer is written as its 2 bytes, a far one as its 4.
 constexpr std::string_view kNearPointerName = "word";
@@ -728,35 +766,67 @@ std::string filler_name(const RecordItemView& item) {
 
 namespace {
 
+// The `n` bytes at `p`, 1 to 7 of them, as the low bytes of a word, the
+// first lowest: two loads that may overlap, neither past the last byte.
+inline uint64_t short_word(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return first | uint64_t(last) << (8 * (n - 4));
+  }
+  if (n >= 2) {
+    uint16_t first, last;
+    std::memcpy(&first, p, 2);
+    std::memcpy(&last, p + n - 2, 2);
+    return first | uint64_t(last) << (8 * (n - 2));
+  }
+  return uint8_t(p[0]);
+}
+
 // A hash of the identifier `name` in which case does not count, eight
 // bytes at a time: of the bytes of an identifier, | 0x20 folds the case
-// of the letters and leaves digits and '_' apart.
-uint64_t field_name_hash(std::string_view name) {
+// of the letters and leaves digits and '_' apart. The bytes past the last
+// whole eight are read by loads that end at the name's last byte, never
+// past it.
+inline uint64_t field_name_hash(std::string_view name) {
   constexpr uint64_t kFold = 0x2020202020202020u;
-  uint64_t h = name.size() * 0x9E3779B97F4A7C15u;
+  const size_t n = name.size();
+  const char* p = name.data();
+  uint64_t h = n * 0x9E3779B97F4A7C15u;
   size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
+  for (; i + 8 <= n; i += 8) {
     uint64_t w;
-    std::memcpy(&w, name.data() + i, 8);
+    std::memcpy(&w, p + i, 8);
     h = (h ^ (w | kFold)) * 0xFF51AFD7ED558CCDu;
   }
+  // The last n - i bytes, each folded, in the low bytes of `w`.
   uint64_t w = 0;
-  for (size_t k = 0; i + k < name.size(); ++k)
-    w |= uint64_t(static_cast<unsigned char>(name[i + k]) | 0x20) << (8 * k);
+  if (const size_t rest = n - i; rest > 0) {
+    const unsigned drop = unsigned(8 * (8 - rest));
+    if (n >= 8) {
+      std::memcpy(&w, p + n - 8, 8);
+      w >>= drop;
+    } else {
+      w = short_word(p, rest);
+    }
+    w |= kFold >> drop;
+  }
   h = (h ^ w) * 0xC4CEB9FE1A85EC53u;
   return h ^ (h >> 29);
 }
 
-}  // namespace
-
-std::pair<uint32_t, uint32_t> PascalNames::field_filter_bits(
-    std::string_view name) {
+// The two bits of a filter of `bits` bits that stand for `name`.
+template <uint32_t bits>
+inline std::pair<uint32_t, uint32_t> filter_bits(std::string_view name) {
   const uint64_t h = field_name_hash(name);
-  return {uint32_t(h) % kFieldFilterBits, uint32_t(h >> 32) % kFieldFilterBits};
+  return {uint32_t(h) % bits, uint32_t(h >> 32) % bits};
 }
 
+}  // namespace
+
 bool PascalNames::may_be_field_name(std::string_view name) const {
-  const auto [a, b] = field_filter_bits(name);
+  const auto [a, b] = filter_bits<kFieldFilterBits>(name);
   return (field_filter_[a / 64] >> (a % 64) & 1) &&
          (field_filter_[b / 64] >> (b % 64) & 1);
 }
@@ -765,7 +835,7 @@ void PascalNames::member_declared(const Token& at, std::string_view name) {
   if (name.empty()) return;
   // A count after it that names a macro of this name, in any case, is
   // written out: Pascal would take the field for the constant.
-  const auto [a, b] = field_filter_bits(name);
+  const auto [a, b] = filter_bits<kFieldFilterBits>(name);
   field_filter_[a / 64] |= uint64_t(1) << (a % 64);
   field_filter_[b / 64] |= uint64_t(1) << (b % 64);
   const NameClash clash = name_clash(name);
@@ -1127,10 +1197,15 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
 // with nothing put, for any other line, or one too long or too deep for
 // the room.
 template <class Out>
-bool put_field_line(const RecordItemView& item, int depth, int variant,
-                    const Spelling& spelling, Out& out) {
-  if (item.name.empty() || depth > int(kTabs.size())) return false;
-  size_t room = kHeadRoom + item.name.size() + sizeof ScalarPiece::text + 4;
+[[gnu::always_inline]] inline bool put_field_line(const RecordItemView& item,
+                                                  int depth, int variant,
+                                                  const Spelling& spelling,
+                                                  Out& out) {
+  const size_t n = item.name.size();
+  if (n == 0 || size_t(depth) > kTabs.size()) return false;
+  // The room of the line: its head, its type's name and its end, and each
+  // dimension.
+  size_t room = kHeadRoom + n + sizeof ScalarPiece::text + 4;
   const Type* t = item.type;
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
     const std::string* bound = bound_of(*t, spelling);
@@ -1143,13 +1218,18 @@ bool put_field_line(const RecordItemView& item, int depth, int variant,
                         renamed(item, spelling));
   for (t = item.type; t->kind == TypeKind::kArray; t = t->element.get())
     p = put_dimension_at(p, t->count, bound_of(*t, spelling));
+  // The type's name and ";" CR LF, or for a variant ");" CR LF.
   std::memcpy(p, piece.text, sizeof piece.text);
   p += piece.size;
-  *p = ')';
-  p += variant >= 0;
-  out.commit(put(p, ";\r\n"));
+  out.commit(variant < 0 ? p + 3 : put(p, ");\r\n"));
   return true;
 }
+
+// Any entry but a line put_field_line puts.
+template <class Out>
+void put_other_item(const RecordItemView& item, int depth, int variant,
+                    const RecordNames* named, const Spelling& spelling,
+                    Out& out);
 
 template <class Out>
 void put_item(const RecordItemView& item, int depth, int variant,
@@ -1157,6 +1237,13 @@ void put_item(const RecordItemView& item, int depth, int variant,
   if (item.kind == RecordItem::kField &&
       put_field_line(item, depth, variant, spelling, out))
     return;
+  put_other_item(item, depth, variant, named, spelling, out);
+}
+
+template <class Out>
+void put_other_item(const RecordItemView& item, int depth, int variant,
+                    const RecordNames* named, const Spelling& spelling,
+                    Out& out) {
   const FillerName filler(item);
   const bool unnamed = item.name.empty();
   put_head(depth, variant, unnamed ? filler.view() : item.name,
@@ -1244,6 +1331,12 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
 void PascalNames::write_item(const RecordItemView& item, int depth,
                              int variant, PascalText& out,
                              const RecordNames* named) const {
-  put_item(item, depth, variant, named,
-           spelling_of(dialect, bounds_, clashing_names_.data()), out);
+  // Most entries are field lines of a scalar or arrays of one: put here,
+  // without a further call.
+  const Spelling spelling =
+      spelling_of(dialect, bounds_, clashing_names_.data());
+  if (item.kind == RecordItem::kField &&
+      put_field_line(item, depth, variant, spelling, out))
+    return;
+  put_other_item(item, depth, variant, named, spelling, out);
 }

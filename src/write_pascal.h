@@ -251,8 +251,6 @@ class PascalNames : public DeclarationListener {
   /// True when a field of the name `name`, in any case, may have been
   /// declared: false only when none was.
   bool may_be_field_name(std::string_view name) const;
-  /// The two bits of the filter of field names that stand for `name`.
-  static std::pair<uint32_t, uint32_t> field_filter_bits(std::string_view name);
 
   MacroSource& macros_;
   const SizeofType* sizeof_type_;
