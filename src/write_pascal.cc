@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <initializer_list>
 
@@ -678,6 +680,20 @@ NameClash name_clash(std::string_view name) {
   return NameClash::kNone;
 }
 
+// By a name's length_slot, a bit of letter_bit for each first byte that
+// a clashing name of that length may have: the first letters of the
+// reserved words of that length, and '_', which every filler name starts
+// with. A name whose bit is clear clashes with nothing.
+using ClashStarts = std::array<uint32_t, 64>;
+constexpr ClashStarts make_clash_starts() {
+  ClashStarts starts{};
+  for (size_t n = 0; n < starts.size(); ++n)
+    starts[n] = uint32_t(1) << ('_' & 31) |
+                (n < kReservedStarts.size() ? kReservedStarts[n] : 0);
+  return starts;
+}
+constexpr ClashStarts kClashStarts = make_clash_starts();
+
 // Whether a member whose name clashes so is written with a '_' before it
 // in a unit for `dialect`.
 bool renamed_for(NameClash clash, PascalDialect dialect) {
@@ -838,6 +854,12 @@ void PascalNames::member_declared(const Token& at, std::string_view name) {
   const auto [a, b] = filter_bits<kFieldFilterBits>(name);
   field_filter_[a / 64] |= uint64_t(1) << (a % 64);
   field_filter_[b / 64] |= uint64_t(1) << (b % 64);
+  // Most names are let go by their length and first letter alone.
+  if (kClashStarts[length_slot(name)] & letter_bit(name[0]))
+    declare_if_clashing(at, name);
+}
+
+void PascalNames::declare_if_clashing(const Token& at, std::string_view name) {
   const NameClash clash = name_clash(name);
   if (clash == NameClash::kNone) return;
   // Marked whatever the dialect, so that the mark holds for any.
@@ -1301,9 +1323,12 @@ Spelling spelling_of(PascalDialect dialect, const Bounds& bounds,
 void PascalText::grow(size_t n) {
   size_t capacity = capacity_ < 4096 ? 4096 : 2 * capacity_;
   if (capacity - size_ < n) capacity = size_ + n;
-  std::unique_ptr<char[]> data(new char[capacity]);
-  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-  data_ = std::move(data);
+  // realloc moves a large block by remapping its pages, not by copying
+  // its bytes, and a small one often grows where it stands.
+  char* data = static_cast<char*>(std::realloc(data_.get(), capacity));
+  if (data == nullptr) throw std::bad_alloc();
+  data_.release();
+  data_.reset(data);
   capacity_ = capacity;
 }
 
@@ -1333,10 +1358,11 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
                              const RecordNames* named) const {
   // Most entries are field lines of a scalar or arrays of one: put here,
   // without a further call.
-  const Spelling spelling =
-      spelling_of(dialect, bounds_, clashing_names_.data());
   if (item.kind == RecordItem::kField &&
-      put_field_line(item, depth, variant, spelling, out))
+      put_field_line(item, depth, variant,
+                     spelling_of(dialect, bounds_, clashing_names_.data()),
+                     out))
     return;
-  put_other_item(item, depth, variant, named, spelling, out);
+  put_other_item(item, depth, variant, named,
+                 spelling_of(dialect, bounds_, clashing_names_.data()), out);
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -119,7 +120,10 @@ class PascalText {
  private:
   void grow(size_t n);
 
-  std::unique_ptr<char[]> data_;
+  struct Free {
+    void operator()(char* data) const { std::free(data); }
+  };
+  std::unique_ptr<char, Free> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
@@ -236,6 +240,11 @@ class PascalNames : public DeclarationListener {
   /// "" to write the expansion out.
   std::string macro_name(const Macro& m);
 
+  /// The part of member_declared for a name that may clash: marks it in
+  /// `clashing_names_` and warns when it is renamed. Kept out of line, so
+  /// that the common path saves no registers for it.
+  [[gnu::noinline]] void declare_if_clashing(const Token& at,
+                                             std::string_view name);
   /// Warns that the member `name` is written with a '_' before it, as a
   /// name of the form of the unit's fillers when `filler`, else as a
   /// reserved word.
