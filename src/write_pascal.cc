@@ -491,7 +491,8 @@ void put_head(int depth, int variant, std::string_view name, bool renamed,
 // "array [0..", the upper bound `count` - 1 or `bound`, and "] of ", put
 // at `p` with kDimensionRoom bytes past the bound's length there. Returns
 // its end.
-char* put_dimension_at(char* p, long count, const std::string* bound) {
+[[gnu::always_inline]] inline char* put_dimension_at(char* p, long count,
+                                                    const std::string* bound) {
   p = put(p, "array [0..");
   p = bound ? put(p, *bound) : put_number(p, count - 1);
   return put(p, "] of ");
@@ -1363,6 +1364,12 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
                      spelling_of(dialect, bounds_, clashing_names_.data()),
                      out))
     return;
+  write_other_item(item, depth, variant, out, named);
+}
+
+void PascalNames::write_other_item(const RecordItemView& item, int depth,
+                                   int variant, PascalText& out,
+                                   const RecordNames* named) const {
   put_other_item(item, depth, variant, named,
                  spelling_of(dialect, bounds_, clashing_names_.data()), out);
 }

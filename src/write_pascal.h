@@ -240,6 +240,12 @@ class PascalNames : public DeclarationListener {
   /// "" to write the expansion out.
   std::string macro_name(const Macro& m);
 
+  /// The part of write_item for any entry but a plain field line, out of
+  /// line for the same reason.
+  [[gnu::noinline]] void write_other_item(const RecordItemView& item,
+                                          int depth, int variant,
+                                          PascalText& out,
+                                          const RecordNames* named) const;
   /// The part of member_declared for a name that may clash: marks it in
   /// `clashing_names_` and warns when it is renamed. Kept out of line, so
   /// that the common path saves no registers for it.
