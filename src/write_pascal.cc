@@ -583,18 +583,21 @@ struct ScalarPiece {
   char text[16] = {};
   uint8_t size = 0;  ///< of the name, without the line's end
 };
+constexpr ScalarPiece make_piece(std::string_view name) {
+  ScalarPiece piece{};
+  const size_t n = name.size();
+  for (size_t j = 0; j < n; ++j) piece.text[j] = name[j];
+  piece.text[n] = ';';
+  piece.text[n + 1] = '\r';
+  piece.text[n + 2] = '\n';
+  piece.size = uint8_t(n);
+  return piece;
+}
 using ScalarPieces =
     std::array<ScalarPiece, std::extent_v<decltype(kScalarNames)>>;
 constexpr ScalarPieces make_scalar_pieces(const std::string_view* names) {
   ScalarPieces pieces{};
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const size_t n = names[i].size();
-    for (size_t j = 0; j < n; ++j) pieces[i].text[j] = names[i][j];
-    pieces[i].text[n] = ';';
-    pieces[i].text[n + 1] = '\r';
-    pieces[i].text[n + 2] = '\n';
-    pieces[i].size = uint8_t(n);
-  }
+  for (size_t i = 0; i < pieces.size(); ++i) pieces[i] = make_piece(names[i]);
   return pieces;
 }
 constexpr ScalarPieces kScalarPieces = make_scalar_pieces(kScalarNames);
@@ -606,6 +609,10 @@ static_assert(sizeof "extended;\r\n" - 1 <= sizeof ScalarPiece::text,
 // A near pointer is written as its 2 bytes, a far one as its 4.
 constexpr std::string_view kNearPointerName = "word";
 constexpr std::string_view kFarPointerName = "longint";
+constexpr ScalarPiece kNearPointerPiece = make_piece(kNearPointerName);
+constexpr ScalarPiece kFarPointerPiece = make_piece(kFarPointerName);
+// Padding is written as bytes.
+constexpr ScalarPiece kBytePiece = make_piece("byte");
 
 }  // namespace
 
@@ -1215,8 +1222,29 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
     put_element(*t, depth, named, spelling, out);
 }
 
+// The piece that writes `type`, no array, as it ends a field line: a
+// scalar of the table, or a pointer, as its bytes; null for any other.
+inline const ScalarPiece* element_piece(const Type& type,
+                                        const Spelling& spelling) {
+  if (type.kind == TypeKind::kScalar) {
+    const ScalarPiece& piece = spelling.scalars[size_t(type.scalar)];
+    return piece.size == 0 ? nullptr : &piece;
+  }
+  if (type.kind == TypeKind::kPointer)
+    return type.far ? &kFarPointerPiece : &kNearPointerPiece;
+  return nullptr;
+}
+
+// The type's name of `piece` and ";" CR LF, or for a variant ");" CR LF,
+// put at `p` with 20 bytes there. Returns the line's end.
+inline char* put_line_end(char* p, const ScalarPiece& piece, int variant) {
+  std::memcpy(p, piece.text, sizeof piece.text);
+  p += piece.size;
+  return variant < 0 ? p + 3 : put(p, ");\r\n");
+}
+
 // The field line of a member C names whose type is a scalar of the
-// table, or arrays of one, put in one room: most lines are such. False,
+// table, a pointer, or arrays of one, put in one room: most lines are such. False,
 // with nothing put, for any other line, or one too long or too deep for
 // the room.
 template <class Out>
@@ -1234,17 +1262,34 @@ template <class Out>
     const std::string* bound = bound_of(*t, spelling);
     room += kDimensionRoom + (bound ? bound->size() : 0);
   }
-  if (t->kind != TypeKind::kScalar || room > kMaxRoom) return false;
-  const ScalarPiece& piece = spelling.scalars[size_t(t->scalar)];
-  if (piece.size == 0) return false;
+  const ScalarPiece* piece = element_piece(*t, spelling);
+  if (piece == nullptr || room > kMaxRoom) return false;
   char* p = put_head_at(out.room(room), depth, variant, item.name,
                         renamed(item, spelling));
   for (t = item.type; t->kind == TypeKind::kArray; t = t->element.get())
     p = put_dimension_at(p, t->count, bound_of(*t, spelling));
-  // The type's name and ";" CR LF, or for a variant ");" CR LF.
-  std::memcpy(p, piece.text, sizeof piece.text);
-  p += piece.size;
-  out.commit(variant < 0 ? p + 3 : put(p, ");\r\n"));
+  out.commit(put_line_end(p, *piece, variant));
+  return true;
+}
+
+// The line of the padding `item`, "_padN", of its bytes: "byte" or an
+// array of them. False, with nothing put, for padding nested too deep for
+// the room, or one without a number.
+template <class Out>
+[[gnu::always_inline]] inline bool put_pad_line(const RecordItemView& item,
+                                                int depth, int variant,
+                                                Out& out) {
+  if (size_t(depth) > kTabs.size() || item.ordinal == 0 || !item.name.empty())
+    return false;
+  char name[4 + kNumberRoom];
+  std::memcpy(name, "_pad", 4);
+  const std::string_view filler(
+      name, size_t(put_number(name + 4, item.ordinal) - name));
+  char* p = put_head_at(out.room(kHeadRoom + sizeof name + kDimensionRoom +
+                                 sizeof ScalarPiece::text + 4),
+                        depth, variant, filler, false);
+  if (item.bytes != 1) p = put_dimension_at(p, item.bytes, nullptr);
+  out.commit(put_line_end(p, kBytePiece, variant));
   return true;
 }
 
@@ -1257,8 +1302,10 @@ void put_other_item(const RecordItemView& item, int depth, int variant,
 template <class Out>
 void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
-  if (item.kind == RecordItem::kField &&
-      put_field_line(item, depth, variant, spelling, out))
+  if (item.kind == RecordItem::kField
+          ? put_field_line(item, depth, variant, spelling, out)
+          : item.kind == RecordItem::kPad &&
+                put_pad_line(item, depth, variant, out))
     return;
   put_other_item(item, depth, variant, named, spelling, out);
 }
@@ -1357,12 +1404,14 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
 void PascalNames::write_item(const RecordItemView& item, int depth,
                              int variant, PascalText& out,
                              const RecordNames* named) const {
-  // Most entries are field lines of a scalar or arrays of one: put here,
-  // without a further call.
-  if (item.kind == RecordItem::kField &&
-      put_field_line(item, depth, variant,
-                     spelling_of(dialect, bounds_, clashing_names_.data()),
-                     out))
+  // Most entries are field lines of a scalar, a pointer or arrays of one,
+  // or padding: put here, without a further call.
+  if (item.kind == RecordItem::kField
+          ? put_field_line(item, depth, variant,
+                           spelling_of(dialect, bounds_, clashing_names_.data()),
+                           out)
+          : item.kind == RecordItem::kPad &&
+                put_pad_line(item, depth, variant, out))
     return;
   write_other_item(item, depth, variant, out, named);
 }
