@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -370,5 +374,82 @@ TEST(WritePascal, BitFieldUnitComments) {
               "\t_bits3               : longint" + comment + "\r\n");
     EXPECT_EQ(field_line(pascal, bits, 2, 1),
               "\t\t1: (_bits3               : longint)" + comment + "\r\n");
+  }
+}
+
+namespace {
+
+// Expands every macro to the number 3.
+class ExpandsToThree : public MacroSource {
+ public:
+  void expand_body(const Macro&, std::vector<Token>& out) override {
+    out = tokens_of(text_);
+  }
+
+ private:
+  const std::string text_ = "3";
+};
+
+// Whether a count that is the whole expansion of the macro `name` (of
+// value 3) is written as the macro's constant, not as its value.
+bool count_names_constant(PascalNames& pascal, std::deque<Macro>& macros,
+                          const std::string& name) {
+  Macro& m = macros.emplace_back();
+  m.name = name;
+  const std::string text = "3";
+  std::vector<Token> tokens = tokens_of(text);
+  tokens[0].macro = &m;
+  tokens[0].instance = 1;
+  Expr expr;
+  std::string error;
+  EXPECT_TRUE(parse_expression(tokens, expr, error)) << error;
+  uint32_t spelling = 0;
+  EXPECT_TRUE(pascal.array_count(expr, tokens, Token{}, "other", 3, spelling));
+  return spelling != 0;
+}
+
+}  // namespace
+
+// A member's name is read in whole words where it can be, with the bytes
+// past the last word read by loads that end at its last byte: each name
+// here ends where its storage ends, so that the sanitizer sees any read
+// past it. Its field line must hold it whole, and a macro named like it,
+// in any case, must be written out where a count names it.
+TEST(WritePascal, NamesOfEveryLengthEndingTheirStorage) {
+  constexpr char kLetters[] = "qWzXkJv0_";
+  const TypeRef type = type_of({"char"});
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string spelled;
+    for (size_t i = 0; i < n; ++i) spelled += kLetters[i % (sizeof kLetters - 1)];
+    const std::unique_ptr<char[]> storage(new char[n]);
+    std::memcpy(storage.get(), spelled.data(), n);
+    const std::string_view name(storage.get(), n);
+
+    ExpandsToThree expansions;
+    std::deque<Macro> macros;
+    PascalNames pascal(expansions, nullptr,
+                       [](uint32_t, long, std::string_view, WarningKind, bool) {});
+    pascal.member_declared(Token{}, name);
+
+    RecordItemView item;
+    item.name = name;
+    item.named_in_c = true;
+    item.type = type.get();
+    const std::string want =
+        "\t" + spelled + std::string(n < 20 ? 20 - n : 0, ' ') + " : char;\r\n";
+    PascalText text;
+    pascal.write_item(item, 1, -1, text);
+    EXPECT_EQ(text.view(), want) << n;
+    std::string through_string;
+    pascal.write_item(item, 1, -1, through_string);
+    EXPECT_EQ(through_string, want) << n;
+
+    std::string other_case = spelled;
+    for (char& c : other_case)
+      if (std::isalpha(static_cast<unsigned char>(c))) c ^= 0x20;
+    EXPECT_FALSE(count_names_constant(pascal, macros, other_case)) << n;
+    EXPECT_FALSE(count_names_constant(pascal, macros, spelled)) << n;
+    // A macro named like no field keeps its constant.
+    EXPECT_TRUE(count_names_constant(pascal, macros, "Unrelated")) << n;
   }
 }
