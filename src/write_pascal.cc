@@ -611,8 +611,14 @@ constexpr std::string_view kNearPointerName = "word";
 constexpr std::string_view kFarPointerName = "longint";
 constexpr ScalarPiece kNearPointerPiece = make_piece(kNearPointerName);
 constexpr ScalarPiece kFarPointerPiece = make_piece(kFarPointerName);
-// Padding is written as bytes.
+// Padding is written as bytes, and a bit-field unit as the type of its
+// size: byte, word or longint.
 constexpr ScalarPiece kBytePiece = make_piece("byte");
+constexpr ScalarPiece kWordPiece = make_piece("word");
+constexpr ScalarPiece kLongintPiece = make_piece("longint");
+const ScalarPiece& unit_piece(long bytes) {
+  return bytes == 1 ? kBytePiece : bytes == 4 ? kLongintPiece : kWordPiece;
+}
 
 }  // namespace
 
@@ -1272,24 +1278,68 @@ template <class Out>
   return true;
 }
 
+// The room a line of padding or of a bit-field unit takes at most, but
+// for the unit's comment.
+constexpr size_t kFillerLineRoom = kHeadRoom + 5 + kNumberRoom +
+                                   kDimensionRoom + sizeof ScalarPiece::text +
+                                   9;
+
+// The head of the line of `item`, padding or a bit-field unit, named
+// `kind` and its number, put at `p` with kFillerLineRoom bytes there.
+inline char* put_filler_head(char* p, const RecordItemView& item, int depth,
+                             int variant, std::string_view kind) {
+  char name[5 + kNumberRoom];
+  std::memcpy(name, kind.data(), kind.size());
+  const std::string_view filler(
+      name, size_t(put_number(name + kind.size(), item.ordinal) - name));
+  return put_head_at(p, depth, variant, filler, false);
+}
+
+// Whether `item`, padding or a bit-field unit, has a line put_pad_line or
+// put_bits_line puts: one the unit names by its number, nested no deeper
+// than the room allows.
+inline bool has_filler_line(const RecordItemView& item, int depth) {
+  return size_t(depth) <= kTabs.size() && item.ordinal != 0 &&
+         item.name.empty();
+}
+
 // The line of the padding `item`, "_padN", of its bytes: "byte" or an
-// array of them. False, with nothing put, for padding nested too deep for
-// the room, or one without a number.
+// array of them. False, with nothing put, for one has_filler_line refuses.
 template <class Out>
 [[gnu::always_inline]] inline bool put_pad_line(const RecordItemView& item,
                                                 int depth, int variant,
                                                 Out& out) {
-  if (size_t(depth) > kTabs.size() || item.ordinal == 0 || !item.name.empty())
-    return false;
-  char name[4 + kNumberRoom];
-  std::memcpy(name, "_pad", 4);
-  const std::string_view filler(
-      name, size_t(put_number(name + 4, item.ordinal) - name));
-  char* p = put_head_at(out.room(kHeadRoom + sizeof name + kDimensionRoom +
-                                 sizeof ScalarPiece::text + 4),
-                        depth, variant, filler, false);
+  if (!has_filler_line(item, depth)) return false;
+  char* p = put_filler_head(out.room(kFillerLineRoom), item, depth, variant,
+                            "_pad");
   if (item.bytes != 1) p = put_dimension_at(p, item.bytes, nullptr);
   out.commit(put_line_end(p, kBytePiece, variant));
+  return true;
+}
+
+// The line of the bit-field unit `item`, "_bitsN", of its type of its
+// size, and the comment that names its bit-fields. False, with nothing
+// put, for one has_filler_line refuses or whose comment is too long for
+// the room.
+template <class Out>
+[[gnu::always_inline]] inline bool put_bits_line(const RecordItemView& item,
+                                                 int depth, int variant,
+                                                 Out& out) {
+  if (!has_filler_line(item, depth) ||
+      item.comment.size() > kMaxRoom - kFillerLineRoom)
+    return false;
+  char* p = put_filler_head(out.room(kFillerLineRoom + item.comment.size()),
+                            item, depth, variant, "_bits");
+  const ScalarPiece& piece = unit_piece(item.bytes);
+  std::memcpy(p, piece.text, sizeof piece.text);
+  p += piece.size;
+  *p = ')';
+  p += variant >= 0;
+  if (item.comment.empty()) {
+    out.commit(put(p, ";\r\n"));
+    return true;
+  }
+  out.commit(put(put(put(p, "; { "), item.comment), " }\r\n"));
   return true;
 }
 
@@ -1304,8 +1354,9 @@ void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
   if (item.kind == RecordItem::kField
           ? put_field_line(item, depth, variant, spelling, out)
-          : item.kind == RecordItem::kPad &&
-                put_pad_line(item, depth, variant, out))
+          : item.kind == RecordItem::kPad
+              ? put_pad_line(item, depth, variant, out)
+              : put_bits_line(item, depth, variant, out))
     return;
   put_other_item(item, depth, variant, named, spelling, out);
 }
@@ -1324,15 +1375,11 @@ void put_other_item(const RecordItemView& item, int depth, int variant,
       if (!put_scalar(*item.type, spelling, out))
         put_type(*item.type, depth, named, spelling, out);
       break;
-    case RecordItem::kBits:
-      // A unit has its type's size: byte, word or longint.
-      if (item.bytes == 1)
-        add(out, "byte");
-      else if (item.bytes == 4)
-        add(out, "longint");
-      else
-        add(out, "word");
+    case RecordItem::kBits: {
+      const ScalarPiece& piece = unit_piece(item.bytes);
+      out.append(std::string_view(piece.text, piece.size));
       break;
+    }
     case RecordItem::kPad:
       bytes_type(item.bytes, out);
       break;
@@ -1405,13 +1452,14 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
                              int variant, PascalText& out,
                              const RecordNames* named) const {
   // Most entries are field lines of a scalar, a pointer or arrays of one,
-  // or padding: put here, without a further call.
+  // padding or bit-field units: put here, without a further call.
   if (item.kind == RecordItem::kField
           ? put_field_line(item, depth, variant,
                            spelling_of(dialect, bounds_, clashing_names_.data()),
                            out)
-          : item.kind == RecordItem::kPad &&
-                put_pad_line(item, depth, variant, out))
+          : item.kind == RecordItem::kPad
+              ? put_pad_line(item, depth, variant, out)
+              : put_bits_line(item, depth, variant, out))
     return;
   write_other_item(item, depth, variant, out, named);
 }
