@@ -453,3 +453,56 @@ TEST(WritePascal, NamesOfEveryLengthEndingTheirStorage) {
     EXPECT_TRUE(count_names_constant(pascal, macros, "Unrelated")) << n;
   }
 }
+
+// Pointers, padding and bit-field units, each as a field of a record and
+// as a variant, numbered past one digit, in both dialects: a pointer is
+// written as its bytes' integer, padding as bytes, a unit as the type of
+// its size.
+TEST(WritePascal, PointerPaddingAndUnitLines) {
+  RecordItem near_pointer;
+  near_pointer.name = "next";
+  near_pointer.named_in_c = true;
+  near_pointer.type = pointer_type(Distance::kNear, false, MemoryModel::kLarge);
+  RecordItem far_pointers = near_pointer;
+  far_pointers.name = "handlers";
+  far_pointers.type = array_type(
+      pointer_type(Distance::kDefault, true, MemoryModel::kMedium), 4, 0);
+  RecordItem pad;
+  pad.kind = RecordItem::kPad;
+  pad.ordinal = 12;
+  pad.bytes = 1;
+  RecordItem pads = pad;
+  pads.ordinal = 7;
+  pads.bytes = 300;
+  RecordItem unit;
+  unit.kind = RecordItem::kBits;
+  unit.ordinal = 10;
+  unit.bytes = 1;
+  unit.comment = "ready: 1, mode: 3";
+  const struct {
+    const RecordItem& item;
+    const char* line;  // its line at depth 1, name and type
+  } cases[] = {
+      {near_pointer, "next                 : word"},
+      {far_pointers, "handlers             : array [0..3] of longint"},
+      {pad, "_pad12               : byte"},
+      {pads, "_pad7                : array [0..299] of byte"},
+      {unit, "_bits10              : byte"},
+  };
+  for (const PascalDialect dialect :
+       {PascalDialect::kTurbo, PascalDialect::kPortable}) {
+    std::istringstream header("");
+    Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+    PascalNames pascal(pp, nullptr,
+                       [](uint32_t, long, std::string_view, WarningKind, bool) {});
+    pascal.dialect = dialect;
+    for (const auto& c : cases) {
+      const std::string end =
+          c.item.comment.empty() ? "" : " { " + c.item.comment + " }";
+      EXPECT_EQ(field_line(pascal, c.item, 1, -1),
+                "\t" + std::string(c.line) + ";" + end + "\r\n");
+      EXPECT_EQ(field_line(pascal, c.item, 3, 11),
+                "\t\t\t11: (" + std::string(c.line) + ");" + end + "\r\n");
+    }
+  }
+}
