@@ -744,13 +744,17 @@ struct Decimal {
   size_t size;
 };
 
+// The names of padding and of bit-field units, before their numbers.
+constexpr std::string_view kPadName = "_pad";
+constexpr std::string_view kBitsName = "_bits";
+
 // The name the unit gives an entry C leaves unnamed, made in place:
 // "_pad1", "_bits2", "_union3", "_struct4"; empty for a member C names.
 struct FillerName {
   explicit FillerName(const RecordItemView& item) {
     if (!item.name.empty() || item.ordinal == 0) return;
-    make(item.kind == RecordItem::kPad    ? "_pad"
-         : item.kind == RecordItem::kBits ? "_bits"
+    make(item.kind == RecordItem::kPad    ? kPadName
+         : item.kind == RecordItem::kBits ? kBitsName
          : item.type && item.type->is_union ? "_union"
                                             : "_struct",
          item.ordinal);
@@ -1242,7 +1246,8 @@ inline const ScalarPiece* element_piece(const Type& type,
 }
 
 // The type's name of `piece` and ";" CR LF, or for a variant ");" CR LF,
-// put at `p` with 20 bytes there. Returns the line's end.
+// put at `p` with sizeof ScalarPiece::text bytes there. Returns the
+// line's end.
 inline char* put_line_end(char* p, const ScalarPiece& piece, int variant) {
   std::memcpy(p, piece.text, sizeof piece.text);
   p += piece.size;
@@ -1250,9 +1255,9 @@ inline char* put_line_end(char* p, const ScalarPiece& piece, int variant) {
 }
 
 // The field line of a member C names whose type is a scalar of the
-// table, a pointer, or arrays of one, put in one room: most lines are such. False,
-// with nothing put, for any other line, or one too long or too deep for
-// the room.
+// table, a pointer, or arrays of one, put in one room: most lines are
+// such. False, with nothing put, for any other line, or one too long or
+// too deep for the room.
 template <class Out>
 [[gnu::always_inline]] inline bool put_field_line(const RecordItemView& item,
                                                   int depth, int variant,
@@ -1280,15 +1285,15 @@ template <class Out>
 
 // The room a line of padding or of a bit-field unit takes at most, but
 // for the unit's comment.
-constexpr size_t kFillerLineRoom = kHeadRoom + 5 + kNumberRoom +
-                                   kDimensionRoom + sizeof ScalarPiece::text +
-                                   9;
+constexpr size_t kFillerLineRoom = kHeadRoom + kBitsName.size() +
+                                   kNumberRoom + kDimensionRoom +
+                                   sizeof ScalarPiece::text + 9;
 
 // The head of the line of `item`, padding or a bit-field unit, named
 // `kind` and its number, put at `p` with kFillerLineRoom bytes there.
 inline char* put_filler_head(char* p, const RecordItemView& item, int depth,
                              int variant, std::string_view kind) {
-  char name[5 + kNumberRoom];
+  char name[kBitsName.size() + kNumberRoom];
   std::memcpy(name, kind.data(), kind.size());
   const std::string_view filler(
       name, size_t(put_number(name + kind.size(), item.ordinal) - name));
@@ -1311,7 +1316,7 @@ template <class Out>
                                                 Out& out) {
   if (!has_filler_line(item, depth)) return false;
   char* p = put_filler_head(out.room(kFillerLineRoom), item, depth, variant,
-                            "_pad");
+                            kPadName);
   if (item.bytes != 1) p = put_dimension_at(p, item.bytes, nullptr);
   out.commit(put_line_end(p, kBytePiece, variant));
   return true;
@@ -1329,7 +1334,7 @@ template <class Out>
       item.comment.size() > kMaxRoom - kFillerLineRoom)
     return false;
   char* p = put_filler_head(out.room(kFillerLineRoom + item.comment.size()),
-                            item, depth, variant, "_bits");
+                            item, depth, variant, kBitsName);
   const ScalarPiece& piece = unit_piece(item.bytes);
   std::memcpy(p, piece.text, sizeof piece.text);
   p += piece.size;
