@@ -344,14 +344,19 @@ struct UnitText {
   bool written_out = false;  // some of the text has gone to `out`
   PascalText text = PascalText();
 
-  // Writes the field line of `item` of the record written as it is read.
+  // Writes the field line of `item` of the record written as it is read,
+  // last, so that the call is the caller's last step.
   void add(const RecordItemView& item) {
     if (declares_znnp_late && !znnp_used && item.kind == RecordItem::kField)
       znnp_used = uses_znnp(*item.type);
-    pascal.write_item(item, 1, -1, text);
-    if (report)
-      collect_fields(item, "", "", 0, pascal.dialect, report->fields);
+    if (report) keep_fields(item);
     if (text.length() >= kFlushSize) write_out();
+    pascal.write_item(item, 1, -1, text);
+  }
+  // Keeps the fields of `item` for the layout report: out of line, so
+  // that add() saves no registers for it.
+  [[gnu::noinline]] void keep_fields(const RecordItemView& item) {
+    collect_fields(item, "", "", 0, pascal.dialect, report->fields);
   }
   void write_out() {
     out.write(text.data(), std::streamsize(text.length()));

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <initializer_list>
 
@@ -308,6 +310,18 @@ constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 constexpr char kBlanks[kNameColumns + 1] = "                    ";
 static_assert(sizeof kBlanks - 1 == kNameColumns, "a blank a column");
 
+// The blanks and " : " that follow a name of `length` bytes, from byte
+// min(length, 20) on, copied by a fixed kPadAndColonCopy bytes whatever
+// the length.
+constexpr size_t kPadAndColonCopy = 24;
+constexpr char kPadAndColon[kNameColumns + kPadAndColonCopy] =
+    "                     : ";
+constexpr size_t kPadAndColonLength = kNameColumns + 3;
+static_assert(kPadAndColon[kNameColumns] == ' ' &&
+                  kPadAndColon[kNameColumns + 1] == ':' &&
+                  kPadAndColon[kPadAndColonLength] == 0,
+              "20 blanks, then \" : \"");
+
 // The most bytes a number takes: a sign and 19 digits, and more.
 constexpr size_t kNumberRoom = 24;
 
@@ -329,6 +343,28 @@ char* put(char* p, const char (&text)[N]) {
 char* put(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
+}
+// A name, copied without a call when it has 4 to 16 bytes, as most
+// have: by two moves that may overlap, neither past its last byte.
+inline char* put_name(char* p, std::string_view name) {
+  const size_t n = name.size();
+  const char* from = name.data();
+  if (n - 8 <= 8) {
+    uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(p, &first, 8);
+    std::memcpy(p + n - 8, &last, 8);
+  } else if (n - 4 < 4) {
+    uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(p, &first, 4);
+    std::memcpy(p + n - 4, &last, 4);
+  } else {
+    std::memcpy(p, from, n);
+  }
+  return p + n;
 }
 // At most kNumberRoom bytes. Most counts are below 100: those are
 // written by hand.
@@ -406,7 +442,7 @@ void add_tabs(Out& out, int depth) {
 
 // The room a field line's head takes at most, past its name.
 constexpr size_t kHeadRoom =
-    kTabs.size() + kNumberRoom + 3 + 1 + kNameColumns + 3;
+    kTabs.size() + kNumberRoom + 3 + 1 + kPadAndColonCopy;
 // The room a dimension takes at most, past its bound when it has one.
 constexpr size_t kDimensionRoom = 10 + kNumberRoom + 5;
 
@@ -421,11 +457,11 @@ inline char* put_head_at(char* p, int depth, int variant,
   if (variant >= 0) p = put(put_number(p, variant), ": (");
   *p = '_';
   p += renamed;
-  p = put(p, name);
+  p = put_name(p, name);
   const size_t length = name.size() + renamed;
-  std::memcpy(p, kBlanks, kNameColumns);
-  p += length < kNameColumns ? kNameColumns - length : 0;
-  return put(p, " : ");
+  const size_t from = length < kNameColumns ? length : kNameColumns;
+  std::memcpy(p, kPadAndColon + from, kPadAndColonCopy);
+  return p + (kPadAndColonLength - from);
 }
 
 // The same, at any depth and of any length: put together in one room but
@@ -455,7 +491,8 @@ void put_head(int depth, int variant, std::string_view name, bool renamed,
 // "array [0..", the upper bound `count` - 1 or `bound`, and "] of ", put
 // at `p` with kDimensionRoom bytes past the bound's length there. Returns
 // its end.
-char* put_dimension_at(char* p, long count, const std::string* bound) {
+[[gnu::always_inline]] inline char* put_dimension_at(char* p, long count,
+                                                    const std::string* bound) {
   p = put(p, "array [0..");
   p = bound ? put(p, *bound) : put_number(p, count - 1);
   return put(p, "] of ");
@@ -540,31 +577,48 @@ static_assert(std::extent_v<decltype(kPortableScalarNames)> ==
               "a portable Pascal name for every scalar");
 
 // The names of kScalarNames in slots of one width, so that a field line
-// copies its type's name by a fixed number of bytes.
+// copies its type's name by a fixed number of bytes, each followed by the
+// end of a field line, ";" CR LF, copied with it.
 struct ScalarPiece {
-  char text[8] = {};
-  uint8_t size = 0;
+  char text[16] = {};
+  uint8_t size = 0;  ///< of the name, without the line's end
 };
+constexpr ScalarPiece make_piece(std::string_view name) {
+  ScalarPiece piece{};
+  const size_t n = name.size();
+  for (size_t j = 0; j < n; ++j) piece.text[j] = name[j];
+  piece.text[n] = ';';
+  piece.text[n + 1] = '\r';
+  piece.text[n + 2] = '\n';
+  piece.size = uint8_t(n);
+  return piece;
+}
 using ScalarPieces =
     std::array<ScalarPiece, std::extent_v<decltype(kScalarNames)>>;
 constexpr ScalarPieces make_scalar_pieces(const std::string_view* names) {
   ScalarPieces pieces{};
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    for (size_t j = 0; j < names[i].size(); ++j)
-      pieces[i].text[j] = names[i][j];
-    pieces[i].size = uint8_t(names[i].size());
-  }
+  for (size_t i = 0; i < pieces.size(); ++i) pieces[i] = make_piece(names[i]);
   return pieces;
 }
 constexpr ScalarPieces kScalarPieces = make_scalar_pieces(kScalarNames);
 constexpr ScalarPieces kPortableScalarPieces =
     make_scalar_pieces(kPortableScalarNames);
-static_assert(sizeof "extended" - 1 <= sizeof ScalarPiece::text,
-              "the longest scalar name fits its slot");
+static_assert(sizeof "extended;\r\n" - 1 <= sizeof ScalarPiece::text,
+              "the longest scalar name and a line's end fit its slot");
 
 // A near pointer is written as its 2 bytes, a far one as its 4.
 constexpr std::string_view kNearPointerName = "word";
 constexpr std::string_view kFarPointerName = "longint";
+constexpr ScalarPiece kNearPointerPiece = make_piece(kNearPointerName);
+constexpr ScalarPiece kFarPointerPiece = make_piece(kFarPointerName);
+// Padding is written as bytes, and a bit-field unit as the type of its
+// size: byte, word or longint.
+constexpr ScalarPiece kBytePiece = make_piece("byte");
+constexpr ScalarPiece kWordPiece = make_piece("word");
+constexpr ScalarPiece kLongintPiece = make_piece("longint");
+const ScalarPiece& unit_piece(long bytes) {
+  return bytes == 1 ? kBytePiece : bytes == 4 ? kLongintPiece : kWordPiece;
+}
 
 }  // namespace
 
@@ -640,6 +694,20 @@ NameClash name_clash(std::string_view name) {
   return NameClash::kNone;
 }
 
+// By a name's length_slot, a bit of letter_bit for each first byte that
+// a clashing name of that length may have: the first letters of the
+// reserved words of that length, and '_', which every filler name starts
+// with. A name whose bit is clear clashes with nothing.
+using ClashStarts = std::array<uint32_t, 64>;
+constexpr ClashStarts make_clash_starts() {
+  ClashStarts starts{};
+  for (size_t n = 0; n < starts.size(); ++n)
+    starts[n] = uint32_t(1) << ('_' & 31) |
+                (n < kReservedStarts.size() ? kReservedStarts[n] : 0);
+  return starts;
+}
+constexpr ClashStarts kClashStarts = make_clash_starts();
+
 // Whether a member whose name clashes so is written with a '_' before it
 // in a unit for `dialect`.
 bool renamed_for(NameClash clash, PascalDialect dialect) {
@@ -676,13 +744,17 @@ struct Decimal {
   size_t size;
 };
 
+// The names of padding and of bit-field units, before their numbers.
+constexpr std::string_view kPadName = "_pad";
+constexpr std::string_view kBitsName = "_bits";
+
 // The name the unit gives an entry C leaves unnamed, made in place:
 // "_pad1", "_bits2", "_union3", "_struct4"; empty for a member C names.
 struct FillerName {
   explicit FillerName(const RecordItemView& item) {
     if (!item.name.empty() || item.ordinal == 0) return;
-    make(item.kind == RecordItem::kPad    ? "_pad"
-         : item.kind == RecordItem::kBits ? "_bits"
+    make(item.kind == RecordItem::kPad    ? kPadName
+         : item.kind == RecordItem::kBits ? kBitsName
          : item.type && item.type->is_union ? "_union"
                                             : "_struct",
          item.ordinal);
@@ -728,35 +800,67 @@ std::string filler_name(const RecordItemView& item) {
 
 namespace {
 
+// The `n` bytes at `p`, 1 to 7 of them, as the low bytes of a word, the
+// first lowest: two loads that may overlap, neither past the last byte.
+inline uint64_t short_word(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return first | uint64_t(last) << (8 * (n - 4));
+  }
+  if (n >= 2) {
+    uint16_t first, last;
+    std::memcpy(&first, p, 2);
+    std::memcpy(&last, p + n - 2, 2);
+    return first | uint64_t(last) << (8 * (n - 2));
+  }
+  return uint8_t(p[0]);
+}
+
 // A hash of the identifier `name` in which case does not count, eight
 // bytes at a time: of the bytes of an identifier, | 0x20 folds the case
-// of the letters and leaves digits and '_' apart.
-uint64_t field_name_hash(std::string_view name) {
+// of the letters and leaves digits and '_' apart. The bytes past the last
+// whole eight are read by loads that end at the name's last byte, never
+// past it.
+inline uint64_t field_name_hash(std::string_view name) {
   constexpr uint64_t kFold = 0x2020202020202020u;
-  uint64_t h = name.size() * 0x9E3779B97F4A7C15u;
+  const size_t n = name.size();
+  const char* p = name.data();
+  uint64_t h = n * 0x9E3779B97F4A7C15u;
   size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
+  for (; i + 8 <= n; i += 8) {
     uint64_t w;
-    std::memcpy(&w, name.data() + i, 8);
+    std::memcpy(&w, p + i, 8);
     h = (h ^ (w | kFold)) * 0xFF51AFD7ED558CCDu;
   }
+  // The last n - i bytes, each folded, in the low bytes of `w`.
   uint64_t w = 0;
-  for (size_t k = 0; i + k < name.size(); ++k)
-    w |= uint64_t(static_cast<unsigned char>(name[i + k]) | 0x20) << (8 * k);
+  if (const size_t rest = n - i; rest > 0) {
+    const unsigned drop = unsigned(8 * (8 - rest));
+    if (n >= 8) {
+      std::memcpy(&w, p + n - 8, 8);
+      w >>= drop;
+    } else {
+      w = short_word(p, rest);
+    }
+    w |= kFold >> drop;
+  }
   h = (h ^ w) * 0xC4CEB9FE1A85EC53u;
   return h ^ (h >> 29);
 }
 
-}  // namespace
-
-std::pair<uint32_t, uint32_t> PascalNames::field_filter_bits(
-    std::string_view name) {
+// The two bits of a filter of `bits` bits that stand for `name`.
+template <uint32_t bits>
+inline std::pair<uint32_t, uint32_t> filter_bits(std::string_view name) {
   const uint64_t h = field_name_hash(name);
-  return {uint32_t(h) % kFieldFilterBits, uint32_t(h >> 32) % kFieldFilterBits};
+  return {uint32_t(h) % bits, uint32_t(h >> 32) % bits};
 }
 
+}  // namespace
+
 bool PascalNames::may_be_field_name(std::string_view name) const {
-  const auto [a, b] = field_filter_bits(name);
+  const auto [a, b] = filter_bits<kFieldFilterBits>(name);
   return (field_filter_[a / 64] >> (a % 64) & 1) &&
          (field_filter_[b / 64] >> (b % 64) & 1);
 }
@@ -765,9 +869,15 @@ void PascalNames::member_declared(const Token& at, std::string_view name) {
   if (name.empty()) return;
   // A count after it that names a macro of this name, in any case, is
   // written out: Pascal would take the field for the constant.
-  const auto [a, b] = field_filter_bits(name);
+  const auto [a, b] = filter_bits<kFieldFilterBits>(name);
   field_filter_[a / 64] |= uint64_t(1) << (a % 64);
   field_filter_[b / 64] |= uint64_t(1) << (b % 64);
+  // Most names are let go by their length and first letter alone.
+  if (kClashStarts[length_slot(name)] & letter_bit(name[0]))
+    declare_if_clashing(at, name);
+}
+
+void PascalNames::declare_if_clashing(const Token& at, std::string_view name) {
   const NameClash clash = name_clash(name);
   if (clash == NameClash::kNone) return;
   // Marked whatever the dialect, so that the mark holds for any.
@@ -1122,41 +1232,144 @@ void put_type(const Type& outer, int depth, const RecordNames* named,
     put_element(*t, depth, named, spelling, out);
 }
 
+// The piece that writes `type`, no array, as it ends a field line: a
+// scalar of the table, or a pointer, as its bytes; null for any other.
+inline const ScalarPiece* element_piece(const Type& type,
+                                        const Spelling& spelling) {
+  if (type.kind == TypeKind::kScalar) {
+    const ScalarPiece& piece = spelling.scalars[size_t(type.scalar)];
+    return piece.size == 0 ? nullptr : &piece;
+  }
+  if (type.kind == TypeKind::kPointer)
+    return type.far ? &kFarPointerPiece : &kNearPointerPiece;
+  return nullptr;
+}
+
+// The type's name of `piece` and ";" CR LF, or for a variant ");" CR LF,
+// put at `p` with sizeof ScalarPiece::text bytes there. Returns the
+// line's end.
+inline char* put_line_end(char* p, const ScalarPiece& piece, int variant) {
+  std::memcpy(p, piece.text, sizeof piece.text);
+  p += piece.size;
+  return variant < 0 ? p + 3 : put(p, ");\r\n");
+}
+
 // The field line of a member C names whose type is a scalar of the
-// table, or arrays of one, put in one room: most lines are such. False,
-// with nothing put, for any other line, or one too long or too deep for
-// the room.
+// table, a pointer, or arrays of one, put in one room: most lines are
+// such. False, with nothing put, for any other line, or one too long or
+// too deep for the room.
 template <class Out>
-bool put_field_line(const RecordItemView& item, int depth, int variant,
-                    const Spelling& spelling, Out& out) {
-  if (item.name.empty() || depth > int(kTabs.size())) return false;
-  size_t room = kHeadRoom + item.name.size() + sizeof ScalarPiece::text + 4;
+[[gnu::always_inline]] inline bool put_field_line(const RecordItemView& item,
+                                                  int depth, int variant,
+                                                  const Spelling& spelling,
+                                                  Out& out) {
+  const size_t n = item.name.size();
+  if (n == 0 || size_t(depth) > kTabs.size()) return false;
+  // The room of the line: its head, its type's name and its end, and each
+  // dimension.
+  size_t room = kHeadRoom + n + sizeof ScalarPiece::text + 4;
   const Type* t = item.type;
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
     const std::string* bound = bound_of(*t, spelling);
     room += kDimensionRoom + (bound ? bound->size() : 0);
   }
-  if (t->kind != TypeKind::kScalar || room > kMaxRoom) return false;
-  const ScalarPiece& piece = spelling.scalars[size_t(t->scalar)];
-  if (piece.size == 0) return false;
+  const ScalarPiece* piece = element_piece(*t, spelling);
+  if (piece == nullptr || room > kMaxRoom) return false;
   char* p = put_head_at(out.room(room), depth, variant, item.name,
                         renamed(item, spelling));
   for (t = item.type; t->kind == TypeKind::kArray; t = t->element.get())
     p = put_dimension_at(p, t->count, bound_of(*t, spelling));
+  out.commit(put_line_end(p, *piece, variant));
+  return true;
+}
+
+// The room a line of padding or of a bit-field unit takes at most, but
+// for the unit's comment.
+constexpr size_t kFillerLineRoom = kHeadRoom + kBitsName.size() +
+                                   kNumberRoom + kDimensionRoom +
+                                   sizeof ScalarPiece::text + 9;
+
+// The head of the line of `item`, padding or a bit-field unit, named
+// `kind` and its number, put at `p` with kFillerLineRoom bytes there.
+inline char* put_filler_head(char* p, const RecordItemView& item, int depth,
+                             int variant, std::string_view kind) {
+  char name[kBitsName.size() + kNumberRoom];
+  std::memcpy(name, kind.data(), kind.size());
+  const std::string_view filler(
+      name, size_t(put_number(name + kind.size(), item.ordinal) - name));
+  return put_head_at(p, depth, variant, filler, false);
+}
+
+// Whether `item`, padding or a bit-field unit, has a line put_pad_line or
+// put_bits_line puts: one the unit names by its number, nested no deeper
+// than the room allows.
+inline bool has_filler_line(const RecordItemView& item, int depth) {
+  return size_t(depth) <= kTabs.size() && item.ordinal != 0 &&
+         item.name.empty();
+}
+
+// The line of the padding `item`, "_padN", of its bytes: "byte" or an
+// array of them. False, with nothing put, for one has_filler_line refuses.
+template <class Out>
+[[gnu::always_inline]] inline bool put_pad_line(const RecordItemView& item,
+                                                int depth, int variant,
+                                                Out& out) {
+  if (!has_filler_line(item, depth)) return false;
+  char* p = put_filler_head(out.room(kFillerLineRoom), item, depth, variant,
+                            kPadName);
+  if (item.bytes != 1) p = put_dimension_at(p, item.bytes, nullptr);
+  out.commit(put_line_end(p, kBytePiece, variant));
+  return true;
+}
+
+// The line of the bit-field unit `item`, "_bitsN", of its type of its
+// size, and the comment that names its bit-fields. False, with nothing
+// put, for one has_filler_line refuses or whose comment is too long for
+// the room.
+template <class Out>
+[[gnu::always_inline]] inline bool put_bits_line(const RecordItemView& item,
+                                                 int depth, int variant,
+                                                 Out& out) {
+  if (!has_filler_line(item, depth) ||
+      item.comment.size() > kMaxRoom - kFillerLineRoom)
+    return false;
+  char* p = put_filler_head(out.room(kFillerLineRoom + item.comment.size()),
+                            item, depth, variant, kBitsName);
+  const ScalarPiece& piece = unit_piece(item.bytes);
   std::memcpy(p, piece.text, sizeof piece.text);
   p += piece.size;
   *p = ')';
   p += variant >= 0;
-  out.commit(put(p, ";\r\n"));
+  if (item.comment.empty()) {
+    out.commit(put(p, ";\r\n"));
+    return true;
+  }
+  out.commit(put(put(put(p, "; { "), item.comment), " }\r\n"));
   return true;
 }
+
+// Any entry but a line put_field_line puts.
+template <class Out>
+void put_other_item(const RecordItemView& item, int depth, int variant,
+                    const RecordNames* named, const Spelling& spelling,
+                    Out& out);
 
 template <class Out>
 void put_item(const RecordItemView& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
-  if (item.kind == RecordItem::kField &&
-      put_field_line(item, depth, variant, spelling, out))
+  if (item.kind == RecordItem::kField
+          ? put_field_line(item, depth, variant, spelling, out)
+          : item.kind == RecordItem::kPad
+              ? put_pad_line(item, depth, variant, out)
+              : put_bits_line(item, depth, variant, out))
     return;
+  put_other_item(item, depth, variant, named, spelling, out);
+}
+
+template <class Out>
+void put_other_item(const RecordItemView& item, int depth, int variant,
+                    const RecordNames* named, const Spelling& spelling,
+                    Out& out) {
   const FillerName filler(item);
   const bool unnamed = item.name.empty();
   put_head(depth, variant, unnamed ? filler.view() : item.name,
@@ -1167,15 +1380,11 @@ void put_item(const RecordItemView& item, int depth, int variant,
       if (!put_scalar(*item.type, spelling, out))
         put_type(*item.type, depth, named, spelling, out);
       break;
-    case RecordItem::kBits:
-      // A unit has its type's size: byte, word or longint.
-      if (item.bytes == 1)
-        add(out, "byte");
-      else if (item.bytes == 4)
-        add(out, "longint");
-      else
-        add(out, "word");
+    case RecordItem::kBits: {
+      const ScalarPiece& piece = unit_piece(item.bytes);
+      out.append(std::string_view(piece.text, piece.size));
       break;
+    }
     case RecordItem::kPad:
       bytes_type(item.bytes, out);
       break;
@@ -1214,9 +1423,12 @@ Spelling spelling_of(PascalDialect dialect, const Bounds& bounds,
 void PascalText::grow(size_t n) {
   size_t capacity = capacity_ < 4096 ? 4096 : 2 * capacity_;
   if (capacity - size_ < n) capacity = size_ + n;
-  std::unique_ptr<char[]> data(new char[capacity]);
-  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-  data_ = std::move(data);
+  // realloc moves a large block by remapping its pages, not by copying
+  // its bytes, and a small one often grows where it stands.
+  char* data = static_cast<char*>(std::realloc(data_.get(), capacity));
+  if (data == nullptr) throw std::bad_alloc();
+  data_.release();
+  data_.reset(data);
   capacity_ = capacity;
 }
 
@@ -1244,6 +1456,22 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
 void PascalNames::write_item(const RecordItemView& item, int depth,
                              int variant, PascalText& out,
                              const RecordNames* named) const {
-  put_item(item, depth, variant, named,
-           spelling_of(dialect, bounds_, clashing_names_.data()), out);
+  // Most entries are field lines of a scalar, a pointer or arrays of one,
+  // padding or bit-field units: put here, without a further call.
+  if (item.kind == RecordItem::kField
+          ? put_field_line(item, depth, variant,
+                           spelling_of(dialect, bounds_, clashing_names_.data()),
+                           out)
+          : item.kind == RecordItem::kPad
+              ? put_pad_line(item, depth, variant, out)
+              : put_bits_line(item, depth, variant, out))
+    return;
+  write_other_item(item, depth, variant, out, named);
+}
+
+void PascalNames::write_other_item(const RecordItemView& item, int depth,
+                                   int variant, PascalText& out,
+                                   const RecordNames* named) const {
+  put_other_item(item, depth, variant, named,
+                 spelling_of(dialect, bounds_, clashing_names_.data()), out);
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -119,7 +120,10 @@ class PascalText {
  private:
   void grow(size_t n);
 
-  std::unique_ptr<char[]> data_;
+  struct Free {
+    void operator()(char* data) const { std::free(data); }
+  };
+  std::unique_ptr<char, Free> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
@@ -236,6 +240,17 @@ class PascalNames : public DeclarationListener {
   /// "" to write the expansion out.
   std::string macro_name(const Macro& m);
 
+  /// The part of write_item for any entry but a plain field line, out of
+  /// line for the same reason.
+  [[gnu::noinline]] void write_other_item(const RecordItemView& item,
+                                          int depth, int variant,
+                                          PascalText& out,
+                                          const RecordNames* named) const;
+  /// The part of member_declared for a name that may clash: marks it in
+  /// `clashing_names_` and warns when it is renamed. Kept out of line, so
+  /// that the common path saves no registers for it.
+  [[gnu::noinline]] void declare_if_clashing(const Token& at,
+                                             std::string_view name);
   /// Warns that the member `name` is written with a '_' before it, as a
   /// name of the form of the unit's fillers when `filler`, else as a
   /// reserved word.
@@ -251,8 +266,6 @@ class PascalNames : public DeclarationListener {
   /// True when a field of the name `name`, in any case, may have been
   /// declared: false only when none was.
   bool may_be_field_name(std::string_view name) const;
-  /// The two bits of the filter of field names that stand for `name`.
-  static std::pair<uint32_t, uint32_t> field_filter_bits(std::string_view name);
 
   MacroSource& macros_;
   const SizeofType* sizeof_type_;

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -370,5 +374,135 @@ TEST(WritePascal, BitFieldUnitComments) {
               "\t_bits3               : longint" + comment + "\r\n");
     EXPECT_EQ(field_line(pascal, bits, 2, 1),
               "\t\t1: (_bits3               : longint)" + comment + "\r\n");
+  }
+}
+
+namespace {
+
+// Expands every macro to the number 3.
+class ExpandsToThree : public MacroSource {
+ public:
+  void expand_body(const Macro&, std::vector<Token>& out) override {
+    out = tokens_of(text_);
+  }
+
+ private:
+  const std::string text_ = "3";
+};
+
+// Whether a count that is the whole expansion of the macro `name` (of
+// value 3) is written as the macro's constant, not as its value.
+bool count_names_constant(PascalNames& pascal, std::deque<Macro>& macros,
+                          const std::string& name) {
+  Macro& m = macros.emplace_back();
+  m.name = name;
+  const std::string text = "3";
+  std::vector<Token> tokens = tokens_of(text);
+  tokens[0].macro = &m;
+  tokens[0].instance = 1;
+  Expr expr;
+  std::string error;
+  EXPECT_TRUE(parse_expression(tokens, expr, error)) << error;
+  uint32_t spelling = 0;
+  EXPECT_TRUE(pascal.array_count(expr, tokens, Token{}, "other", 3, spelling));
+  return spelling != 0;
+}
+
+}  // namespace
+
+// A member's name is read in whole words where it can be, with the bytes
+// past the last word read by loads that end at its last byte: each name
+// here ends where its storage ends, so that the sanitizer sees any read
+// past it. Its field line must hold it whole, and a macro named like it,
+// in any case, must be written out where a count names it.
+TEST(WritePascal, NamesOfEveryLengthEndingTheirStorage) {
+  constexpr char kLetters[] = "qWzXkJv0_";
+  const TypeRef type = type_of({"char"});
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string spelled;
+    for (size_t i = 0; i < n; ++i) spelled += kLetters[i % (sizeof kLetters - 1)];
+    const std::unique_ptr<char[]> storage(new char[n]);
+    std::memcpy(storage.get(), spelled.data(), n);
+    const std::string_view name(storage.get(), n);
+
+    ExpandsToThree expansions;
+    std::deque<Macro> macros;
+    PascalNames pascal(expansions, nullptr,
+                       [](uint32_t, long, std::string_view, WarningKind, bool) {});
+    pascal.member_declared(Token{}, name);
+
+    RecordItemView item;
+    item.name = name;
+    item.named_in_c = true;
+    item.type = type.get();
+    const std::string want =
+        "\t" + spelled + std::string(n < 20 ? 20 - n : 0, ' ') + " : char;\r\n";
+    PascalText text;
+    pascal.write_item(item, 1, -1, text);
+    EXPECT_EQ(text.view(), want) << n;
+    std::string through_string;
+    pascal.write_item(item, 1, -1, through_string);
+    EXPECT_EQ(through_string, want) << n;
+
+    std::string other_case = spelled;
+    for (char& c : other_case)
+      if (std::isalpha(static_cast<unsigned char>(c))) c ^= 0x20;
+    EXPECT_FALSE(count_names_constant(pascal, macros, other_case)) << n;
+    EXPECT_FALSE(count_names_constant(pascal, macros, spelled)) << n;
+    // A macro named like no field keeps its constant.
+    EXPECT_TRUE(count_names_constant(pascal, macros, "Unrelated")) << n;
+  }
+}
+
+// Pointers, padding and bit-field units, each as a field of a record and
+// as a variant, numbered past one digit, in both dialects: a pointer is
+// written as its bytes' integer, padding as bytes, a unit as the type of
+// its size.
+TEST(WritePascal, PointerPaddingAndUnitLines) {
+  RecordItem near_pointer;
+  near_pointer.name = "next";
+  near_pointer.named_in_c = true;
+  near_pointer.type = pointer_type(Distance::kNear, false, MemoryModel::kLarge);
+  RecordItem far_pointers = near_pointer;
+  far_pointers.name = "handlers";
+  far_pointers.type = array_type(
+      pointer_type(Distance::kDefault, true, MemoryModel::kMedium), 4, 0);
+  RecordItem pad;
+  pad.kind = RecordItem::kPad;
+  pad.ordinal = 12;
+  pad.bytes = 1;
+  RecordItem pads = pad;
+  pads.ordinal = 7;
+  pads.bytes = 300;
+  RecordItem unit;
+  unit.kind = RecordItem::kBits;
+  unit.ordinal = 10;
+  unit.bytes = 1;
+  unit.comment = "ready: 1, mode: 3";
+  const struct {
+    const RecordItem& item;
+    const char* line;  // its line at depth 1, name and type
+  } cases[] = {
+      {near_pointer, "next                 : word"},
+      {far_pointers, "handlers             : array [0..3] of longint"},
+      {pad, "_pad12               : byte"},
+      {pads, "_pad7                : array [0..299] of byte"},
+      {unit, "_bits10              : byte"},
+  };
+  for (const PascalDialect dialect :
+       {PascalDialect::kTurbo, PascalDialect::kPortable}) {
+    std::istringstream header("");
+    Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+    PascalNames pascal(pp, nullptr,
+                       [](uint32_t, long, std::string_view, WarningKind, bool) {});
+    pascal.dialect = dialect;
+    for (const auto& c : cases) {
+      const std::string end =
+          c.item.comment.empty() ? "" : " { " + c.item.comment + " }";
+      EXPECT_EQ(field_line(pascal, c.item, 1, -1),
+                "\t" + std::string(c.line) + ";" + end + "\r\n");
+      EXPECT_EQ(field_line(pascal, c.item, 3, 11),
+                "\t\t\t11: (" + std::string(c.line) + ");" + end + "\r\n");
+    }
   }
 }
