@@ -178,11 +178,13 @@ const char* scan_other(const char* p, const char* end, Token& t) {
 // that cannot go on with it, which the end mark after a logical line
 // (see LogicalLine) and the NUL after a chunk are. The tokens of nearly
 // every line of code are names, numbers and punctuators that stand alone,
-// read here; the others are read out of line.
+// read here; the others are read out of line. `c` is the class of its
+// first byte, which the caller has looked up: a store into the token
+// before the scan would have that byte read again, as the token might lie
+// over it.
 [[gnu::always_inline]] inline const char* scan_token(const char* p,
                                                      const char* end,
-                                                     Token& t) {
-  const uint8_t c = char_class(*p);
+                                                     uint8_t c, Token& t) {
   const char* q = p + 1;
   if (c & kIdentStart) {
     // Two bytes a turn: names are some six bytes long.
@@ -203,6 +205,13 @@ const char* scan_other(const char* p, const char* end, Token& t) {
   }
   t.text = std::string_view(p, size_t(q - p));
   return q;
+}
+
+// scan_token for a token whose first byte's class is not known yet.
+[[gnu::always_inline]] inline const char* scan_token(const char* p,
+                                                     const char* end,
+                                                     Token& t) {
+  return scan_token(p, end, char_class(*p), t);
 }
 
 // Gives the token `t`, about to be scanned, what a line of code's tokens
@@ -316,26 +325,27 @@ size_t lex_plain_line_from(SourceReader& reader, const char* first,
   Token* t = out;
   for (Token* const last = out + most;; ++t) {
     while (is_blank(*p)) ++p;
-    if (!(char_class(*p) & (kIdentStart | kLonePunct | kDigit))) {
+    const uint8_t c = char_class(*p);
+    if (!(c & (kIdentStart | kLonePunct | kDigit))) {
       // The line's end, a comment, or a byte the reader of logical lines
       // must see: it is left to that reader, which reads it again.
-      const char c = *p;
-      if (c == '\n' || (c == '\r' && p[1] == '\n')) {
+      const char b = *p;
+      if (b == '\n' || (b == '\r' && p[1] == '\n')) {
         text_end = p;
-        next = p + (c == '\n' ? 1 : 2);
+        next = p + (b == '\n' ? 1 : 2);
         break;
       }
-      if (c == '/' && (p[1] == '*' || p[1] == '/')) {
+      if (b == '/' && (p[1] == '*' || p[1] == '/')) {
         if (!ends_line(r, p, next)) return kNotPlain;
         text_end = p;
         break;
       }
-      if (c == '\r' || c == '"' || c == '\'' || c == '\\' || c == '\0')
+      if (b == '\r' || b == '"' || b == '\'' || b == '\\' || b == '\0')
         return kNotPlain;
     }
     if (t == last) return kNotPlain;
     begin_token(*t, file, pack, p != after_last, line_no);
-    p = scan_token(p, chunk_end, *t);
+    p = scan_token(p, chunk_end, c, *t);
     after_last = p;
   }
   r.pos = size_t(next - r.buffer.get());
