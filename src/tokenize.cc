@@ -197,7 +197,10 @@ const char* scan_other(const char* p, const char* end, Token& t) {
     if (c & kLonePunct) {
       t.kind = TokenKind::kPunct;
     } else if (c & kDigit) {
-      q = number_end(q, end);
+      // Most numbers are digits and letters alone: a '.' or a sign is
+      // looked at out of line.
+      while (is_ident_char(*q)) ++q;
+      if (*q == '.' || *q == '+' || *q == '-') q = number_end(q, end);
       t.kind = TokenKind::kNumber;
     } else {
       q = scan_other(p, end, t);
@@ -324,7 +327,8 @@ size_t lex_plain_line_from(SourceReader& reader, const char* first,
   const char* next;                  // where the next line starts
   Token* t = out;
   for (Token* const last = out + most;; ++t) {
-    while (is_blank(*p)) ++p;
+    // The blanks after a token are passed at the end of its turn: `first`
+    // has none before it.
     const uint8_t c = char_class(*p);
     if (!(c & (kIdentStart | kLonePunct | kDigit))) {
       // The line's end, a comment, or a byte the reader of logical lines
@@ -347,6 +351,7 @@ size_t lex_plain_line_from(SourceReader& reader, const char* first,
     begin_token(*t, file, pack, p != after_last, line_no);
     p = scan_token(p, chunk_end, c, *t);
     after_last = p;
+    while (is_blank(*p)) ++p;
   }
   r.pos = size_t(next - r.buffer.get());
   r.line_in_chunk = true;
