@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "char_class.h"
 
 namespace {
@@ -312,6 +316,69 @@ bool ends_line(DosLineReader& reader, const char* p, const char*& next) {
   return true;
 }
 
+// The first byte at or after `q` that is a slash, a line feed, a CR or a
+// NUL, in the text up to `end`, whose byte is a NUL; `end` once fewer than
+// sixteen bytes are left, and always where no sixteen can be compared at
+// once: the caller then looks by other means.
+inline const char* find_comment_stop(const char* q, const char* end) {
+#if defined(__SSE2__)
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i nul = _mm_setzero_si128();
+  for (; end + 1 - q >= 16; q += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, lf)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, nul)));
+    if (const int bits = _mm_movemask_epi8(hit))
+      return q + __builtin_ctz(unsigned(bits));
+  }
+#else
+  (void)q;
+#endif
+  return end;
+}
+
+// True when the comment that starts at `p`, "//" or "/*", in `reader`'s
+// chunk, ends its line as ends_line tells, found in one pass over the
+// comment and the blanks after it; sets `next` to the start of the next
+// line. False when it does not, and when it cannot tell so near the
+// chunk's end: ends_line then looks.
+inline bool comment_ends_line(const DosLineReader& reader, const char* p,
+                              const char*& next) {
+  const char* const chunk_end = reader.buffer.get() + reader.size;
+  const char* q = p + 2;
+  const char* after;  // the byte after the comment and the blanks after it
+  for (;; ++q) {
+    q = find_comment_stop(q, chunk_end);
+    if (q == chunk_end) return false;
+    if (*q != '/') {
+      // A line comment ends at the line's end, but not at a splice; the
+      // end of a line is no end of a block comment. A CR is a line's end
+      // only before its line feed.
+      if (p[1] != '/' || *q == '\0' || q[-1] == '\\') return false;
+      after = q;
+      break;
+    }
+    // The first "*/" closes a block comment, but for the '*' of its "/*".
+    if (p[1] == '*' && q[-1] == '*' && q >= p + 3) {
+      after = q + 1;
+      while (is_blank(*after)) ++after;
+      break;
+    }
+  }
+  if (after[0] == '\n') {
+    next = after + 1;
+    return true;
+  }
+  if (after[0] == '\r' && after[1] == '\n') {
+    next = after + 2;
+    return true;
+  }
+  return false;
+}
+
 // lex_plain_line from `first` on, the line's first byte that is no blank
 // and does not start a directive.
 size_t lex_plain_line_from(SourceReader& reader, const char* first,
@@ -340,7 +407,10 @@ size_t lex_plain_line_from(SourceReader& reader, const char* first,
         break;
       }
       if (b == '/' && (p[1] == '*' || p[1] == '/')) {
-        if (!ends_line(r, p, next)) return kNotPlain;
+        // Read in one pass where it can be, else as the reader of
+        // logical lines would.
+        if (!comment_ends_line(r, p, next) && !ends_line(r, p, next))
+          return kNotPlain;
         text_end = p;
         break;
       }
