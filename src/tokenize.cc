@@ -214,13 +214,6 @@ const char* scan_other(const char* p, const char* end, Token& t) {
   return q;
 }
 
-// scan_token for a token whose first byte's class is not known yet.
-[[gnu::always_inline]] inline const char* scan_token(const char* p,
-                                                     const char* end,
-                                                     Token& t) {
-  return scan_token(p, end, char_class(*p), t);
-}
-
 // Gives the token `t`, about to be scanned, what a line of code's tokens
 // carry: no macro, the file and alignment it is read under, its line and
 // whether white space stood before it.
@@ -253,10 +246,11 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
   Token* t = out;
   for (Token* const last = out + most; t != last; ++t) {
     // The line's end mark is no blank: it ends the run.
-    while (is_blank(*p)) ++p;
+    uint8_t c = char_class(*p);
+    while (c & kBlank) c = char_class(*++p);
     if (p >= end) break;
     begin_token(*t, file, pack, p != after_last, first_line);
-    p = scan_token(p, end, *t);
+    p = scan_token(p, end, c, *t);
     after_last = p;
   }
   // The tokens of a line joined from several lines are told their own.
@@ -272,14 +266,15 @@ bool lex_token(Lexer& lx, Token& t) {
   const char* const end = begin + lx.line->text.size();
   const char* p = begin + lx.pos;
   const char* const blank = p;
-  while (is_blank(*p)) ++p;
+  uint8_t c = char_class(*p);
+  while (c & kBlank) c = char_class(*++p);
   lx.pos = size_t(p - begin);
   if (p >= end) return false;
   t.space_before = p != blank || p == begin;
   t.instance = 0;
   t.macro = nullptr;
   t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, lx.pos);
-  lx.pos = size_t(scan_token(p, end, t) - begin);
+  lx.pos = size_t(scan_token(p, end, c, t) - begin);
   return true;
 }
 
@@ -393,10 +388,10 @@ size_t lex_plain_line_from(SourceReader& reader, const char* first,
   const char* text_end;              // where the logical line ends
   const char* next;                  // where the next line starts
   Token* t = out;
+  // The class of the byte at `p`; the blanks after a token are passed at
+  // the end of its turn, and `first` has none before it.
+  uint8_t c = char_class(*p);
   for (Token* const last = out + most;; ++t) {
-    // The blanks after a token are passed at the end of its turn: `first`
-    // has none before it.
-    const uint8_t c = char_class(*p);
     if (!(c & (kIdentStart | kLonePunct | kDigit))) {
       // The line's end, a comment, or a byte the reader of logical lines
       // must see: it is left to that reader, which reads it again.
@@ -421,7 +416,8 @@ size_t lex_plain_line_from(SourceReader& reader, const char* first,
     begin_token(*t, file, pack, p != after_last, line_no);
     p = scan_token(p, chunk_end, c, *t);
     after_last = p;
-    while (is_blank(*p)) ++p;
+    c = char_class(*p);
+    while (c & kBlank) c = char_class(*++p);
   }
   r.pos = size_t(next - r.buffer.get());
   r.line_in_chunk = true;
