@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "char_class.h"
 
 namespace {
@@ -178,11 +182,13 @@ const char* scan_other(const char* p, const char* end, Token& t) {
 // that cannot go on with it, which the end mark after a logical line
 // (see LogicalLine) and the NUL after a chunk are. The tokens of nearly
 // every line of code are names, numbers and punctuators that stand alone,
-// read here; the others are read out of line.
+// read here; the others are read out of line. `c` is the class of its
+// first byte, which the caller has looked up: a store into the token
+// before the scan would have that byte read again, as the token might lie
+// over it.
 [[gnu::always_inline]] inline const char* scan_token(const char* p,
                                                      const char* end,
-                                                     Token& t) {
-  const uint8_t c = char_class(*p);
+                                                     uint8_t c, Token& t) {
   const char* q = p + 1;
   if (c & kIdentStart) {
     // Two bytes a turn: names are some six bytes long.
@@ -195,7 +201,10 @@ const char* scan_other(const char* p, const char* end, Token& t) {
     if (c & kLonePunct) {
       t.kind = TokenKind::kPunct;
     } else if (c & kDigit) {
-      q = number_end(q, end);
+      // Most numbers are digits and letters alone: a '.' or a sign is
+      // looked at out of line.
+      while (is_ident_char(*q)) ++q;
+      if (*q == '.' || *q == '+' || *q == '-') q = number_end(q, end);
       t.kind = TokenKind::kNumber;
     } else {
       q = scan_other(p, end, t);
@@ -237,10 +246,11 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
   Token* t = out;
   for (Token* const last = out + most; t != last; ++t) {
     // The line's end mark is no blank: it ends the run.
-    while (is_blank(*p)) ++p;
+    uint8_t c = char_class(*p);
+    while (c & kBlank) c = char_class(*++p);
     if (p >= end) break;
     begin_token(*t, file, pack, p != after_last, first_line);
-    p = scan_token(p, end, *t);
+    p = scan_token(p, end, c, *t);
     after_last = p;
   }
   // The tokens of a line joined from several lines are told their own.
@@ -256,14 +266,15 @@ bool lex_token(Lexer& lx, Token& t) {
   const char* const end = begin + lx.line->text.size();
   const char* p = begin + lx.pos;
   const char* const blank = p;
-  while (is_blank(*p)) ++p;
+  uint8_t c = char_class(*p);
+  while (c & kBlank) c = char_class(*++p);
   lx.pos = size_t(p - begin);
   if (p >= end) return false;
   t.space_before = p != blank || p == begin;
   t.instance = 0;
   t.macro = nullptr;
   t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, lx.pos);
-  lx.pos = size_t(scan_token(p, end, t) - begin);
+  lx.pos = size_t(scan_token(p, end, c, t) - begin);
   return true;
 }
 
@@ -300,6 +311,69 @@ bool ends_line(DosLineReader& reader, const char* p, const char*& next) {
   return true;
 }
 
+// The first byte at or after `q` that is a slash, a line feed, a CR or a
+// NUL, in the text up to `end`, whose byte is a NUL; `end` once fewer than
+// sixteen bytes are left, and always where no sixteen can be compared at
+// once: the caller then looks by other means.
+inline const char* find_comment_stop(const char* q, const char* end) {
+#if defined(__SSE2__)
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i nul = _mm_setzero_si128();
+  for (; end + 1 - q >= 16; q += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, lf)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, nul)));
+    if (const int bits = _mm_movemask_epi8(hit))
+      return q + __builtin_ctz(unsigned(bits));
+  }
+#else
+  (void)q;
+#endif
+  return end;
+}
+
+// True when the comment that starts at `p`, "//" or "/*", in `reader`'s
+// chunk, ends its line as ends_line tells, found in one pass over the
+// comment and the blanks after it; sets `next` to the start of the next
+// line. False when it does not, and when it cannot tell so near the
+// chunk's end: ends_line then looks.
+inline bool comment_ends_line(const DosLineReader& reader, const char* p,
+                              const char*& next) {
+  const char* const chunk_end = reader.buffer.get() + reader.size;
+  const char* q = p + 2;
+  const char* after;  // the byte after the comment and the blanks after it
+  for (;; ++q) {
+    q = find_comment_stop(q, chunk_end);
+    if (q == chunk_end) return false;
+    if (*q != '/') {
+      // A line comment ends at the line's end, but not at a splice; the
+      // end of a line is no end of a block comment. A CR is a line's end
+      // only before its line feed.
+      if (p[1] != '/' || *q == '\0' || q[-1] == '\\') return false;
+      after = q;
+      break;
+    }
+    // The first "*/" closes a block comment, but for the '*' of its "/*".
+    if (p[1] == '*' && q[-1] == '*' && q >= p + 3) {
+      after = q + 1;
+      while (is_blank(*after)) ++after;
+      break;
+    }
+  }
+  if (after[0] == '\n') {
+    next = after + 1;
+    return true;
+  }
+  if (after[0] == '\r' && after[1] == '\n') {
+    next = after + 2;
+    return true;
+  }
+  return false;
+}
+
 // lex_plain_line from `first` on, the line's first byte that is no blank
 // and does not start a directive.
 size_t lex_plain_line_from(SourceReader& reader, const char* first,
@@ -314,29 +388,36 @@ size_t lex_plain_line_from(SourceReader& reader, const char* first,
   const char* text_end;              // where the logical line ends
   const char* next;                  // where the next line starts
   Token* t = out;
+  // The class of the byte at `p`; the blanks after a token are passed at
+  // the end of its turn, and `first` has none before it.
+  uint8_t c = char_class(*p);
   for (Token* const last = out + most;; ++t) {
-    while (is_blank(*p)) ++p;
-    if (!(char_class(*p) & (kIdentStart | kLonePunct | kDigit))) {
+    if (!(c & (kIdentStart | kLonePunct | kDigit))) {
       // The line's end, a comment, or a byte the reader of logical lines
       // must see: it is left to that reader, which reads it again.
-      const char c = *p;
-      if (c == '\n' || (c == '\r' && p[1] == '\n')) {
+      const char b = *p;
+      if (b == '\n' || (b == '\r' && p[1] == '\n')) {
         text_end = p;
-        next = p + (c == '\n' ? 1 : 2);
+        next = p + (b == '\n' ? 1 : 2);
         break;
       }
-      if (c == '/' && (p[1] == '*' || p[1] == '/')) {
-        if (!ends_line(r, p, next)) return kNotPlain;
+      if (b == '/' && (p[1] == '*' || p[1] == '/')) {
+        // Read in one pass where it can be, else as the reader of
+        // logical lines would.
+        if (!comment_ends_line(r, p, next) && !ends_line(r, p, next))
+          return kNotPlain;
         text_end = p;
         break;
       }
-      if (c == '\r' || c == '"' || c == '\'' || c == '\\' || c == '\0')
+      if (b == '\r' || b == '"' || b == '\'' || b == '\\' || b == '\0')
         return kNotPlain;
     }
     if (t == last) return kNotPlain;
     begin_token(*t, file, pack, p != after_last, line_no);
-    p = scan_token(p, chunk_end, *t);
+    p = scan_token(p, chunk_end, c, *t);
     after_last = p;
+    c = char_class(*p);
+    while (c & kBlank) c = char_class(*++p);
   }
   r.pos = size_t(next - r.buffer.get());
   r.line_in_chunk = true;

@@ -50,6 +50,11 @@ TEST(LexLine, TokensOfEveryKind) {
       {"s = \"a\\\"b\" 'c' \"open", " is p= s\"a\\\"b\" c'c' s\"open"},
       {"## # @ ?:~", " p## p# o@ p?p:p~"},
       {"0x1Fu 1.5f 08", " n0x1Fu n1.5f n08"},
+      // a sign goes on with a number only after an exponent's letter
+      {"1e+5 1E-5x 0x1p-3 1.5e+3f", " n1e+5 n1E-5x n0x1p-3 n1.5e+3f"},
+      {"1+2 0xe+1 1e+ 7e", " n1p+n2 n0xe+1 n1e+ n7e"},
+      {"12UL 1.2.3 1..2 .5", " n12UL n1.2.3 n1..2 n.5"},
+      {"1-x 2.e-y 3_a", " n1p-ix n2.e-y n3_a"},
       {"  \t\f ", ""},
   };
   for (const auto& [text, tokens] : cases) EXPECT_EQ(lexed(text), tokens) << text;
@@ -181,6 +186,8 @@ std::string shown(const Token* first, const Token* last) {
   for (const Token* t = first; t != last; ++t) {
     EXPECT_EQ(t->file, 2u);
     EXPECT_EQ(t->pack, 5u);
+    EXPECT_EQ(t->macro, nullptr);
+    EXPECT_EQ(t->instance, 0u);
     EXPECT_EQ(t->word, t->kind == TokenKind::kIdent ? classify_word(t->text)
                                                     : Word::kNone);
     s += std::string(t->space_before ? " " : "") + std::to_string(t->line) +
@@ -305,6 +312,92 @@ TEST(LexPlainLine, LinesAcrossChunksAndTheEndOfTheInput) {
     EXPECT_EQ(classic.back().tokens, input.back() == 't'
                                          ? " 40001:iint 40001:ilast"
                                          : " 40001:iint 40001:iz40001:p;");
+  }
+}
+
+// The lines of the lexer's own cases: names of every length from 1 to 40,
+// the words it knows with their near misses, numbers, and comments of both
+// kinds, closed or not, with and without text after them.
+std::vector<std::string> plain_line_cases() {
+  std::vector<std::string> lines;
+  const std::string bytes = "abcdefghijklmnopqrstuvwxyz_0123456789ABCD";
+  for (size_t n = 1; n <= bytes.size(); ++n) {
+    const std::string name = bytes.substr(0, n);
+    lines.push_back("  int " + name + ";");
+    lines.push_back(name + "[2];");
+    lines.push_back(name);
+    lines.push_back("x " + name + " /* c */");
+  }
+  for (const auto& [word, w] : kWords) {
+    const std::string s = word;
+    std::string capital = s;
+    capital[0] = char(capital[0] & ~0x20);
+    std::string changed = s;
+    changed[s.size() / 2] = changed[s.size() / 2] == 'q' ? 'z' : 'q';
+    for (const std::string& near :
+         {s, s + "s", s.substr(0, s.size() - 1), capital, changed})
+      lines.push_back("  " + near + " x;");
+  }
+  for (const char* number : {"1e+5", "0x1Fu", "1.5e-3f", "12UL", "0x1p-3",
+                             "1+2", "1e+", "1.2.3", "0xe+1", ".5", "08"})
+    lines.push_back("  char a[" + std::string(number) + "];");
+  for (const char* comment : {
+           "/* c */", "/**/", "/*/", "/*/ b */", "/**/ */", "/* a/b */", "/* c */ x",
+           "/* c */  \t", "/* c */ /* d */", "/* open", "/* c *", "/* c * /",
+           "/*", "/* c */\r", "/* c \r */", "/* c *\r/", "/* c */ \r ",
+           "/* a comment that runs on for more than sixteen bytes, twice */",
+           "/* a comment that runs on for more than sixteen bytes, */ twice",
+           "// c", "//", "// a/b */", "// c \\", "// c\r", "// c \r x",
+           "// c \\\r", "// c\r\r", "// a comment that runs on for long",
+           "// a comment that runs on for long \\", "/", "/ x"}) {
+    lines.push_back("int a; " + std::string(comment));
+    lines.push_back(std::string(comment));
+  }
+  lines.push_back(std::string("int a; /* \0 */"));
+  lines.push_back(std::string("int a; // \0", 12));
+  return lines;
+}
+
+TEST(LexPlainLine, EveryCaseAtEveryDistanceFromTheChunksEnd) {
+  // Each line, its chunk's last, from 0 to 40 bytes before the chunk's
+  // end: read as the reader of logical lines and lex_tokens read it, and
+  // told plain or not alike, whether the lexer may read sixteen bytes at
+  // once there or must go a byte at a time.
+  for (const std::string& line : plain_line_cases()) {
+    bool plain_first_time = false;
+    for (size_t after = 0; after <= 40; ++after) {
+      const std::string text = "int a;\n" + line + "\n" + std::string(after, '\n');
+      const std::vector<ReadLine> classic = read_lines(text, false);
+      const std::vector<ReadLine> lexed = read_lines(text, true);
+      ASSERT_EQ(lexed, classic) << "'" << line << "' " << after;
+      ASSERT_GE(lexed.size(), 2u) << line;
+      if (after == 0) plain_first_time = lexed[1].plain;
+      EXPECT_EQ(lexed[1].plain, plain_first_time) << "'" << line << "' " << after;
+    }
+  }
+}
+
+TEST(LexPlainLine, CommentsThatEndALineAreRead) {
+  // The comments that end a line of code leave it plain, however far from
+  // the chunk's end; any other is left to the reader of logical lines.
+  const std::pair<const char*, bool> cases[] = {
+      {"int a; /* c */", true},         {"int a; /**/", true},
+      {"int a; /*/ b */", true},        {"int a; /* a/b */ \t", true},
+      {"int a; /* c */\r", true},       {"int a; // a/b */", true},
+      {"int a; //", true},              {"int a; // c\r", true},
+      {"int a; /* c */ x", false},      {"int a; /* c */ /* d */", false},
+      {"int a; /* c \r */", false},     {"int a; // c \\", false},
+      {"int a; // c \\\r", false},     {"int a; // c\r\r", false},
+      {"int a; /* open", false},
+  };
+  for (const auto& [line, plain] : cases) {
+    for (size_t after : {0, 40}) {
+      const std::string text =
+          "int a;\n" + std::string(line) + "\n" + std::string(after, '\n');
+      const std::vector<ReadLine> lexed = read_lines(text, true);
+      ASSERT_GE(lexed.size(), 2u) << line;
+      EXPECT_EQ(lexed[1].plain, plain) << "'" << line << "' " << after;
+    }
   }
 }
 
