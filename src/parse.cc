@@ -84,11 +84,14 @@ std::string too_large(long size) {
 // The value of `text` when it is a decimal number of digits alone, 0 or
 // with no 0 first, of at most 18 of them; else -1.
 long plain_decimal(std::string_view text) {
-  if (text.size() > 18 || (text[0] == '0' && text.size() > 1)) return -1;
-  long v = 0;
-  for (const char c : text) {
-    if (!is_digit(c)) return -1;
-    v = v * 10 + (c - '0');
+  const size_t n = text.size();
+  const unsigned first = unsigned(text[0]) - '0';
+  if (n > 18 || first > 9 || (first == 0 && n > 1)) return -1;
+  long v = long(first);
+  for (size_t i = 1; i < n; ++i) {
+    const unsigned digit = unsigned(text[i]) - '0';
+    if (digit > 9) return -1;
+    v = v * 10 + long(digit);
   }
   return v;
 }
@@ -629,8 +632,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
 // array-count = "[" constant-expression "]"
 // (false when the declarator cannot go on; `bad` when it can, but the
 // member cannot be written: an empty, zero, negative or unwritable count)
-bool DeclParser::parse_count(Derivation& d, std::string_view member,
-                             bool& bad) {
+[[gnu::always_inline]] inline bool DeclParser::parse_count(
+    Derivation& d, std::string_view member, bool& bad) {
   // Most counts are one plain decimal number, written as its value. The
   // number is read before the look ahead at its ']', which may read on
   // past its line.
@@ -644,6 +647,11 @@ bool DeclParser::parse_count(Derivation& d, std::string_view member,
       return true;
     }
   }
+  return parse_count_in_full(d, member, bad);
+}
+
+bool DeclParser::parse_count_in_full(Derivation& d, std::string_view member,
+                                     bool& bad) {
   const Token open = take();
   // The count's tokens are kept past the lookahead: so is their text.
   TextHold hold(pp.kept_lines);
@@ -892,8 +900,8 @@ bool DeclParser::parse_declarator_suffixes(Declarator& d,
 
 // declarator-suffix = array-count | "(" parameter-list? ")"
 // (a parameter list is skipped, its parentheses balanced)
-bool DeclParser::parse_declarator_suffix(Declarator& d,
-                                         std::string_view member) {
+[[gnu::always_inline]] inline bool DeclParser::parse_declarator_suffix(
+    Declarator& d, std::string_view member) {
   Derivation step;
   if (at('[')) {
     step.kind = Derivation::kArray;

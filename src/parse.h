@@ -73,11 +73,11 @@ class NameCopy {
   }
   void clear() { size_ = 0; }
   bool empty() const { return size_ == 0; }
-  std::string_view view() const {
+  [[gnu::always_inline]] std::string_view view() const {
     return size_ > kRoom ? std::string_view(long_)
                          : std::string_view(room_, size_);
   }
-  operator std::string_view() const { return view(); }
+  [[gnu::always_inline]] operator std::string_view() const { return view(); }
 
  private:
   char room_[kRoom];
@@ -270,6 +270,9 @@ struct DeclParser {
   bool parse_declarator_suffix(Declarator& d, std::string_view member);
   /// Reads "[count]" into `d`; `bad` when the member cannot be written.
   bool parse_count(Derivation& d, std::string_view member, bool& bad);
+  /// parse_count for a count that is more than a plain decimal number.
+  bool parse_count_in_full(Derivation& d, std::string_view member,
+                           bool& bad);
   /// Takes the tokens of a count up to and with its ']' into `tokens`,
   /// brackets balanced; `too_long` when there were more than it keeps.
   /// False when a ';', '{' or '}' outside brackets, or the end of the

@@ -84,16 +84,18 @@ class TypeRef {
   TypeRef(std::nullptr_t) {}
   /// Takes over a type just made, whose references it counts from here.
   TypeRef(std::unique_ptr<Type>&& made);
-  TypeRef(const TypeRef& other) : type_(other.type_) { hold(); }
+  [[gnu::always_inline]] TypeRef(const TypeRef& other) : type_(other.type_) {
+    hold();
+  }
   TypeRef(TypeRef&& other) noexcept : type_(other.type_) {
     other.type_ = nullptr;
   }
-  TypeRef& operator=(const TypeRef& other) {
+  [[gnu::always_inline]] TypeRef& operator=(const TypeRef& other) {
     TypeRef copy(other);
     std::swap(type_, copy.type_);
     return *this;
   }
-  TypeRef& operator=(TypeRef&& other) noexcept {
+  [[gnu::always_inline]] TypeRef& operator=(TypeRef&& other) noexcept {
     // The type held before goes only once `other` is empty: it may be
     // what holds `other`.
     TypeRef before(std::move(*this));
