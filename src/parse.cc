@@ -946,7 +946,7 @@ inline size_t DeclParser::array_slot(const Type* element, long count,
                         uint64_t(count) * 0x9E3779B97F4A7C15u) +
                        spelling;
   return size_t((key * 0xBF58476D1CE4E5B9u) >> (64 - array_cache_bits_)) &
-         ~size_t(1);
+         ~(kArrayWays - 1);
 }
 
 TypeRef DeclParser::array_of(const TypeRef& element, long count,
@@ -954,7 +954,7 @@ TypeRef DeclParser::array_of(const TypeRef& element, long count,
   if (!array_cache_.empty()) {
     const ArrayEntry* e =
         &array_cache_[array_slot(element.get(), count, spelling)];
-    for (const ArrayEntry* const end = e + 2; e != end; ++e)
+    for (const ArrayEntry* const end = e + kArrayWays; e != end; ++e)
       if (e->element == element.get() && e->count == count &&
           e->spelling == spelling && e->type)
         return e->type;
@@ -978,21 +978,25 @@ TypeRef DeclParser::new_array_of(const TypeRef& element, long count,
 }
 
 void DeclParser::cache_array(ArrayEntry&& entry) {
-  ArrayEntry* pair =
+  ArrayEntry* set =
       &array_cache_[array_slot(entry.element, entry.count, entry.spelling)];
-  if (pair[0].type) pair[1] = std::move(pair[0]);
-  pair[0] = std::move(entry);
+  // The entries before the first empty one move down a place, the last
+  // of a full set dropped.
+  size_t used = 0;
+  while (used + 1 < kArrayWays && set[used].type) ++used;
+  for (size_t i = used; i > 0; --i) set[i] = std::move(set[i - 1]);
+  set[0] = std::move(entry);
 }
 
 void DeclParser::grow_array_cache() {
   // 64 entries first, then four times as many: the entries are kept, the
-  // older of each pair put in first.
+  // oldest of each set put in first.
   std::vector<ArrayEntry> old = std::move(array_cache_);
   array_cache_bits_ =
       old.empty() ? 6 : std::min(array_cache_bits_ + 2, kArrayCacheBits);
   array_cache_ = std::vector<ArrayEntry>(size_t(1) << array_cache_bits_);
-  for (size_t i = 0; i < old.size(); i += 2)
-    for (size_t k = 2; k-- > 0;)
+  for (size_t i = 0; i < old.size(); i += kArrayWays)
+    for (size_t k = kArrayWays; k-- > 0;)
       if (old[i + k].type) cache_array(std::move(old[i + k]));
 }
 

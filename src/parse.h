@@ -425,16 +425,17 @@ struct DeclParser {
   };
   // The cache starts small and grows with the array types made, up to
   // kArrayCache entries: a header of few arrays makes and destroys few.
-  // A type has two places, a pair of entries, the newer first: two types
-  // that fall in one pair do not push each other out.
+  // A type has kArrayWays places, a set of entries, the newest first: a
+  // few types that fall in one set do not push each other out.
   static constexpr int kArrayCacheBits = 12;
   static constexpr size_t kArrayCache = size_t(1) << kArrayCacheBits;
+  static constexpr size_t kArrayWays = 4;
   std::vector<ArrayEntry> array_cache_;  // made at the first array
   int array_cache_bits_ = 0;             // its size, as a power of two
   size_t arrays_made_ = 0;               // array types made so far
-  // The first entry of the type's pair.
+  // The first entry of the type's set.
   size_t array_slot(const Type* element, long count, uint32_t spelling) const;
-  // Puts `entry` first in its pair, the pair's first moved to second.
+  // Puts `entry` first in its set, the others moved down a place.
   void cache_array(ArrayEntry&& entry);
   // array_of for a type not in the cache: made, and cached.
   TypeRef new_array_of(const TypeRef& element, long count, uint32_t spelling);

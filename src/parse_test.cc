@@ -200,6 +200,32 @@ TEST(ParseDeclarators, NamesOfEveryLengthAreCopiedWhole) {
   expect_case({cfg_struct(members), items});
 }
 
+// The array types are cached by element, count and spelling: more types
+// than the cache holds, met again in another order after they were pushed
+// out, each with its own count and element.
+TEST(ParseDeclarators, ArrayTypesMetAgainKeepTheirCounts) {
+  std::string members;
+  std::vector<std::string> items;
+  long offset = 0;
+  const auto add = [&](int i, int count) {
+    const bool wide = i % 2 != 0;
+    const std::string name = "m" + std::to_string(i);
+    members += std::string(wide ? "int " : "char ") + name + "[" +
+               std::to_string(count) + "];\n";
+    const long size = count * (wide ? 2 : 1);
+    items.push_back(name + (wide ? " int[" : " char[") +
+                    std::to_string(count) + "] size " + std::to_string(size) +
+                    " @" + std::to_string(offset));
+    offset += size;
+  };
+  const int kTypes = 6000;  // more than the cache's entries
+  for (int i = 0; i < kTypes; ++i) add(i, 1 + i / 2);
+  for (int i = 0; i < kTypes; ++i) add(kTypes + i, 1 + (kTypes - 1 - i) / 2);
+  const Parsed p = parse(cfg_struct(members));
+  ASSERT_TRUE(p.head_found);
+  EXPECT_EQ(p.items, items);
+}
+
 TEST(ParseDeclarators, ArrayCountsAreConstantExpressions) {
   const Case cases[] = {
       {cfg_struct("char s[2*3+1];"), {"s char[7] size 7 @0"}},
