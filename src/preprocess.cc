@@ -580,7 +580,7 @@ bool Preprocessor::next_line() {
       lexed_next_ = into + plain;
       lexed_begin_ = line_next_ = into;
       line_end_ = into + plain;
-      plain_file_ = &f;
+      set_plain_file(f);
       return true;
     }
     const bool got = read_logical_line(*f.reader, f.line);
@@ -626,7 +626,7 @@ bool Preprocessor::next_line() {
     line_pack_ = pack_in_force();
     line_lexed_ = false;
     if (lex_more()) {
-      plain_file_ = &f;
+      set_plain_file(f);
       return true;
     }
   }

@@ -172,7 +172,7 @@ struct Preprocessor : MacroSource {
       const size_t n = lex_plain_line(*f.reader, f.line, f.file, pack_in_force_,
                                       into, kLexedAtOnce);
       if (n - 1 < kLexedAtOnce) {
-        if (f.file == 0) lines_read = f.reader->line_no;
+        lines_read += plain_file_lines_;
         lexed_next_ = into + n;
         lexed_begin_ = line_next_ = into;
         line_end_ = into + n;
@@ -192,7 +192,7 @@ struct Preprocessor : MacroSource {
         count_code_line(f.line);
       } else if (n == 0) {
         // A line of blanks: read, and counted as the header's.
-        if (f.file == 0) lines_read = f.reader->line_no;
+        lines_read += plain_file_lines_;
       }
     }
     return next_run_slow(begin, end);
@@ -316,6 +316,12 @@ struct Preprocessor : MacroSource {
     ++code_lines_;
     if (!call_macros_.empty()) free_call_macros();
     code_bytes_ += line.text.size();
+  }
+  /// Lets next_run() read the plain lines of `f`, the file being read,
+  /// inline: until next_line() runs again.
+  void set_plain_file(OpenFile& f) {
+    plain_file_ = &f;
+    plain_file_lines_ = f.file == 0 ? 1 : 0;
   }
   /// Pins the tokens of the line the run just handed out came from:
   /// pointers into them may outlive a look further on.
@@ -457,6 +463,10 @@ struct Preprocessor : MacroSource {
   /// Where the next tokens are lexed: room for kLexedAtOnce of them, clear
   /// of the tokens pinned.
   Token* lexing_room() {
+    // Nearly always right after the tokens pinned, with room before the end.
+    if (lexed_next_ >= pinned_end_ &&
+        lexed_next_ <= room_begin() + (kLexedKept - kLexedAtOnce))
+      return lexed_next_;
     for (;;) {
       if (lexed_next_ > room_begin() + (kLexedKept - kLexedAtOnce))
         lexed_next_ = room_begin();
@@ -470,6 +480,9 @@ struct Preprocessor : MacroSource {
   // next_line() runs, since a directive may change the file or the group
   // being read, and at the end of the input.
   OpenFile* plain_file_ = nullptr;
+  // What each line read there adds to lines_read: 1 in the header, whose
+  // lines it counts, 0 in an include. A plain line is one physical line.
+  long plain_file_lines_ = 0;
   const Token* line_next_ = nullptr;
   const Token* line_end_ = nullptr;
   const Token* held_end_ = nullptr;
