@@ -826,9 +826,12 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   const std::string_view kind = tokens[1].text;
+  // The directive's name is told by its length and first byte before any
+  // other: most directives of a header are #if, #else and #endif.
+  const auto named = [&tokens](std::string_view name) { return is(tokens[1], name); };
   const size_t base = files.empty() ? 0 : files.back()->cond_base;
-  if (kind == "if" || kind == "ifdef" || kind == "ifndef") {
-    lex_directive(tokens, kind == "if" && active() ? std::string::npos
+  if (named("if") || named("ifdef") || named("ifndef")) {
+    lex_directive(tokens, named("if") && active() ? std::string::npos
                                                    : kQuotedTokens);
     if (!active()) {
       CondGroup g;
@@ -842,17 +845,17 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     do_if(kind, tokens);
     return;
   }
-  if (kind == "elif" || kind == "else" || kind == "endif") {
+  if (named("elif") || named("else") || named("endif")) {
     if (conds.size() <= base) {
       warn_at(tokens[0], "#" + std::string(kind) + " without #if; ignored");
       return;
     }
     CondGroup& g = conds.back();
     // An #elif's condition is lexed whole only where it is evaluated.
-    const bool evaluated = kind == "elif" && !g.seen_else &&
+    const bool evaluated = named("elif") && !g.seen_else &&
                            g.parent_active && !g.taken;
     lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
-    if (kind == "endif") {
+    if (named("endif")) {
       spare_conditions_.push_back(std::move(g.condition));
       conds.pop_back();
       return;
@@ -862,7 +865,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       g.active = false;
       return;
     }
-    if (kind == "else") g.seen_else = true;
+    if (named("else")) g.seen_else = true;
     if (!g.parent_active) return;
     if (g.taken) {
       g.active = false;
@@ -870,7 +873,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       return;
     }
     bool value = true;
-    if (kind == "elif") {
+    if (named("elif")) {
       std::string undefined;
       value = evaluate(tokens, undefined);
       if (g.undefined_name.empty()) g.undefined_name = undefined;
@@ -880,21 +883,21 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (!active()) return;
-  if (kind == "define") {
+  if (named("define")) {
     define(tokens);
     return;
   }
-  if (kind == "undef") {
+  if (named("undef")) {
     lex_directive(tokens, kOperands + 1);
     if (tokens.size() > kOperands) drop_macro(tokens[kOperands].text);
     return;
   }
-  if (kind == "include") {
+  if (named("include")) {
     lex_directive(tokens, kQuotedTokens);
     do_include(tokens);
     return;
   }
-  if (kind == "pragma") {
+  if (named("pragma")) {
     lex_directive(tokens);
     const int before = pack_;
     do_pragma(tokens);
@@ -904,11 +907,11 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     }
     return;
   }
-  if (kind == "error" || kind == "warning") {
+  if (named("error") || named("warning")) {
     do_message(tokens);
     return;
   }
-  if (kind == "line") return;
+  if (named("line")) return;
   warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
 }
 
