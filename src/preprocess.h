@@ -190,10 +190,9 @@ struct Preprocessor : MacroSource {
         }
         unkept_line_ = &f.line;
         count_code_line(f.line);
-      } else if (n == 0) {
-        // A line of blanks: read, and counted as the header's.
-        lines_read += plain_file_lines_;
       }
+      // Any other line is left to next_line(), which reads the next line
+      // and counts the header's lines read, a line of blanks among them.
     }
     return next_run_slow(begin, end);
   }
