@@ -452,8 +452,7 @@ bool Preprocessor::next(Token& t, bool in_body) {
   // line, cost a call of their own.
   if (line_next_ != line_end_) {
     const Token& s = *line_next_;
-    if (s.kind != TokenKind::kIdent ||
-        !first_bytes[static_cast<unsigned char>(s.text[0])]) {
+    if (!may_name_macro(s)) {
       ++line_next_;
       t = s;
       keep_line_read();
@@ -505,9 +504,7 @@ bool Preprocessor::gives_closers(const Macro& m,
 }
 
 bool Preprocessor::begins_expansion(const Token& t) {
-  if (t.kind != TokenKind::kIdent ||
-      !first_bytes[static_cast<unsigned char>(t.text[0])])
-    return false;
+  if (!may_name_macro(t)) return false;
   const Macro* m = macro_named(t.text);
   if (!m || m->function_like) return false;
   begin_expansion(expansion_, *m, t, next_instance++, m, true, limits.per_expansion);
@@ -556,14 +553,13 @@ bool Preprocessor::next_slow(Token& t) {
   } else {
     kept_lines.keep(f.line);
   }
-  ++code_lines_;
-  if (!call_macros_.empty()) free_call_macros();
-  code_bytes_ += f.line.text.size();
+  count_code_line(f.line);
 }
 
 bool Preprocessor::next_line() {
   // The line read last is done with: kept if it gave a token.
   unkept_line_ = nullptr;
+  plain_file_ = nullptr;
   start_lexer(line_lexer_, no_line_);
   line_next_ = line_end_ = nullptr;
   for (;;) {
@@ -581,9 +577,10 @@ bool Preprocessor::next_line() {
       if (plain == 0) continue;
       keep_code_line(f);
       line_lexed_ = true;
-      lexed_at_ += plain;
+      lexed_next_ = into + plain;
       lexed_begin_ = line_next_ = into;
       line_end_ = into + plain;
+      set_plain_file(f);
       return true;
     }
     const bool got = read_logical_line(*f.reader, f.line);
@@ -628,7 +625,10 @@ bool Preprocessor::next_line() {
     line_file_ = f.file;
     line_pack_ = pack_in_force();
     line_lexed_ = false;
-    if (lex_more()) return true;
+    if (lex_more()) {
+      set_plain_file(f);
+      return true;
+    }
   }
 }
 
@@ -643,31 +643,23 @@ bool Preprocessor::lex_more() {
     line_next_ = line_end_;
     return false;
   }
-  lexed_at_ += n;
+  lexed_next_ = into + n;
   lexed_begin_ = line_next_ = into;
   line_end_ = into + n;
   return true;
 }
 
-bool Preprocessor::next_run(const Token*& begin, const Token*& end,
-                            bool in_body) {
-  in_body_ = in_body;
+bool Preprocessor::next_run_slow(const Token*& begin, const Token*& end) {
   for (;;) {
     if (expanding_) return false;
     if (line_next_ != line_end_) {
       const Token* p = line_next_;
-      while (p != line_end_ &&
-             (p->kind != TokenKind::kIdent ||
-              !first_bytes[static_cast<unsigned char>(p->text[0])]))
-        ++p;
+      while (p != line_end_ && !may_name_macro(*p)) ++p;
       if (p == line_next_) return false;
       begin = line_next_;
       end = line_next_ = p;
       keep_line_read();
-      // Pointers into this line's tokens may outlive a look further on.
-      const Token* const room = reinterpret_cast<const Token*>(lexed_room_);
-      pinned_begin_ = size_t(lexed_begin_ - room);
-      pinned_end_ = size_t(line_end_ - room);
+      pin_run();
       return true;
     }
     if (!line_lexed_ && lex_more()) continue;
@@ -834,9 +826,12 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   const std::string_view kind = tokens[1].text;
+  // The directive's name is told by its length and first byte before any
+  // other: most directives of a header are #if, #else and #endif.
+  const auto named = [&tokens](std::string_view name) { return is(tokens[1], name); };
   const size_t base = files.empty() ? 0 : files.back()->cond_base;
-  if (kind == "if" || kind == "ifdef" || kind == "ifndef") {
-    lex_directive(tokens, kind == "if" && active() ? std::string::npos
+  if (named("if") || named("ifdef") || named("ifndef")) {
+    lex_directive(tokens, named("if") && active() ? std::string::npos
                                                    : kQuotedTokens);
     if (!active()) {
       CondGroup g;
@@ -850,17 +845,17 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     do_if(kind, tokens);
     return;
   }
-  if (kind == "elif" || kind == "else" || kind == "endif") {
+  if (named("elif") || named("else") || named("endif")) {
     if (conds.size() <= base) {
       warn_at(tokens[0], "#" + std::string(kind) + " without #if; ignored");
       return;
     }
     CondGroup& g = conds.back();
     // An #elif's condition is lexed whole only where it is evaluated.
-    const bool evaluated = kind == "elif" && !g.seen_else &&
+    const bool evaluated = named("elif") && !g.seen_else &&
                            g.parent_active && !g.taken;
     lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
-    if (kind == "endif") {
+    if (named("endif")) {
       spare_conditions_.push_back(std::move(g.condition));
       conds.pop_back();
       return;
@@ -870,7 +865,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       g.active = false;
       return;
     }
-    if (kind == "else") g.seen_else = true;
+    if (named("else")) g.seen_else = true;
     if (!g.parent_active) return;
     if (g.taken) {
       g.active = false;
@@ -878,7 +873,7 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
       return;
     }
     bool value = true;
-    if (kind == "elif") {
+    if (named("elif")) {
       std::string undefined;
       value = evaluate(tokens, undefined);
       if (g.undefined_name.empty()) g.undefined_name = undefined;
@@ -888,21 +883,21 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   if (!active()) return;
-  if (kind == "define") {
+  if (named("define")) {
     define(tokens);
     return;
   }
-  if (kind == "undef") {
+  if (named("undef")) {
     lex_directive(tokens, kOperands + 1);
     if (tokens.size() > kOperands) drop_macro(tokens[kOperands].text);
     return;
   }
-  if (kind == "include") {
+  if (named("include")) {
     lex_directive(tokens, kQuotedTokens);
     do_include(tokens);
     return;
   }
-  if (kind == "pragma") {
+  if (named("pragma")) {
     lex_directive(tokens);
     const int before = pack_;
     do_pragma(tokens);
@@ -912,11 +907,11 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     }
     return;
   }
-  if (kind == "error" || kind == "warning") {
+  if (named("error") || named("warning")) {
     do_message(tokens);
     return;
   }
-  if (kind == "line") return;
+  if (named("line")) return;
   warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
 }
 

@@ -160,7 +160,42 @@ struct Preprocessor : MacroSource {
   /// where they are until the next run is handed out. False,
   /// with nothing handed out, when the next token must come from next():
   /// an expansion, a name that may be a macro, or the end of the input.
-  bool next_run(const Token*& begin, const Token*& end, bool in_body = false);
+  [[gnu::always_inline]] bool next_run(const Token*& begin, const Token*& end,
+                                       bool in_body = false) {
+    in_body_ = in_body;
+    // Inline, the common case: the line read last is done with, and the
+    // next one is a plain line of code of the file being read whose first
+    // token names no macro. Anything else is left to next_run_slow().
+    if (line_next_ == line_end_ && plain_file_ && line_lexed_ && !expanding_) {
+      OpenFile& f = *plain_file_;
+      Token* const into = lexing_room();
+      const size_t n = lex_plain_line(*f.reader, f.line, f.file, pack_in_force_,
+                                      into, kLexedAtOnce);
+      if (n - 1 < kLexedAtOnce) {
+        lines_read += plain_file_lines_;
+        lexed_next_ = into + n;
+        lexed_begin_ = line_next_ = into;
+        line_end_ = into + n;
+        if (!may_name_macro(*into)) {
+          // A token of it is handed out now: it is kept at once.
+          unkept_line_ = nullptr;
+          kept_lines.keep(f.line);
+          count_code_line(f.line);
+          const Token* p = into + 1;
+          while (p != line_end_ && !may_name_macro(*p)) ++p;
+          begin = into;
+          end = line_next_ = p;
+          pin_run();
+          return true;
+        }
+        unkept_line_ = &f.line;
+        count_code_line(f.line);
+      }
+      // Any other line is left to next_line(), which reads the next line
+      // and counts the header's lines read, a line of blanks among them.
+    }
+    return next_run_slow(begin, end);
+  }
 
   /// Takes back the tokens of the last run from `from` on, not read after
   /// all: they are handed out again, before anything else.
@@ -266,6 +301,33 @@ struct Preprocessor : MacroSource {
   uint32_t pack_in_force() const { return pack_in_force_; }
   /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }
+  /// True when `t` may name a macro: an identifier whose first byte
+  /// begins the name of a macro defined.
+  bool may_name_macro(const Token& t) const {
+    return t.kind == TokenKind::kIdent &&
+           first_bytes[static_cast<unsigned char>(t.text[0])];
+  }
+  /// next_run() for what is not a plain line handed out whole: the rest
+  /// of a line, a line that names a macro, an expansion, a directive.
+  bool next_run_slow(const Token*& begin, const Token*& end);
+  /// Counts `line`, of code, read and about to be handed out.
+  void count_code_line(const LogicalLine& line) {
+    ++code_lines_;
+    if (!call_macros_.empty()) free_call_macros();
+    code_bytes_ += line.text.size();
+  }
+  /// Lets next_run() read the plain lines of `f`, the file being read,
+  /// inline: until next_line() runs again.
+  void set_plain_file(OpenFile& f) {
+    plain_file_ = &f;
+    plain_file_lines_ = f.file == 0 ? 1 : 0;
+  }
+  /// Pins the tokens of the line the run just handed out came from:
+  /// pointers into them may outlive a look further on.
+  void pin_run() {
+    pinned_begin_ = lexed_begin_;
+    pinned_end_ = line_end_;
+  }
   /// Hands out what next() does not take straight from the line:
   /// expansions, the tokens that may name a macro, the next line.
   bool next_slow(Token& token);
@@ -391,20 +453,35 @@ struct Preprocessor : MacroSource {
                     std::is_trivially_destructible_v<Token>,
                 "tokens are written into raw room");
   alignas(Token) unsigned char lexed_room_[kLexedKept * sizeof(Token)];
-  size_t lexed_at_ = 0;  // where the next tokens are lexed
+  Token* room_begin() { return reinterpret_cast<Token*>(lexed_room_); }
+  Token* lexed_next_ = room_begin();  // where the next tokens are lexed
   const Token* lexed_begin_ = nullptr;  // the first of those lexed last
   // The tokens of the line the last run came from, kept where they are.
-  size_t pinned_begin_ = 0, pinned_end_ = 0;
+  const Token* pinned_begin_ = room_begin();
+  const Token* pinned_end_ = room_begin();
   /// Where the next tokens are lexed: room for kLexedAtOnce of them, clear
   /// of the tokens pinned.
   Token* lexing_room() {
+    // Nearly always right after the tokens pinned, with room before the end.
+    if (lexed_next_ >= pinned_end_ &&
+        lexed_next_ <= room_begin() + (kLexedKept - kLexedAtOnce))
+      return lexed_next_;
     for (;;) {
-      if (lexed_at_ + kLexedAtOnce > kLexedKept) lexed_at_ = 0;
-      if (lexed_at_ + kLexedAtOnce <= pinned_begin_ || lexed_at_ >= pinned_end_)
-        return reinterpret_cast<Token*>(lexed_room_) + lexed_at_;
-      lexed_at_ = pinned_end_;
+      if (lexed_next_ > room_begin() + (kLexedKept - kLexedAtOnce))
+        lexed_next_ = room_begin();
+      if (lexed_next_ + kLexedAtOnce <= pinned_begin_ || lexed_next_ >= pinned_end_)
+        return lexed_next_;
+      lexed_next_ = room_begin() + (pinned_end_ - room_begin());
     }
   }
+  // The file whose plain lines next_run() may read inline: the innermost,
+  // once next_line() has found a line of active code in it; null while
+  // next_line() runs, since a directive may change the file or the group
+  // being read, and at the end of the input.
+  OpenFile* plain_file_ = nullptr;
+  // What each line read there adds to lines_read: 1 in the header, whose
+  // lines it counts, 0 in an include. A plain line is one physical line.
+  long plain_file_lines_ = 0;
   const Token* line_next_ = nullptr;
   const Token* line_end_ = nullptr;
   const Token* held_end_ = nullptr;

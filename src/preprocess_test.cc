@@ -379,4 +379,75 @@ TEST(Preprocessor, ManyOpenGroupsGiveOneWarning) {
             "'#ifdef A0' of line 1");
 }
 
+// Every token `text` gives, as "text file:line", each with the count of
+// the header's lines read when it was handed out, and that count at the
+// end. By runs, as the reader of declarations takes them, a token at a
+// time where none is given (`runs` counts those given), or token by token.
+std::vector<std::string> tokens_read(const std::string& text,
+                                     const std::map<std::string, std::string>& includes,
+                                     bool by_runs, int* runs = nullptr) {
+  std::stringbuf in(text);
+  Preprocessor pp(in, includes_from_memory(includes), [](const Warning&) {});
+  std::vector<std::string> seen;
+  const auto note = [&](const Token& t) {
+    seen.push_back(std::string(t.text) + " " + std::to_string(t.file) + ":" +
+                   std::to_string(t.line) + " after " + std::to_string(pp.lines_read));
+  };
+  for (;;) {
+    const Token* begin;
+    const Token* end;
+    if (by_runs && pp.next_run(begin, end)) {
+      if (runs) ++*runs;
+      for (const Token* t = begin; t != end; ++t) note(*t);
+      continue;
+    }
+    Token t;
+    if (!pp.next(t)) break;
+    note(t);
+  }
+  seen.push_back("end after " + std::to_string(pp.lines_read));
+  return seen;
+}
+
+TEST(Preprocessor, RunsGiveTheTokensAndLineCountsOfReadingTokenByToken) {
+  // Every kind of line a record's body holds: plain ones, lines of blanks
+  // and of a comment, a comment that ends a line, directives, names that
+  // are macros first, later or expanding to nothing, a splice, a CR, a
+  // line of more tokens than are lexed at once, an include's lines and a
+  // group left out, and a last line with no line feed.
+  std::string longest = "long";
+  for (int i = 0; i < 70; ++i) longest += " h" + std::to_string(i) + ",";
+  const std::string header =
+      "struct _cfg {\n"
+      "\n"
+      "   \n"
+      "/* a comment */\n"
+      "  int a; /* note */\n"
+      "#define W word\n"
+      "#define N 4\n"
+      "#define NONE\n"
+      "W b;\n"
+      "int d[N], e;\n"
+      "NONE NONE\n"
+      "int f;\n"
+      "int \\\n"
+      "  g;\n"
+      "int h;\r\n" +
+      longest + " last;\n"
+      "#include \"inc.h\"\n"
+      "int k;\n"
+      "#if 0\n"
+      "int no;\n"
+      "#endif\n"
+      "int m;\n"
+      "} cfg;";
+  const std::map<std::string, std::string> includes = {
+      {"inc.h", "int i;\n\nW j;\n"}};
+  int runs = 0;
+  const std::vector<std::string> by_runs = tokens_read(header, includes, true, &runs);
+  EXPECT_EQ(by_runs, tokens_read(header, includes, false));
+  EXPECT_GT(runs, 10);
+  EXPECT_EQ(by_runs.back(), "end after 23");
+}
+
 }  // namespace
