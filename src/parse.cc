@@ -285,7 +285,7 @@ TypeRef DeclParser::parse_record_specifier(bool file_scope,
     return nullptr;
   }
   std::string c_name(keyword.text);
-  if (!tag.empty()) c_name += " " + tag;
+  if (!tag.empty()) c_name.append(" ").append(tag);
   if (at('{')) {
     prefix.defines_record = true;
     prefix.tagged = !tag.empty();
@@ -301,7 +301,7 @@ TypeRef DeclParser::parse_record_specifier(bool file_scope,
   if (auto it = tags.find(tag); it != tags.end()) return it->second;
   // Not defined (yet): a pointer to it is fine, and a typedef of it is
   // completed where it is used, once the definition has been read.
-  auto t = std::make_unique<Type>();
+  auto t = new_type();
   t->kind = TypeKind::kUnknown;
   t->c_name = c_name;
   t->tag = tag;
@@ -340,7 +340,8 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   const std::string outer_name = std::move(record_name_);
   record_name_ = c_name;
   // The entries gather in a buffer of this depth, kept over the run, and
-  // the record gets a copy of just their number.
+  // the record gets a copy of just their number, in the room of a record
+  // given up before where it has enough.
   Lent<std::vector<RecordItem>> items(item_lists_);
   const auto keep = [&items](const RecordItemView& item) {
     items->emplace_back(item);
@@ -361,13 +362,11 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   record_name_ = outer_name;
   --record_depth_;
   if (holding) diag.set_held(outer_held);
-  TypeRef record = record_type(
-      layout,
-      std::vector<RecordItem>(std::make_move_iterator(items->begin()),
-                              std::make_move_iterator(items->end())),
-      c_name);
-  // Just made, so not yet shared: it may still be given its warnings.
-  const_cast<Type&>(*record).held_warnings = std::move(held);
+  std::unique_ptr<Type> made = new_type();
+  made->items.assign(std::make_move_iterator(items->begin()),
+                     std::make_move_iterator(items->end()));
+  made->held_warnings = std::move(held);
+  TypeRef record = record_type_from(layout, std::move(made), c_name);
   if (own_warnings) record_warnings[record.get()] = {first_warning, diag.owned().size()};
   diag.body_ends(owning);
   if (owning) in_body_ = false;

@@ -388,9 +388,9 @@ struct DeclParser {
   template <class T>
   class Lent;
   Pool<Declarator> declarators_;
+  Pool<std::vector<RecordItem>> item_lists_;  // of the records being read
   Pool<std::vector<Token>> token_lists_;  // of counts and bit widths
   Pool<Expr> exprs_;
-  Pool<std::vector<RecordItem>> item_lists_;  // of the records being read
 
   // Tokens read ahead: a run of the preprocessor's own, [run_, run_end_),
   // which it hands out with no copy, or tokens one by one in a ring whose

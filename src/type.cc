@@ -67,24 +67,86 @@ long size_plus(long a, long b) {
 
 }  // namespace
 
-void TypeRef::destroy(const Type* type) { delete type; }
+namespace {
 
-Type::~Type() {
-  std::vector<TypeRef> doomed;
-  const auto take = [&doomed](TypeRef& ref) {
-    if (ref && ref.use_count() == 1) doomed.push_back(std::move(ref));
-  };
-  take(element);
-  for (RecordItem& item : items) take(item.type);
-  while (!doomed.empty()) {
-    const TypeRef t = std::move(doomed.back());
-    doomed.pop_back();
-    // Only this chain holds it: its parts are taken before it goes, so
-    // its own destructor finds nothing left to destroy.
-    Type& inner = const_cast<Type&>(*t);
-    take(inner.element);
-    for (RecordItem& item : inner.items) take(item.type);
+// The types given up, kept for new_type with the room of their items and
+// names: the records and arrays a header makes and drops member after
+// member cost no allocation once a few have gone. Never destroyed, so
+// that a type may still be given up while the program's statics go.
+constexpr size_t kKeptTypes = 64;
+
+std::vector<Type*>& kept_types() {
+  static auto* const kept = [] {
+    auto* types = new std::vector<Type*>;
+    types->reserve(kKeptTypes);
+    return types;
+  }();
+  return *kept;
+}
+
+// Gives up `type`, whose last reference went: the references it holds go
+// first, then it is kept for new_type, or deleted once enough are kept.
+void give_up(Type* type) {
+  std::vector<Type*>& kept = kept_types();
+  if (kept.size() >= kKeptTypes) {
+    delete type;
+    return;
   }
+  type->element = TypeRef();
+  type->items.clear();
+  type->held_warnings.clear();
+  // The rest as a Type is made by default, field by field: the fields that
+  // own room keep it.
+  static const Type made;
+  Type& t = *type;
+  t.c_name.clear();
+  t.tag.clear();
+  t.kind = made.kind;
+  t.scalar = made.scalar;
+  t.bare_name = made.bare_name;
+  t.size = made.size;
+  t.align = made.align;
+  t.bit_field_ok = made.bit_field_ok;
+  t.is_integer = made.is_integer;
+  t.is_unsigned = made.is_unsigned;
+  t.far = made.far;
+  t.distance = made.distance;
+  t.to_code = made.to_code;
+  t.model = made.model;
+  t.count = made.count;
+  t.count_spelling = made.count_spelling;
+  t.is_union = made.is_union;
+  t.awaits_tag = made.awaits_tag;
+  t.record_depth = made.record_depth;
+  kept.push_back(type);
+}
+
+}  // namespace
+
+std::unique_ptr<Type> new_type() {
+  std::vector<Type*>& kept = kept_types();
+  if (kept.empty()) return std::make_unique<Type>();
+  std::unique_ptr<Type> type(kept.back());
+  kept.pop_back();
+  return type;
+}
+
+void TypeRef::destroy(const Type* type) {
+  // A type given up releases the types it holds, and any of those whose
+  // last reference that was is put here rather than given up inside it:
+  // the types of a chain go one after another, not by recursion, however
+  // deep the chain. Never destroyed, as kept_types.
+  static auto* const pending = new std::vector<const Type*>;
+  static bool giving_up = false;
+  pending->push_back(type);
+  if (giving_up) return;
+  giving_up = true;
+  while (!pending->empty()) {
+    const Type* t = pending->back();
+    pending->pop_back();
+    give_up(const_cast<Type*>(t));
+  }
+  giving_up = false;
 }
 
 bool is_type_keyword(std::string_view w) {
@@ -273,7 +335,7 @@ TypeRef pointer_type(Distance distance, bool to_code, MemoryModel model) {
 }
 
 TypeRef unknown_type(const std::string& name) {
-  auto t = std::make_unique<Type>();
+  auto t = new_type();
   t->kind = TypeKind::kUnknown;
   t->c_name = name;
   t->bare_name = true;
@@ -304,7 +366,7 @@ TypeRef void_type() {
 
 TypeRef array_type(const TypeRef& element, long count,
                    uint32_t count_spelling) {
-  auto t = std::make_unique<Type>();
+  auto t = new_type();
   t->kind = TypeKind::kArray;
   t->element = element;
   t->count = count;
@@ -440,13 +502,18 @@ void layout_finish(RecordLayout& l, const ItemSink& sink) {
 
 TypeRef record_type(const RecordLayout& l, std::vector<RecordItem> items,
                     const std::string& c_name) {
-  auto t = std::make_unique<Type>();
+  auto t = new_type();
+  t->items = std::move(items);
+  return record_type_from(l, std::move(t), c_name);
+}
+
+TypeRef record_type_from(const RecordLayout& l, std::unique_ptr<Type> t,
+                    const std::string& c_name) {
   t->kind = TypeKind::kRecord;
   t->is_union = l.is_union;
   t->c_name = c_name;
   t->size = l.offsets_known ? l.size : -1;
   t->align = l.align;
-  t->items = std::move(items);
   for (const RecordItem& item : t->items)
     if (item.type && item.type->record_depth >= t->record_depth)
       t->record_depth = item.type->record_depth + 1;

@@ -121,7 +121,9 @@ class TypeRef {
  private:
   [[gnu::always_inline]] inline void hold() const;
   [[gnu::always_inline]] inline void release();
-  /// Not inline: a type's destruction is rare beside a reference's.
+  /// Destroys `type`, whose last reference went, and the types only it
+  /// held, in a loop: a chain of them may be a hundred thousand deep. Not
+  /// inline: a type's destruction is rare beside a reference's.
   static void destroy(const Type* type);
 
   const Type* type_ = nullptr;
@@ -246,9 +248,6 @@ struct Type {
   Type() = default;
   Type(const Type&) = default;
   Type& operator=(const Type&) = default;
-  /// Destroys the types only this one holds in a loop, not by recursion:
-  /// a chain of them may be a hundred thousand deep.
-  ~Type();
 };
 
 inline TypeRef::TypeRef(std::unique_ptr<Type>&& made) : type_(made.release()) {
@@ -428,5 +427,15 @@ void layout_finish(RecordLayout& layout, const ItemSink& sink);
 /// A record type from a finished layout and its items.
 TypeRef record_type(const RecordLayout& layout, std::vector<RecordItem> items,
                     const std::string& c_name);
+
+/// A record type from a finished layout and `made`, a type from new_type
+/// that holds the record's items.
+TypeRef record_type_from(const RecordLayout& layout, std::unique_ptr<Type> made,
+                    const std::string& c_name);
+
+/// A type to fill in and then share: one given up before, with the room
+/// of its items and names kept, or a new one; either is a Type as made by
+/// default.
+std::unique_ptr<Type> new_type();
 
 #endif  // TOVIMAR_TYPE_H_

@@ -272,4 +272,82 @@ TEST(TypeModel, HugeSizesSaturate) {
   EXPECT_EQ(size, LONG_MAX);
 }
 
+// A type's last reference destroys it and the types only it held, which
+// are kept for new_type: what new_type hands out again is a Type as made
+// by default, whatever the type given up held.
+TEST(TypeModel, TypesGivenUpComeBackAsNew) {
+  const Type fresh;
+  const auto expect_fresh = [&fresh](const Type& t) {
+    EXPECT_EQ(t.kind, fresh.kind);
+    EXPECT_EQ(t.scalar, fresh.scalar);
+    EXPECT_EQ(t.c_name, fresh.c_name);
+    EXPECT_EQ(t.bare_name, fresh.bare_name);
+    EXPECT_EQ(t.size, fresh.size);
+    EXPECT_EQ(t.align, fresh.align);
+    EXPECT_EQ(t.bit_field_ok, fresh.bit_field_ok);
+    EXPECT_EQ(t.is_integer, fresh.is_integer);
+    EXPECT_EQ(t.is_unsigned, fresh.is_unsigned);
+    EXPECT_EQ(t.far, fresh.far);
+    EXPECT_EQ(t.distance, fresh.distance);
+    EXPECT_EQ(t.to_code, fresh.to_code);
+    EXPECT_EQ(t.model, fresh.model);
+    EXPECT_FALSE(t.element);
+    EXPECT_EQ(t.count, fresh.count);
+    EXPECT_EQ(t.count_spelling, fresh.count_spelling);
+    EXPECT_EQ(t.is_union, fresh.is_union);
+    EXPECT_EQ(t.tag, fresh.tag);
+    EXPECT_EQ(t.awaits_tag, fresh.awaits_tag);
+    EXPECT_TRUE(t.items.empty());
+    EXPECT_EQ(t.record_depth, fresh.record_depth);
+    EXPECT_TRUE(t.held_warnings.empty());
+  };
+  for (int round = 0; round < 3; ++round) {
+    // A record of every field set otherwise, holding an array of a record
+    // only it holds, and an array of a scalar that others hold too.
+    const TypeRef shared = array_type(words({"int"}), 3, 0);
+    {
+      auto inner = new_type();
+      inner->kind = TypeKind::kRecord;
+      inner->c_name = "struct inner with a name longer than any short one";
+      RecordItem item;
+      item.name = "deep";
+      item.type = shared;
+      inner->items.push_back(item);
+      auto t = new_type();
+      t->kind = TypeKind::kPointer;
+      t->scalar = Scalar::kZnnp;
+      t->c_name = "a name longer than the room of a short string";
+      t->bare_name = true;
+      t->size = 77;
+      t->align = 2;
+      t->bit_field_ok = t->is_integer = t->is_unsigned = t->far = true;
+      t->distance = Distance::kFar;
+      t->to_code = true;
+      t->model = MemoryModel::kHuge;
+      t->element = array_type(TypeRef(std::move(inner)), 2, 5);
+      t->count = 9;
+      t->count_spelling = 4;
+      t->is_union = true;
+      t->tag = "a tag longer than the room of a short string";
+      t->awaits_tag = true;
+      t->record_depth = 3;
+      RecordItem field;
+      field.name = "field";
+      field.type = shared;
+      t->items.push_back(field);
+      t->held_warnings.push_back({1, 2, "held", WarningKind::kAssumed});
+      const TypeRef given_up(std::move(t));
+    }
+    // The types given up are handed out again, each as new, while the
+    // one still shared is untouched.
+    for (int i = 0; i < 4; ++i) {
+      const std::unique_ptr<Type> again = new_type();
+      expect_fresh(*again);
+    }
+    EXPECT_EQ(shared->count, 3);
+    EXPECT_EQ(shared->element->size, 2);
+    EXPECT_EQ(shared.use_count(), 1u);
+  }
+}
+
 }  // namespace
