@@ -74,6 +74,9 @@ namespace {
 // member cost no allocation once a few have gone. Never destroyed, so
 // that a type may still be given up while the program's statics go.
 constexpr size_t kKeptTypes = 64;
+// The most room for items, and bytes of a name, a type kept keeps.
+constexpr size_t kKeptItems = 64;
+constexpr size_t kKeptName = 256;
 
 std::vector<Type*>& kept_types() {
   static auto* const kept = [] {
@@ -95,6 +98,14 @@ void give_up(Type* type) {
   type->element = TypeRef();
   type->items.clear();
   type->held_warnings.clear();
+  // The room kept is small, whatever the types given up held: a record of
+  // a great many members gives its room back.
+  if (type->items.capacity() > kKeptItems)
+    std::vector<RecordItem>().swap(type->items);
+  if (type->held_warnings.capacity() > kKeptItems)
+    std::vector<HeldWarning>().swap(type->held_warnings);
+  if (type->c_name.capacity() > kKeptName) std::string().swap(type->c_name);
+  if (type->tag.capacity() > kKeptName) std::string().swap(type->tag);
   // The rest as a Type is made by default, field by field: the fields that
   // own room keep it.
   static const Type made;

@@ -344,6 +344,15 @@ TEST(TypeModel, TypesGivenUpComeBackAsNew) {
       const std::unique_ptr<Type> again = new_type();
       expect_fresh(*again);
     }
+    // A record of many members gives its room back when it goes.
+    {
+      auto big = new_type();
+      big->items.resize(100000);
+      const TypeRef given_up(std::move(big));
+    }
+    const std::unique_ptr<Type> after_big = new_type();
+    expect_fresh(*after_big);
+    EXPECT_LE(after_big->items.capacity(), 64u);
     EXPECT_EQ(shared->count, 3);
     EXPECT_EQ(shared->element->size, 2);
     EXPECT_EQ(shared.use_count(), 1u);
