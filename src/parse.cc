@@ -539,6 +539,7 @@ void DeclParser::note_left_out_head(const LogicalLine& line) {
 bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
                                               bool file_scope) {
   TypeWords words;
+  int last_word = -1;  // the number of the last type word
   bool have_words = false;
   auto two_types = [&] {
     prefix.error = "two types in one declaration";
@@ -551,7 +552,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     switch (t->word) {
       case Word::kTypeWord:
         if (prefix.type) return two_types();
-        add_type_word(words, w);
+        last_word = type_word_number(w);
+        add_type_word(words, last_word);
         have_words = true;
         take();
         continue;
@@ -617,7 +619,10 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     }
     break;
   }
-  if (have_words) {
+  if (have_words && words.all == 1 && last_word >= 0) {
+    // Most declarations name their type by one word.
+    prefix.type = type_of_word(last_word);
+  } else if (have_words) {
     std::string error;
     prefix.type = type_of_words(words, error);
     if (!prefix.type) {

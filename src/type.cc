@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstring>
 
 #include "char_class.h"
 
@@ -160,31 +161,74 @@ void TypeRef::destroy(const Type* type) {
   giving_up = false;
 }
 
-bool is_type_keyword(std::string_view w) {
+namespace {
+
+// `w`, known to be as long as `word`, spelled as it is: compared by loads
+// of the word's own length.
+template <size_t N>
+bool spelled(std::string_view w, const char (&word)[N]) {
+  return std::memcmp(w.data(), word, N - 1) == 0;
+}
+
+}  // namespace
+
+int type_word_number(std::string_view w) {
+  // Told apart by length and first byte, then compared whole.
   switch (w.size()) {
-    case 3: return w == "int";
-    case 4: return w == "char" || w == "long" || w == "void";
-    case 5: return w == "short" || w == "float";
-    case 6: return w == "signed" || w == "double";
-    case 8: return w == "unsigned";
-    default: return false;
+    case 3: return spelled(w, "int") ? 0 : -1;
+    case 4:
+      switch (w[0]) {
+        case 'c': return spelled(w, "char") ? 1 : -1;
+        case 'l': return spelled(w, "long") ? 2 : -1;
+        case 'v': return spelled(w, "void") ? 3 : -1;
+      }
+      return -1;
+    case 5:
+      if (w[0] == 's') return spelled(w, "short") ? 4 : -1;
+      return spelled(w, "float") ? 5 : -1;
+    case 6:
+      if (w[0] == 's') return spelled(w, "signed") ? 6 : -1;
+      return spelled(w, "double") ? 7 : -1;
+    case 8: return spelled(w, "unsigned") ? 8 : -1;
+    default: return -1;
   }
 }
 
-void add_type_word(TypeWords& t, std::string_view w) {
-  // Told apart by first byte and length: the word is known to be one.
-  if (w.empty() || !is_type_keyword(w)) return;
-  ++t.all;
-  switch (w[0]) {
-    case 's': ++(w.size() == 6 ? t.signed_ : t.short_); break;
-    case 'u': ++t.unsigned_; break;
-    case 'c': ++t.char_; break;
-    case 'i': ++t.int_; break;
-    case 'l': ++t.long_; break;
-    case 'f': ++t.float_; break;
-    case 'd': ++t.double_; break;
-    case 'v': ++t.void_; break;
+bool is_type_keyword(std::string_view w) { return type_word_number(w) >= 0; }
+
+void add_type_word(TypeWords& t, int number) {
+  switch (number) {
+    case 0: ++t.int_; break;
+    case 1: ++t.char_; break;
+    case 2: ++t.long_; break;
+    case 3: ++t.void_; break;
+    case 4: ++t.short_; break;
+    case 5: ++t.float_; break;
+    case 6: ++t.signed_; break;
+    case 7: ++t.double_; break;
+    case 8: ++t.unsigned_; break;
+    default: return;
   }
+  ++t.all;
+}
+
+void add_type_word(TypeWords& t, std::string_view w) {
+  add_type_word(t, type_word_number(w));
+}
+
+const TypeRef& type_of_word(int number) {
+  // Each as the words name it, so that it is the same type.
+  static const std::array<TypeRef, kTypeWords> types = [] {
+    std::array<TypeRef, kTypeWords> all;
+    for (int i = 0; i < kTypeWords; ++i) {
+      TypeWords words;
+      add_type_word(words, i);
+      std::string error;
+      all[size_t(i)] = type_of_words(words, error);
+    }
+    return all;
+  }();
+  return types[size_t(number)];
 }
 
 TypeRef type_of_words(const TypeWords& t, std::string& error) {
@@ -268,15 +312,35 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
 }
 
 TypeRef table_type(std::string_view name) {
-  // The names a header may use as types without defining them.
-  if (name.size() < 3 || name.size() > 5) return nullptr;
-  if (name == "int") return SCALAR(kInt, "int", kIntSize, Integer::kSigned);
-  if (name == "word") return SCALAR(kWord, "word", kIntSize, Integer::kUnsigned);
-  if (name == "byte") return SCALAR(kByte, "byte", kCharSize, Integer::kUnsigned);
-  if (name == "char") return SCALAR(kChar, "char", kCharSize, Integer::kSigned);
-  if (name == "ulong") return SCALAR(kUlong, "ulong", kLongSize, Integer::kUnsigned);
-  if (name == "long") return SCALAR(kLong, "long", kLongSize, Integer::kSigned);
-  if (name == "znnp") return SCALAR(kZnnp, "znnp", 4 * kIntSize, Integer::kNo);
+  // The names a header may use as types without defining them, told apart
+  // by length and first byte, then compared whole.
+  switch (name.size()) {
+    case 3:
+      if (spelled(name, "int")) return SCALAR(kInt, "int", kIntSize, Integer::kSigned);
+      break;
+    case 4:
+      switch (name[0]) {
+        case 'w':
+          if (spelled(name, "word")) return SCALAR(kWord, "word", kIntSize, Integer::kUnsigned);
+          break;
+        case 'b':
+          if (spelled(name, "byte")) return SCALAR(kByte, "byte", kCharSize, Integer::kUnsigned);
+          break;
+        case 'c':
+          if (spelled(name, "char")) return SCALAR(kChar, "char", kCharSize, Integer::kSigned);
+          break;
+        case 'l':
+          if (spelled(name, "long")) return SCALAR(kLong, "long", kLongSize, Integer::kSigned);
+          break;
+        case 'z':
+          if (spelled(name, "znnp")) return SCALAR(kZnnp, "znnp", 4 * kIntSize, Integer::kNo);
+          break;
+      }
+      break;
+    case 5:
+      if (spelled(name, "ulong")) return SCALAR(kUlong, "ulong", kLongSize, Integer::kUnsigned);
+      break;
+  }
   return nullptr;
 }
 

@@ -277,8 +277,23 @@ struct TypeWords {
 /// Returns true when `word` is one of C's type keywords.
 bool is_type_keyword(std::string_view word);
 
+/// C's type keywords, numbered from 0: int char long void short float
+/// signed double unsigned.
+constexpr int kTypeWords = 9;
+
+/// The number of `word` among C's type keywords, or -1 when it is none.
+int type_word_number(std::string_view word);
+
 /// Counts `word` into `words`.
 void add_type_word(TypeWords& words, std::string_view word);
+
+/// Counts the type keyword of number `number` into `words`; nothing for
+/// -1.
+void add_type_word(TypeWords& words, int number);
+
+/// The type the type keyword of number `number` names alone: the type
+/// type_of_words gives for that word.
+const TypeRef& type_of_word(int number);
 
 /// The type the words name, or null with the reason in `error` when they
 /// name none (such as "short char").

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <type_traits>
@@ -356,6 +357,58 @@ TEST(TypeModel, TypesGivenUpComeBackAsNew) {
     EXPECT_EQ(shared->count, 3);
     EXPECT_EQ(shared->element->size, 2);
     EXPECT_EQ(shared.use_count(), 1u);
+  }
+}
+
+// The type words and the table's names are told by length and first byte,
+// then compared whole: each is found, and no near miss is (a letter off
+// at each place, one more or one less, in upper case).
+TEST(TypeModel, TypeWordsAndTableNamesAndTheirNearMisses) {
+  const std::vector<std::string> type_words = {
+      "int", "char", "long", "void", "short", "float", "signed", "double",
+      "unsigned"};
+  const std::vector<std::string> table_names = {"int",  "word", "byte", "char",
+                                                "ulong", "long", "znnp"};
+  const auto near_misses = [](const std::string& w) {
+    std::vector<std::string> misses = {w + "s", w.substr(0, w.size() - 1),
+                                       w.substr(1)};
+    for (size_t i = 0; i < w.size(); ++i) {
+      std::string off = w;
+      off[i] = char(off[i] == 'z' ? 'a' : off[i] + 1);
+      misses.push_back(off);
+      std::string upper = w;
+      upper[i] = char(upper[i] - 'a' + 'A');
+      misses.push_back(upper);
+    }
+    return misses;
+  };
+  const auto is_one_of = [](const std::vector<std::string>& words,
+                            const std::string& w) {
+    return std::find(words.begin(), words.end(), w) != words.end();
+  };
+  for (size_t i = 0; i < type_words.size(); ++i) {
+    SCOPED_TRACE(type_words[i]);
+    EXPECT_EQ(type_word_number(type_words[i]), int(i));
+    TypeWords words;
+    add_type_word(words, type_words[i]);
+    std::string error;
+    EXPECT_EQ(type_of_word(int(i)), type_of_words(words, error));
+    for (const std::string& miss : near_misses(type_words[i])) {
+      if (!is_one_of(type_words, miss)) {
+        EXPECT_EQ(type_word_number(miss), -1) << miss;
+      }
+    }
+  }
+  for (const std::string& name : table_names) {
+    SCOPED_TRACE(name);
+    const TypeRef t = table_type(name);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->c_name, name);
+    for (const std::string& miss : near_misses(name)) {
+      if (!is_one_of(table_names, miss)) {
+        EXPECT_FALSE(table_type(miss)) << miss;
+      }
+    }
   }
 }
 
