@@ -1147,11 +1147,12 @@ bool zero_width_laid_out_alike(const RecordLayout& layout, const Type& type) {
   }
   // Pointers, unknown names and types that have no Pascal type are
   // written in ways of the Pascal side's, which says so.
-  if (listener) listener->member_type(first, d.name, *e);
+  const std::string_view name = d.name;
+  if (listener) listener->member_type(first, name, *e);
   if (type->size > kMaxObjectSize)
     warn(first, who() + too_large(type->size), kLayoutLostTail);
-  if (listener) listener->member_declared(first, d.name);
-  layout_field(layout, d.name, type, sink, true);
+  if (listener) listener->member_declared(first, name);
+  layout_field(layout, name, type, sink, true);
 }
 
 void DeclParser::add_anonymous(RecordLayout& layout, const ItemSink& sink,
