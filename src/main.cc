@@ -380,7 +380,8 @@ struct WarningPrinter {
   const std::vector<std::string>* prerequisites_given;
   bool layout_broken = false;
   // Reused from warning to warning: a header may warn of every member.
-  std::string line = std::string(), included = std::string();
+  std::string included = std::string();
+  WarningText line = WarningText();
 
   // The file a warning is about as it is cited: an include by the path
   // read, a prerequisite by the path given; "<command line>", the text of
@@ -395,29 +396,26 @@ struct WarningPrinter {
     return w.file;
   }
 
-  // Writes `w` in one piece, the header's name not copied.
+  // Writes `w` as one line, with one call.
   void put(const Warning& w) {
-    const std::string* file = &header;
+    // As printf's %s would, each text ends at a NUL byte. The header's
+    // name, as shown, and the text, escaped by the diagnostics, hold none.
+    std::string_view name = header;
     if (!w.file.empty()) {
       included = cited(w);
-      file = &included;
+      name = included.c_str();
     }
-    // As printf's %s would, each text ends at a NUL byte.
-    const std::string_view name(file->c_str()), text(w.text.c_str());
-    char number[24];
-    number[0] = ':';
-    const size_t digits = size_t(
-        std::to_chars(number + 1, number + sizeof number, w.line).ptr - number);
+    // ":LINE: warning: " made in one piece.
     static constexpr std::string_view kWarning = ": warning: ";
-    // Put in place in the reused line: no piece is appended on its own.
-    line.resize(name.size() + digits + kWarning.size() + text.size() + 1);
-    char* at = line.data();
-    at = std::copy(name.begin(), name.end(), at);
-    at = std::copy(number, number + digits, at);
-    at = std::copy(kWarning.begin(), kWarning.end(), at);
-    at = std::copy(text.begin(), text.end(), at);
-    *at = '\n';
-    fwrite(line.data(), 1, line.size(), stderr);
+    char number[24 + kWarning.size()];
+    number[0] = ':';
+    char* const digits_end =
+        std::to_chars(number + 1, number + 24, w.line).ptr;
+    std::memcpy(digits_end, kWarning.data(), kWarning.size());
+    const size_t middle = size_t(digits_end - number) + kWarning.size();
+    line.clear();
+    line.put({name, std::string_view(number, middle), w.text, "\n"});
+    fwrite(line.view().data(), 1, line.view().size(), stderr);
     layout_broken = layout_broken || breaks_layout(w.kind);
   }
 };
