@@ -918,10 +918,13 @@ void PascalNames::note_renamed(const Token& at, std::string_view name,
 }
 
 const std::string& PascalNames::pointer_note_end(const Type& type) const {
+  if (!pointer_note_ends_)
+    pointer_note_ends_ =
+        std::make_unique<std::array<std::string, kPointerKinds>>();
   std::string& end =
-      pointer_note_ends_[(size_t(type.distance) * 2 + type.to_code) *
-                             (size_t(MemoryModel::kHuge) + 1) +
-                         size_t(type.model)];
+      (*pointer_note_ends_)[(size_t(type.distance) * 2 + type.to_code) *
+                                (size_t(MemoryModel::kHuge) + 1) +
+                            size_t(type.model)];
   if (!end.empty()) return end;
   const std::string_view written = type.far ? kFarPointerName : kNearPointerName;
   const std::string_view model = model_name(type.model);

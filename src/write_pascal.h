@@ -287,10 +287,12 @@ class PascalNames : public DeclarationListener {
   // The text of the warning being made, reused from warning to warning.
   mutable WarningText warning_text_;
   // pointer_note_end() by distance, by pointer to code or data, and by
-  // memory model; empty until first needed.
+  // memory model, each empty until first needed; made at the first
+  // pointer, so that a header without one pays nothing for them.
   static constexpr size_t kPointerKinds =
       (size_t(Distance::kFar) + 1) * 2 * (size_t(MemoryModel::kHuge) + 1);
-  mutable std::array<std::string, kPointerKinds> pointer_note_ends_;
+  mutable std::unique_ptr<std::array<std::string, kPointerKinds>>
+      pointer_note_ends_;
   std::map<std::string, PascalConst> consts_;
   std::unordered_set<std::string> unknown_count_names_;  // warned about
   std::unordered_set<std::string> in_progress_;  // constants being made
