@@ -997,20 +997,19 @@ std::string PascalNames::unnamed_member_name(bool is_union, int ordinal) const {
 
 void PascalNames::anonymous_member(const Token& at, const std::string& name,
                                    const Type& type) {
-  std::string text = joined({"anonymous ", type.c_name, " written as field ",
-                             quoted(name), ", since Pascal has no anonymous "
-                             "fields: "});
-  const size_t before_paths = text.size();
+  WarningText& text = warning_text_;
+  text.clear();
+  text.put("anonymous ").put_shown(type.c_name).put(" written as field ");
+  text.put_quoted(name).put(", since Pascal has no anonymous fields: ");
+  const size_t before_paths = text.view().size();
   for (const RecordItem& item : type.items) {
     if (item.kind == RecordItem::kPad) continue;
-    text += text.size() == before_paths ? "its members are " : ", ";
-    text += name;
-    text += '.';
-    if (renamed_in(item, dialect)) text += '_';
-    text += written_name(item, FillerName(item));
+    text.put(text.view().size() == before_paths ? "its members are " : ", ");
+    text.put_shown(name).put(renamed_in(item, dialect) ? "._" : ".");
+    text.put_shown(written_name(item, FillerName(item)));
   }
-  if (text.size() == before_paths) text += "it has no members";
-  warn_(at.file, at.line, text, WarningKind::kNote, false);
+  if (text.view().size() == before_paths) text.put("it has no members");
+  give_note(at, WarningKind::kNote);
 }
 
 void PascalNames::table_name_resized(const Token& at, const std::string& name,
