@@ -282,7 +282,8 @@ class PascalNames : public DeclarationListener {
   MacroSource& macros_;
   const SizeofType* sizeof_type_;
   Warn warn_;
-  // Where the warnings go when given as Diagnostics; null: to warn_.
+  // The diagnostics the notes are made in, when it was made with them;
+  // null: they go to warn_.
   Diagnostics* diagnostics_ = nullptr;
   // The text of the warning being made, reused from warning to warning.
   mutable WarningText warning_text_;
