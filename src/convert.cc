@@ -137,16 +137,6 @@ std::vector<std::string> names_declared(const UnitNames& names) {
   return out;
 }
 
-// The Pascal side's warnings are the run's like any: `always` when they
-// concern the unit wherever they are found, else about the code read.
-PascalNames::Warn warn_into(Diagnostics& diagnostics) {
-  return [&diagnostics](uint32_t file, long line, std::string_view text,
-                        WarningKind kind, bool always) {
-    diagnostics.add(file, line, text, kind,
-                    always ? Concern::kUnit : Concern::kCode);
-  };
-}
-
 // The header's constants: every object-like macro defined at the end,
 // in the order of the #defines, its body expanded and worked out as the
 // 16-bit compiler would, then every enumerator.
@@ -470,7 +460,7 @@ Conversion::Conversion(ByteSource in, ByteSink out,
       diagnostics_(warn, true),
       pp_(in, open_include, diagnostics_),
       parser_(begun(pp_, header_identity, compiler)),
-      pascal_(pp_, &parser_.sizeof_type(), warn_into(diagnostics_)),
+      pascal_(pp_, &parser_.sizeof_type(), diagnostics_),
       unit_{out, pascal_, report_, !fixed_head_} {
   parser_.model = compiler.model;
   parser_.listener = &pascal_;

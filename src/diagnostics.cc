@@ -34,23 +34,34 @@ bool has_control_byte(std::string_view text) {
 
 void Diagnostics::add(uint32_t file, long line, std::string_view text,
                       WarningKind kind, Concern concern) {
-  // Inside a record body read for its own warnings, what is said of the
-  // code is the body's too.
-  if (concern == Concern::kCode && skipping_ &&
-      !(keeps_bodies_ && body_depth_ > 0)) {
-    if (held_) held_->push_back(HeldWarning{file, line, std::string(text), kind});
-    return;
-  }
-  static const std::string kHeader;
-  const std::string& name = file_names_ ? (*file_names_)[file] : kHeader;
+  if (held_back(file, line, text, kind, concern)) return;
   // Text quoted from the header never carries control bytes out.
-  if (!has_control_byte(text)) {
-    give(name, line, text, kind);
-    return;
-  }
+  if (!has_control_byte(text)) return give(file_name(file), line, text, kind);
   escaped_.clear();
   append_escaped(escaped_, text, true);
-  give(name, line, escaped_, kind);
+  give(file_name(file), line, escaped_, kind);
+}
+
+void Diagnostics::add(uint32_t file, long line, const WarningText& text,
+                      WarningKind kind, Concern concern) {
+  if (held_back(file, line, text.view(), kind, concern)) return;
+  give(file_name(file), line, text.view(), kind);
+}
+
+bool Diagnostics::held_back(uint32_t file, long line, std::string_view text,
+                            WarningKind kind, Concern concern) {
+  // Inside a record body read for its own warnings, what is said of the
+  // code is the body's too.
+  if (concern != Concern::kCode || !skipping_ ||
+      (keeps_bodies_ && body_depth_ > 0))
+    return false;
+  if (held_) held_->push_back(HeldWarning{file, line, std::string(text), kind});
+  return true;
+}
+
+const std::string& Diagnostics::file_name(uint32_t file) const {
+  static const std::string kHeader;
+  return file_names_ ? (*file_names_)[file] : kHeader;
 }
 
 long Diagnostics::place_of(const std::string& file, long line) const {
@@ -71,7 +82,8 @@ void set_warning(Warning& w, const std::string& file, long line,
                  std::string_view text, WarningKind kind) {
   w.line = line;
   w.text.assign(text.data(), text.size());
-  w.file = file;
+  // Most warnings are of the header, whose name is empty.
+  if (!file.empty() || !w.file.empty()) w.file = file;
   w.kind = kind;
 }
 

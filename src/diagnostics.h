@@ -55,6 +55,10 @@ class Diagnostics {
   /// of kind `kind`. The text is copied: it need not outlive the call.
   void add(uint32_t file, long line, std::string_view text, WarningKind kind,
            Concern concern = Concern::kUnit);
+  /// The same for a text put together as a WarningText, which holds no
+  /// control byte: it is not looked through for one.
+  void add(uint32_t file, long line, const WarningText& text, WarningKind kind,
+           Concern concern = Concern::kUnit);
 
   /// Hands on every warning given of a place before line `line` of the
   /// header (all of them by default).
@@ -111,6 +115,13 @@ class Diagnostics {
   /// flush() once there is something to hand on.
   void flush_given(long line);
   static constexpr size_t kMaxHeld = 4096;
+
+  /// Drops or holds the warning add() is given, and returns true, when it
+  /// is about code read only to be skipped (see skipping()).
+  bool held_back(uint32_t file, long line, std::string_view text,
+                 WarningKind kind, Concern concern);
+  /// The name of the file of index `file`: "" for the header.
+  const std::string& file_name(uint32_t file) const;
 
   /// The place a warning of file `file` at line `line` is sorted by.
   long place_of(const std::string& file, long line) const;

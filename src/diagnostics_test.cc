@@ -174,4 +174,28 @@ TEST(Diagnostics, WatchedWhileTheFlagHolds) {
   EXPECT_TRUE(run.diag.watched().empty());
 }
 
+// A text put together as a WarningText is given as it stands, its control
+// bytes escaped as it was made, and held or dropped like any other.
+TEST(Diagnostics, WarningTextsAreGivenHeldAndDroppedAsAnyText) {
+  Queue run(false);
+  std::vector<HeldWarning> held;
+  WarningText text;
+  text.put("member ").put_quoted("a\x01z").put(" of ").put_shown("\x7f t");
+  run.diag.add(0, 1, text, WarningKind::kAssumed);
+  run.diag.add(1, 2, text, WarningKind::kAssumed, Concern::kCode);
+  run.diag.set_skipping(true);
+  run.diag.add(0, 3, text, WarningKind::kNote, Concern::kCode);
+  run.diag.set_held(&held);
+  run.diag.add(0, 4, text, WarningKind::kLayoutLost, Concern::kCode);
+  run.diag.add(0, 5, text, WarningKind::kNote, Concern::kUnit);
+  const std::string shown = "member 'a\\x01z' of \\x7f t";
+  EXPECT_EQ(run.out, (std::vector<std::string>{"1: " + shown,
+                                               "inc.h:2: " + shown,
+                                               "5: " + shown}));
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].line, 4);
+  EXPECT_EQ(held[0].text, shown);
+  EXPECT_EQ(held[0].kind, WarningKind::kLayoutLost);
+}
+
 }  // namespace

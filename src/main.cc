@@ -74,10 +74,17 @@ int print_and_exit(const char* text) {
   return fflush(stdout) == 0 ? kSuccess : kNothingWritten;
 }
 
+// The warnings of the run that are put together but not yet written.
+const WarningText* unwritten_warnings = nullptr;
+
 // Ends a run that memory ran out for: the message goes out at once,
 // after the warnings before it, no temporary file stays and the old
 // files are as they were.
 [[noreturn]] void out_of_memory() {
+  if (unwritten_warnings) {
+    const std::string_view lines = unwritten_warnings->view();
+    fwrite(lines.data(), 1, lines.size(), stderr);
+  }
   fflush(stderr);
   fputs("tovimar: out of memory\n", stderr);  // needs no memory of its own
   fflush(stderr);
@@ -380,7 +387,11 @@ struct WarningPrinter {
   const std::vector<std::string>* prerequisites_given;
   bool layout_broken = false;
   // Reused from warning to warning: a header may warn of every member.
-  std::string line = std::string(), included = std::string();
+  std::string included = std::string();
+  // The lines put and not yet written: a header may warn of every member,
+  // and the lines go out in blocks of some 4 KiB, one call each.
+  WarningText lines = WarningText();
+  static constexpr size_t kBlock = 4096;
 
   // The file a warning is about as it is cited: an include by the path
   // read, a prerequisite by the path given; "<command line>", the text of
@@ -395,30 +406,32 @@ struct WarningPrinter {
     return w.file;
   }
 
-  // Writes `w` in one piece, the header's name not copied.
+  // Puts `w` as one line, written with the next block.
   void put(const Warning& w) {
-    const std::string* file = &header;
+    // As printf's %s would, each text ends at a NUL byte. The header's
+    // name, as shown, and the text, escaped by the diagnostics, hold none.
+    std::string_view name = header;
     if (!w.file.empty()) {
       included = cited(w);
-      file = &included;
+      name = included.c_str();
     }
-    // As printf's %s would, each text ends at a NUL byte.
-    const std::string_view name(file->c_str()), text(w.text.c_str());
-    char number[24];
-    number[0] = ':';
-    const size_t digits = size_t(
-        std::to_chars(number + 1, number + sizeof number, w.line).ptr - number);
+    // ":LINE: warning: " made in one piece.
     static constexpr std::string_view kWarning = ": warning: ";
-    // Put in place in the reused line: no piece is appended on its own.
-    line.resize(name.size() + digits + kWarning.size() + text.size() + 1);
-    char* at = line.data();
-    at = std::copy(name.begin(), name.end(), at);
-    at = std::copy(number, number + digits, at);
-    at = std::copy(kWarning.begin(), kWarning.end(), at);
-    at = std::copy(text.begin(), text.end(), at);
-    *at = '\n';
-    fwrite(line.data(), 1, line.size(), stderr);
+    char number[24 + kWarning.size()];
+    number[0] = ':';
+    char* const digits_end =
+        std::to_chars(number + 1, number + 24, w.line).ptr;
+    std::memcpy(digits_end, kWarning.data(), kWarning.size());
+    const size_t middle = size_t(digits_end - number) + kWarning.size();
+    lines.put({name, std::string_view(number, middle), w.text, "\n"});
+    if (lines.view().size() >= kBlock) write();
     layout_broken = layout_broken || breaks_layout(w.kind);
+  }
+
+  // Writes the lines put so far.
+  void write() {
+    fwrite(lines.view().data(), 1, lines.view().size(), stderr);
+    lines.clear();
   }
 };
 
@@ -478,6 +491,7 @@ int main(int argc, char** argv) {
   };
   WarningPrinter printer{shown(header), shown(run.include_dir),
                          &compiler.includes, &command_line.compiler.includes};
+  unwritten_warnings = &printer.lines;
   const WarningSink put_warning = [&printer](const Warning& w) {
     printer.put(w);
   };
@@ -486,6 +500,9 @@ int main(int argc, char** argv) {
   const ConvertResult result = convert_header(
       in, out, put_warning, open_beside, compiler, run.names,
       command_line.layout_test ? &layouts : nullptr, header_identity);
+  // Every warning is out before anything else is said.
+  printer.write();
+  unwritten_warnings = nullptr;
   out.flush();
   close(in_fd);
 

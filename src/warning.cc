@@ -2,6 +2,10 @@
 
 #include "warning.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #define TOVIMAR_LAYOUT_LOST \
   "the record no longer matches the C layout from here on"
 const WarningTail kNothingWrittenTail = {"; nothing written",
@@ -18,12 +22,19 @@ namespace {
 
 constexpr size_t kQuoteLimit = 60;
 
+constexpr char kHex[] = "0123456789abcdef";
+
+// True when the byte `u` is shown as it is in a warning: not a control
+// byte, and below 0x7f unless `keep_high`.
+inline bool shown_as_is(unsigned char u, bool keep_high) {
+  return u >= 0x20 && (u < 0x7f || (keep_high && u > 0x7f));
+}
+
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text, bool keep_high) {
-  static const char kHex[] = "0123456789abcdef";
   const auto shown_as_is = [keep_high](unsigned char u) {
-    return u >= 0x20 && (u < 0x7f || (keep_high && u > 0x7f));
+    return ::shown_as_is(u, keep_high);
   };
   // Runs of bytes shown as they are go in whole.
   size_t i = 0;
@@ -52,4 +63,70 @@ std::string quoted(std::string_view text) {
   std::string q;
   append_quoted(q, text);
   return q;
+}
+
+void WarningText::grow(size_t n) {
+  room_.resize(std::max(2 * room_.size(), size_ + std::max<size_t>(n, 128)));
+}
+
+namespace {
+
+// True when every byte of the 8 in `x` is printable ASCII, 0x20 to 0x7e.
+// A byte outside sets its high bit in `below` or `above`; a borrow or carry
+// out of such a byte may set the bit of the one after it as well, which
+// only sends the text the slower way.
+inline bool all_printable(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  const uint64_t below = x - kOnes * 0x20;
+  const uint64_t above = x + kOnes;
+  return ((below | above | x) & kHighs) == 0;
+}
+
+}  // namespace
+
+void WarningText::put_escaped(std::string_view text, bool keep_high) {
+  // Mostly every byte is printable ASCII, looked at 8 at a time, and the
+  // text goes in whole.
+  const char* at_byte = text.data();
+  const char* const end = at_byte + text.size();
+  for (; end - at_byte >= 8; at_byte += 8) {
+    uint64_t x;
+    std::memcpy(&x, at_byte, 8);
+    if (!all_printable(x)) break;
+  }
+  while (at_byte != end && static_cast<unsigned char>(*at_byte) - 0x20u < 0x5fu)
+    ++at_byte;
+  if (at_byte == end) {
+    put(text);
+    return;
+  }
+  // Room for the worst case, every byte an escape of four.
+  char* const start = room_for(4 * text.size());
+  char* at = start;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (shown_as_is(u, keep_high)) {
+      *at++ = c;
+      continue;
+    }
+    at[0] = '\\';
+    at[1] = 'x';
+    at[2] = kHex[u >> 4];
+    at[3] = kHex[u & 15];
+    at += 4;
+  }
+  size_ += size_t(at - start);
+}
+
+WarningText& WarningText::put_quoted(std::string_view text) {
+  const bool cut = text.size() > kQuoteLimit;
+  put("'");
+  put_escaped(cut ? text.substr(0, kQuoteLimit) : text, false);
+  return put(cut ? "...'" : "'");
+}
+
+WarningText& WarningText::put_shown(std::string_view text) {
+  put_escaped(text, true);
+  return *this;
 }

@@ -4,8 +4,11 @@
 #ifndef TOVIMAR_WARNING_H_
 #define TOVIMAR_WARNING_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -66,5 +69,50 @@ void append_escaped(std::string& out, std::string_view text, bool keep_high);
 std::string quoted(std::string_view text);
 /// Appends quoted(text) to `out`.
 void append_quoted(std::string& out, std::string_view text);
+
+/// The text of a warning, put together from pieces in room kept from one
+/// warning to the next. Text of the header goes in quoted or with its
+/// control bytes escaped, as it is copied: the text holds no control byte,
+/// so that whoever gives it need not look for one.
+class WarningText {
+ public:
+  /// Empties the text; its room stays.
+  void clear() { size_ = 0; }
+  /// Puts `pieces` in, in order: text of the program's own, which holds no
+  /// control byte.
+  WarningText& put(std::initializer_list<std::string_view> pieces) {
+    size_t n = 0;
+    for (std::string_view piece : pieces) n += piece.size();
+    char* at = room_for(n);
+    for (std::string_view piece : pieces) {
+      std::memcpy(at, piece.data(), piece.size());
+      at += piece.size();
+    }
+    size_ += n;
+    return *this;
+  }
+  WarningText& put(std::string_view piece) { return put({piece}); }
+  /// Puts `text`, of the header, in as quoted() writes it.
+  WarningText& put_quoted(std::string_view text);
+  /// Puts `text`, of the header, in as it stands, each control byte
+  /// written as a \xNN escape, as append_escaped(out, text, true) writes it.
+  WarningText& put_shown(std::string_view text);
+
+  std::string_view view() const { return {room_.data(), size_}; }
+
+ private:
+  /// Where the next `n` bytes go, with room made for them.
+  char* room_for(size_t n) {
+    if (room_.size() - size_ < n) grow(n);
+    return room_.data() + size_;
+  }
+  void grow(size_t n);
+  /// Puts `text` in with each byte not shown as it is (see append_escaped)
+  /// written as a \xNN escape.
+  void put_escaped(std::string_view text, bool keep_high);
+
+  std::string room_;  // every byte of it is room; the text is the first size_
+  size_t size_ = 0;
+};
 
 #endif  // TOVIMAR_WARNING_H_

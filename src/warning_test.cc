@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler_settings.h"
 #include "convert.h"
 #include "test_text.h"
 
@@ -112,6 +113,93 @@ TEST(Warning, BreaksLayoutOnlyWhenAFieldIsMisplaced) {
     // may add others.
     EXPECT_EQ(breaks_layout(warnings[0].kind), c.breaks) << shown << "\n" << all;
     EXPECT_EQ(any_breaks, c.breaks) << shown << "\n" << all;
+  }
+}
+
+// A WarningText quotes and shows the header's text as quoted() and
+// append_escaped() do, whatever byte stands at whatever place: the bytes
+// are looked at 8 at a time, so texts of each length around a word, and
+// around the length past which a quote is cut, have a byte that is not
+// printable ASCII put at every place.
+TEST(WarningText, PutsTheHeadersTextAsQuotedAndEscaped) {
+  const std::string printable =
+      " !~ member_x9 ' \\ \" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTU"
+      "VWXYZ0123456789_ member_y9 ' \\ \" ~!";
+  ASSERT_GT(printable.size(), 70u);
+  WarningText text;  // one, reused: its room must not leak into the next
+  for (const size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 59, 60, 61, 64, 70}) {
+    const std::string plain = printable.substr(0, length);
+    text.clear();
+    text.put_quoted(plain);
+    EXPECT_EQ(text.view(), ::quoted(plain)) << length;
+    for (const char odd : {'\0', '\x01', '\x1f', '\x7f', '\x80', '\xff'}) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string header_text = plain;
+        header_text[at] = odd;
+        text.clear();
+        text.put("member ").put_quoted(header_text).put(" and ");
+        text.put_shown(header_text);
+        std::string shown;
+        append_escaped(shown, header_text, true);
+        ASSERT_EQ(text.view(), "member " + ::quoted(header_text) + " and " + shown)
+            << "byte " << int(static_cast<unsigned char>(odd)) << " at " << at
+            << " of " << length;
+      }
+    }
+  }
+  // What each kind of byte becomes, told outright.
+  text.clear();
+  text.put_quoted(std::string("a\0b\x1b\x7f\x80\xff", 7));
+  text.put(" ").put_shown(std::string("a\0b\x1b\x7f\x80\xff", 7));
+  EXPECT_EQ(text.view(),
+            "'a\\x00b\\x1b\\x7f\\x80\\xff' a\\x00b\\x1b\\x7f\x80\xff");
+  text.clear();
+  text.put_quoted(std::string(61, 'n'));
+  EXPECT_EQ(text.view(), "'" + std::string(60, 'n') + "...'");
+}
+
+// The end of a pointer's warning is made once for each kind of pointer
+// and then reused: in each memory model, every kind met after the others,
+// and met again, is told of as it is in a record of that member alone.
+TEST(WarningText, PointersMetAgainAreToldOfAsBefore) {
+  const std::vector<std::string> kinds = {
+      "char *{};",        "char near *{};",        "char far *{};",
+      "int (*{})(void);", "int (near *{})(void);", "int (far *{})(void);"};
+  std::string members;
+  for (size_t pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      // The second pass in the other order.
+      const size_t k = pass == 0 ? i : kinds.size() - 1 - i;
+      std::string member = kinds[k];
+      member.replace(member.find("{}"), 2,
+                     std::string(pass == 0 ? "a" : "b") + std::to_string(k));
+      members += member + "\n";
+    }
+  for (const MemoryModel model :
+       {MemoryModel::kTiny, MemoryModel::kSmall, MemoryModel::kMedium,
+        MemoryModel::kCompact, MemoryModel::kLarge, MemoryModel::kHuge}) {
+    CompilerSettings compiler;
+    compiler.model = model;
+    std::vector<Warning> warnings;
+    convert_string(cfg_struct(members), &warnings, nullptr, {}, UnitNames(),
+                   compiler);
+    ASSERT_EQ(warnings.size(), 2 * kinds.size()) << model_name(model);
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      std::string alone = kinds[k];
+      alone.replace(alone.find("{}"), 2, "a" + std::to_string(k));
+      std::vector<Warning> of_alone;
+      convert_string(cfg_struct(alone), &of_alone, nullptr, {}, UnitNames(),
+                     compiler);
+      ASSERT_EQ(of_alone.size(), 1u) << alone;
+      const std::string& first = of_alone[0].text;
+      EXPECT_EQ(warnings[k].text, first) << model_name(model);
+      std::string again = warnings[2 * kinds.size() - 1 - k].text;
+      const std::string name = "'b" + std::to_string(k) + "'";
+      ASSERT_EQ(again.find(name), 7u) << again;
+      again.replace(7, name.size(), "'a" + std::to_string(k) + "'");
+      EXPECT_EQ(again, first) << model_name(model);
+      EXPECT_NE(first.find(model_name(model)), std::string::npos) << first;
+    }
   }
 }
 

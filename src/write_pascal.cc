@@ -886,62 +886,76 @@ void PascalNames::declare_if_clashing(const Token& at, std::string_view name) {
     note_renamed(at, name, clash == NameClash::kFiller);
 }
 
-namespace {
-
-// Appends each of `pieces` to `out`: made room for once, then copied in.
-void append_pieces(std::string& out,
-                   std::initializer_list<std::string_view> pieces) {
-  size_t size = out.size();
-  for (std::string_view piece : pieces) size += piece.size();
-  const size_t before = out.size();
-  out.resize(size);
-  char* at = out.data() + before;
-  for (std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
+PascalNames::PascalNames(MacroSource& macros, const SizeofType* sizeof_type,
+                         Diagnostics& diagnostics)
+    : PascalNames(macros, sizeof_type,
+                  [&diagnostics](uint32_t file, long line, std::string_view text,
+                                 WarningKind kind, bool always) {
+                    diagnostics.add(file, line, text, kind,
+                                    always ? Concern::kUnit : Concern::kCode);
+                  }) {
+  diagnostics_ = &diagnostics;
 }
 
-}  // namespace
+void PascalNames::give_note(const Token& at, WarningKind kind) const {
+  if (diagnostics_)
+    diagnostics_->add(at.file, at.line, warning_text_, kind, Concern::kCode);
+  else
+    warn_(at.file, at.line, warning_text_.view(), kind, false);
+}
 
 void PascalNames::note_renamed(const Token& at, std::string_view name,
                                bool filler) const {
-  std::string& text = warning_text_;
-  text.assign("field ");
-  append_quoted(text, name);
-  text += filler ? " is written as " : " is a Pascal reserved word; written as ";
-  append_quoted(text, std::string("_").append(name));
+  WarningText& text = warning_text_;
+  text.clear();
+  text.put("field ").put_quoted(name);
+  text.put(filler ? " is written as " : " is a Pascal reserved word; written as ");
+  text.put_quoted(std::string("_").append(name));
   if (filler)
-    text += ": names of that form are kept for the unit's padding, "
-            "bit-field units and anonymous members";
-  warn_(at.file, at.line, text, WarningKind::kNote, false);
+    text.put(": names of that form are kept for the unit's padding, "
+             "bit-field units and anonymous members");
+  give_note(at, WarningKind::kNote);
 }
 
-void PascalNames::note_pointer(const Token& at, std::string_view name,
-                               const Type& type) const {
-  std::string& text = warning_text_;
-  text.assign("member ");
-  append_quoted(text, name);
+const std::string& PascalNames::pointer_note_end(const Type& type) const {
+  if (!pointer_note_ends_)
+    pointer_note_ends_ =
+        std::make_unique<std::array<std::string, kPointerKinds>>();
+  std::string& end =
+      (*pointer_note_ends_)[(size_t(type.distance) * 2 + type.to_code) *
+                                (size_t(MemoryModel::kHuge) + 1) +
+                            size_t(type.model)];
+  if (!end.empty()) return end;
   const std::string_view written = type.far ? kFarPointerName : kNearPointerName;
   const std::string_view model = model_name(type.model);
   // A near or far that the model would choose anyway says nothing more.
   if (type.distance != Distance::kDefault &&
       type.far != far_by_default(type.model, type.to_code)) {
-    append_pieces(text, {" is a ", type.far ? "far" : "near",
-                         " pointer: written as ", written,
-                         type.far ? ", 4 bytes" : ", 2 bytes", " (", model,
-                         " memory model)"});
-  } else {
-    // Where data and function pointers differ in size, the warning says
-    // which one this is.
-    const bool kinds_differ = far_by_default(type.model, false) !=
-                              far_by_default(type.model, true);
-    const char* what = !kinds_differ ? " is a pointer"
-                       : type.to_code ? " is a function pointer"
-                                      : " is a data pointer";
-    append_pieces(text, {what, ": written as ", written,
-                         type.far ? ", the 4 bytes of a far pointer"
-                                  : ", the 2 bytes of a near pointer",
-                         " (", model, " memory model)"});
+    end = joined({" is a ", type.far ? "far" : "near", " pointer: written as ",
+                  written, type.far ? ", 4 bytes" : ", 2 bytes", " (", model,
+                  " memory model)"});
+    return end;
   }
-  warn_(at.file, at.line, text, WarningKind::kAssumed, false);
+  // Where data and function pointers differ in size, the warning says
+  // which one this is.
+  const bool kinds_differ =
+      far_by_default(type.model, false) != far_by_default(type.model, true);
+  const char* what = !kinds_differ ? " is a pointer"
+                     : type.to_code ? " is a function pointer"
+                                    : " is a data pointer";
+  end = joined({what, ": written as ", written,
+                type.far ? ", the 4 bytes of a far pointer"
+                         : ", the 2 bytes of a near pointer",
+                " (", model, " memory model)"});
+  return end;
+}
+
+void PascalNames::note_pointer(const Token& at, std::string_view name,
+                               const Type& type) const {
+  WarningText& text = warning_text_;
+  text.clear();
+  text.put("member ").put_quoted(name).put(pointer_note_end(type));
+  give_note(at, WarningKind::kAssumed);
 }
 
 void PascalNames::member_type(const Token& at, std::string_view name,
@@ -955,23 +969,22 @@ void PascalNames::member_type(const Token& at, std::string_view name,
 void PascalNames::note_member_type(const Token& at, std::string_view name,
                                    const Type& type) const {
   if (type.kind == TypeKind::kPointer) return note_pointer(at, name, type);
-  std::string& text = warning_text_;
-  text.assign("member ");
-  append_quoted(text, name);
+  WarningText& text = warning_text_;
+  text.clear();
+  text.put("member ").put_quoted(name);
   switch (type.kind) {
     case TypeKind::kUnknown:
-      text += ": type ";
-      append_quoted(text, type.c_name);
-      text += " is not known here, nor is its size; written as ";
-      append_quoted(text, type.c_name);
-      append_pieces(text, {", which is right only if Pascal's ", type.c_name,
-                           " has the C size"});
-      warn_(at.file, at.line, text, WarningKind::kLayoutLost, false);
+      text.put(": type ").put_quoted(type.c_name);
+      text.put(" is not known here, nor is its size; written as ");
+      text.put_quoted(type.c_name).put(", which is right only if Pascal's ");
+      text.put_shown(type.c_name).put(" has the C size");
+      give_note(at, WarningKind::kLayoutLost);
       return;
     case TypeKind::kOpaque:
-      append_pieces(text, {": ", type.c_name, " (", Decimal(type.size).view(),
-                           " bytes) has no Pascal type; written as bytes"});
-      warn_(at.file, at.line, text, WarningKind::kNote, false);
+      text.put(": ").put_shown(type.c_name);
+      text.put({" (", Decimal(type.size).view(),
+                " bytes) has no Pascal type; written as bytes"});
+      give_note(at, WarningKind::kNote);
       return;
     default:
       return;
@@ -984,20 +997,19 @@ std::string PascalNames::unnamed_member_name(bool is_union, int ordinal) const {
 
 void PascalNames::anonymous_member(const Token& at, const std::string& name,
                                    const Type& type) {
-  std::string text = joined({"anonymous ", type.c_name, " written as field ",
-                             quoted(name), ", since Pascal has no anonymous "
-                             "fields: "});
-  const size_t before_paths = text.size();
+  WarningText& text = warning_text_;
+  text.clear();
+  text.put("anonymous ").put_shown(type.c_name).put(" written as field ");
+  text.put_quoted(name).put(", since Pascal has no anonymous fields: ");
+  const size_t before_paths = text.view().size();
   for (const RecordItem& item : type.items) {
     if (item.kind == RecordItem::kPad) continue;
-    text += text.size() == before_paths ? "its members are " : ", ";
-    text += name;
-    text += '.';
-    if (renamed_in(item, dialect)) text += '_';
-    text += written_name(item, FillerName(item));
+    text.put(text.view().size() == before_paths ? "its members are " : ", ");
+    text.put_shown(name).put(renamed_in(item, dialect) ? "._" : ".");
+    text.put_shown(written_name(item, FillerName(item)));
   }
-  if (text.size() == before_paths) text += "it has no members";
-  warn_(at.file, at.line, text, WarningKind::kNote, false);
+  if (text.view().size() == before_paths) text.put("it has no members");
+  give_note(at, WarningKind::kNote);
 }
 
 void PascalNames::table_name_resized(const Token& at, const std::string& name,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "declaration_listener.h"
+#include "diagnostics.h"
 #include "expr.h"
 #include "macro.h"
 #include "type.h"
@@ -159,6 +160,10 @@ class PascalNames : public DeclarationListener {
   /// which knows the header's types.
   PascalNames(MacroSource& macros, const SizeofType* sizeof_type, Warn warn)
       : macros_(macros), sizeof_type_(sizeof_type), warn_(std::move(warn)) {}
+  /// The same, its warnings made in `diagnostics`: `always` as
+  /// Concern::kUnit, else Concern::kCode.
+  PascalNames(MacroSource& macros, const SizeofType* sizeof_type,
+              Diagnostics& diagnostics);
   PascalNames(const PascalNames&) = delete;
   PascalNames& operator=(const PascalNames&) = delete;
 
@@ -267,11 +272,28 @@ class PascalNames : public DeclarationListener {
   /// declared: false only when none was.
   bool may_be_field_name(std::string_view name) const;
 
+  /// Gives the warning in warning_text_, of kind `kind`, at `at`, about
+  /// the code being read.
+  void give_note(const Token& at, WarningKind kind) const;
+  /// The end of the warning about the member of pointer type `type`, after
+  /// its name: made once for each kind of pointer.
+  const std::string& pointer_note_end(const Type& type) const;
+
   MacroSource& macros_;
   const SizeofType* sizeof_type_;
   Warn warn_;
+  // The diagnostics the notes are made in, when it was made with them;
+  // null: they go to warn_.
+  Diagnostics* diagnostics_ = nullptr;
   // The text of the warning being made, reused from warning to warning.
-  mutable std::string warning_text_;
+  mutable WarningText warning_text_;
+  // pointer_note_end() by distance, by pointer to code or data, and by
+  // memory model, each empty until first needed; made at the first
+  // pointer, so that a header without one pays nothing for them.
+  static constexpr size_t kPointerKinds =
+      (size_t(Distance::kFar) + 1) * 2 * (size_t(MemoryModel::kHuge) + 1);
+  mutable std::unique_ptr<std::array<std::string, kPointerKinds>>
+      pointer_note_ends_;
   std::map<std::string, PascalConst> consts_;
   std::unordered_set<std::string> unknown_count_names_;  // warned about
   std::unordered_set<std::string> in_progress_;  // constants being made

@@ -585,6 +585,17 @@ TEST(Faults, OutOfMemoryKeepsTheOldFiles) {
   // header, stopped it.
   options.address_space_limit = -1;
   EXPECT_EQ(run_program({TOVIMAR_PATH}, dir.path(), options).exit_code, 0);
+  // So is a warning about the header, handed on before memory ran out.
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                         "struct _cfg {\n  char *p;\n  int a;\n" +
+                             header.substr(header.find('\n') + 1)));
+  options.address_space_limit = 32l << 20;
+  const RunResult warned = run_program({TOVIMAR_PATH, "-q"}, dir.path(), options);
+  EXPECT_EQ(warned.exit_code, 1);
+  EXPECT_EQ(warned.err,
+            "cfgdef.h:2: warning: member 'p' is a pointer: written as word, the "
+            "2 bytes of a near pointer (small memory model)\n"
+            "tovimar: out of memory\n");
 }
 
 // Two runs at once on one unit, each with the layout test: the three
