@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -269,6 +270,22 @@ TEST(TypeModel, HugeSizesSaturate) {
   long size;
   lay_out({{"a", array_type(d, 4611686018427387904L, 0)}, {"b", d}}, 1, false,
           &size);
+  EXPECT_EQ(size, LONG_MAX);
+}
+
+// A size or offset that has stopped at the largest long stays there when
+// a word-aligned record rounds it up to even or aligns a member to it.
+TEST(TypeModel, HugeSizesSaturateWhenWordAligned) {
+  const TypeRef d = words({"double"});
+  const TypeRef c = words({"char"});
+  const TypeRef huge = array_type(d, 4611686018427387904L, 0);
+  for (const bool is_union : {false, true}) {
+    long size;
+    lay_out({{"a", huge}, {"b", c}}, 2, is_union, &size);
+    EXPECT_EQ(size, LONG_MAX) << is_union;
+  }
+  long size;
+  lay_out({{"a", huge}, {"b", c}, {"i", words({"int"})}}, 2, false, &size);
   EXPECT_EQ(size, LONG_MAX);
 }
 
