@@ -470,7 +470,7 @@ void align_to(RecordLayout& l, int align, const ItemSink& sink) {
   if (l.is_union || !l.offsets_known) return;
   if (align == 2 && l.offset % 2 != 0) {
     emit_pad(l, 1, sink);
-    ++l.offset;
+    l.offset = size_plus(l.offset, 1);  // stays at the largest long
   }
 }
 
@@ -565,14 +565,15 @@ int anonymous_ordinal(RecordLayout& l, bool is_union) {
 void layout_finish(RecordLayout& l, const ItemSink& sink) {
   close_unit(l, sink);
   if (!l.offsets_known || l.align < 2 || l.size % 2 == 0) return;
+  // A size stopped at the largest long stays there.
   if (l.is_union) {
     // The union's size is rounded up: one more variant covers it all.
-    emit_pad(l, l.size + 1, sink);
+    emit_pad(l, size_plus(l.size, 1), sink);
   } else {
     emit_pad(l, 1, sink);
-    ++l.offset;
+    l.offset = size_plus(l.offset, 1);
   }
-  ++l.size;
+  l.size = size_plus(l.size, 1);
 }
 
 TypeRef record_type(const RecordLayout& l, std::vector<RecordItem> items,

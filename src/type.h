@@ -97,7 +97,8 @@ class TypeRef {
   }
   [[gnu::always_inline]] TypeRef& operator=(TypeRef&& other) noexcept {
     // The type held before goes only once `other` is empty: it may be
-    // what holds `other`.
+    // what holds `other`. A reference moved to itself stays as it is.
+    if (this == &other) return *this;
     TypeRef before(std::move(*this));
     type_ = other.type_;
     other.type_ = nullptr;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -410,6 +411,63 @@ TEST(TypeModel, TypeWordsAndTableNamesAndTheirNearMisses) {
       }
     }
   }
+}
+
+// A size or offset that has stopped at the largest long stays there when
+// a word-aligned record rounds it up to even or aligns a member to it.
+TEST(TypeModel, HugeSizesSaturateWhenWordAligned) {
+  const TypeRef d = words({"double"});
+  const TypeRef c = words({"char"});
+  const TypeRef huge = array_type(d, 4611686018427387904L, 0);
+  for (const bool is_union : {false, true}) {
+    long size;
+    lay_out({{"a", huge}, {"b", c}}, 2, is_union, &size);
+    EXPECT_EQ(size, LONG_MAX) << is_union;
+  }
+  long size;
+  lay_out({{"a", huge}, {"b", c}, {"i", words({"int"})}}, 2, false, &size);
+  EXPECT_EQ(size, LONG_MAX);
+}
+
+// A reference assigned from itself, or from a reference that the type it
+// holds holds, keeps what it is given; one moved from holds nothing.
+TEST(TypeRef, AssignmentFromItselfAndFromWhatItHolds) {
+  const auto chain = [] {
+    return array_type(array_type(words({"long"}), 3, 0), 5, 0);
+  };
+  TypeRef a = chain();
+  TypeRef& same = a;
+  a = same;
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->count, 5);
+  EXPECT_EQ(a.use_count(), 1u);
+  a = std::move(same);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->count, 5);
+  EXPECT_EQ(a.use_count(), 1u);
+
+  TypeRef b = chain();
+  b = b->element;
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->count, 3);
+  EXPECT_EQ(b->size, 12);
+  EXPECT_EQ(b.use_count(), 1u);
+  TypeRef c = chain();
+  c = std::move(const_cast<TypeRef&>(c->element));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->count, 3);
+  EXPECT_EQ(c.use_count(), 1u);
+
+  TypeRef d = chain();
+  TypeRef e = std::move(d);
+  EXPECT_FALSE(d);
+  EXPECT_EQ(d.use_count(), 0u);
+  EXPECT_EQ(e.use_count(), 1u);
+  d = e;
+  EXPECT_EQ(e.use_count(), 2u);
+  e = std::move(d);
+  EXPECT_FALSE(d);
+  EXPECT_EQ(e.use_count(), 1u);
 }
 
 }  // namespace
