@@ -376,9 +376,9 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
 
 // lex_plain_line from `first` on, the line's first byte that is no blank
 // and does not start a directive.
-size_t lex_plain_line_from(SourceReader& reader, const char* first,
-                           LogicalLine& line, uint32_t file, uint32_t pack,
-                           Token* out, size_t most) {
+[[gnu::always_inline]] inline size_t lex_plain_line_from(
+    SourceReader& reader, const char* first, LogicalLine& line, uint32_t file,
+    uint32_t pack, Token* out, size_t most) {
   DosLineReader& r = reader.lines;
   const char* const begin = r.buffer.get() + r.pos;
   const char* const chunk_end = r.buffer.get() + r.size;  // a NUL there
@@ -443,10 +443,29 @@ size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
   return lex_plain_line_from(reader, first, line, file, pack, out, most);
 }
 
+size_t lex_directive_line(SourceReader& reader, LogicalLine& line,
+                          uint32_t file, Token* out, size_t most) {
+  const DosLineReader& r = reader.lines;
+  if (r.pos >= r.size || !r.keeper) return kNotPlain;
+  const char* first = r.buffer.get() + r.pos;
+  while (is_blank(*first)) ++first;  // a NUL ends the chunk
+  if (first[0] != '#' || first[1] == '#') return kNotPlain;
+  return lex_plain_line_from(reader, first, line, file, 0, out, most);
+}
+
 void append_spelled(std::string& out, const Token* first, const Token* last,
                     size_t limit) {
-  for (const Token* t = first; t != last && out.size() < limit; ++t) {
-    if (t != first && t->space_before) out += ' ';
-    out += t->text;
+  // Measured first, then copied into room made once.
+  size_t size = out.size();
+  const Token* end = first;
+  for (; end != last && size < limit; ++end)
+    size += (end != first && end->space_before) + end->text.size();
+  const size_t before = out.size();
+  out.resize(size);
+  char* p = out.data() + before;
+  for (const Token* t = first; t != end; ++t) {
+    if (t != first && t->space_before) *p++ = ' ';
+    std::memcpy(p, t->text.data(), t->text.size());
+    p += t->text.size();
   }
 }

@@ -115,4 +115,11 @@ inline constexpr size_t kNotPlain = ~size_t(0);
 size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
                       uint32_t pack, Token* out, size_t most);
 
+/// As lex_plain_line, for the line of a directive: a plain line but for
+/// the '#' (not "##") that is its first token. Its tokens carry the
+/// alignment 0, as a directive's do. Returns kNotPlain, having read
+/// nothing, for any other line.
+size_t lex_directive_line(SourceReader& reader, LogicalLine& line,
+                          uint32_t file, Token* out, size_t most);
+
 #endif  // TOVIMAR_TOKENIZE_H_
