@@ -17,9 +17,12 @@ constexpr size_t kMaxIncludeDepth = 16;
 constexpr size_t kMaxIncludes = 10000;
 constexpr uint64_t kMaxIncludedBytes = uint64_t(64) << 20;
 constexpr int kMaxMacroDepth = 200;
+// The bytes of a directive that warnings quote: the quote stops before a
+// token once it holds as many.
+constexpr size_t kQuotedBytes = 80;
 // Tokens enough to spell a directive as warnings quote it: each token
-// adds a byte at least, and the quote stops at 80.
-constexpr size_t kQuotedTokens = 82;
+// adds a byte at least.
+constexpr size_t kQuotedTokens = kQuotedBytes + 2;
 // A directive's tokens are '#', its name, then what it works on.
 constexpr size_t kOperands = 2;
 // The text of one call's replacement, and of the calls whose tokens may
@@ -32,7 +35,7 @@ constexpr size_t kMaxCallTextKept = size_t(8) << 20;
 void append_directive_text(std::string& s, const std::vector<Token>& tokens) {
   s += '#';
   if (tokens.size() > 1)
-    append_spelled(s, &tokens[1], tokens.data() + tokens.size(), 80);
+    append_spelled(s, &tokens[1], tokens.data() + tokens.size(), kQuotedBytes);
 }
 
 // The directive as written.
@@ -769,30 +772,31 @@ void Preprocessor::unread_run(const Token* from) {
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
   if (!in_body_ || g.undefined_name.empty() || g.warned) return;
   g.warned = true;
+  using namespace std::string_view_literals;  // appended with no strlen
   // Cited at the directive that leaves the group out; made in a text
   // reused from warning to warning.
   std::string& text = left_out_text_;
   if (at.line == g.line) {
-    text.assign("group of '");
+    text.assign("group of '"sv);
     text += g.condition;
     text += '\'';
   } else {
-    text.assign("group after '#");
+    text.assign("group after '#"sv);
     text.append(at.text);
-    text += "' of '";
+    text.append("' of '"sv);
     text += g.condition;
-    text += "' (line ";
+    text.append("' (line "sv);
     char digits[24];
     text.append(digits, std::to_chars(digits, digits + sizeof digits, g.line).ptr);
     text += ')';
   }
-  text += " left out because the header never defines ";
+  text.append(" left out because the header never defines "sv);
   text += g.undefined_name;
-  text += "; if the C side is compiled with -D";
+  text.append("; if the C side is compiled with -D"sv);
   text += g.undefined_name;
-  text += ", give tovimar -D";
+  text.append(", give tovimar -D"sv);
   text += g.undefined_name;
-  text += " too, or the record does not match";
+  text.append(" too, or the record does not match"sv);
   // Of the code read: held with a record read at file scope, for where
   // the unit uses it.
   diagnostics_->add(at.file, at.line, text, WarningKind::kNote, Concern::kCode);
@@ -904,18 +908,14 @@ int Preprocessor::plain_condition(const std::vector<Token>& tokens,
 
 void Preprocessor::group_condition(const std::vector<Token>& tokens,
                                    std::string& condition) {
-  if (!spare_conditions_.empty()) {
-    condition.swap(spare_conditions_.back());
-    spare_conditions_.pop_back();
-  }
-  condition.clear();
   // Most conditions are written as they are spelled, tokens apart by one
-  // blank or none, short of the quote's bound: copied whole.
+  // blank or none, short of the quote's bound: copied whole, in the
+  // string's own room when they are short.
   if (tokens.size() > 1) {
     const char* const begin = tokens[1].text.data();
     const Token& last = tokens.back();
-    const char* const end = last.text.data() + last.text.size();
-    bool as_spelled = end - begin < 80;
+    const size_t size = size_t(last.text.data() + last.text.size() - begin);
+    bool as_spelled = size < kQuotedBytes;
     for (size_t i = 2; as_spelled && i < tokens.size(); ++i) {
       const char* const after = tokens[i - 1].text.data() + tokens[i - 1].text.size();
       const char* const at = tokens[i].text.data();
@@ -923,12 +923,23 @@ void Preprocessor::group_condition(const std::vector<Token>& tokens,
                                           : at == after;
     }
     if (as_spelled) {
-      condition += '#';
-      condition.append(begin, size_t(end - begin));
+      if (size + 1 > condition.capacity()) take_spare_condition(condition);
+      char spelled[kQuotedBytes];
+      spelled[0] = '#';
+      std::memcpy(spelled + 1, begin, size);
+      condition.assign(spelled, size + 1);
       return;
     }
   }
+  take_spare_condition(condition);
+  condition.clear();
   append_directive_text(condition, tokens);
+}
+
+void Preprocessor::take_spare_condition(std::string& condition) {
+  if (spare_conditions_.empty()) return;
+  condition.swap(spare_conditions_.back());
+  spare_conditions_.pop_back();
 }
 
 void Preprocessor::do_if(DirectiveName name, std::vector<Token>& tokens) {
@@ -1084,7 +1095,10 @@ void Preprocessor::next_branch(DirectiveName name, std::vector<Token>& tokens,
                          g.parent_active && !g.taken;
   lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
   if (name == DirectiveName::kEndif) {
-    spare_conditions_.push_back(std::move(g.condition));
+    // A condition's buffer is lent to a later one, unless it is the
+    // string's own room.
+    if (g.condition.capacity() > std::string().capacity())
+      spare_conditions_.push_back(std::move(g.condition));
     conds.pop_back();
     return;
   }

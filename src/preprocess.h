@@ -387,6 +387,8 @@ struct Preprocessor : MacroSource {
   /// there is one.
   void group_condition(const std::vector<Token>& tokens,
                        std::string& condition);
+  /// Gives `condition` the buffer of a group closed earlier, if any.
+  void take_spare_condition(std::string& condition);
   /// Opens a group for #if, #ifdef or #ifndef.
   void do_if(DirectiveName name, std::vector<Token>& tokens);
   /// Runs #elif, #else or #endif; `base` counts the groups open when the

@@ -450,6 +450,40 @@ size_t lex_directive_line(SourceReader& reader, LogicalLine& line,
   const char* first = r.buffer.get() + r.pos;
   while (is_blank(*first)) ++first;  // a NUL ends the chunk
   if (first[0] != '#' || first[1] == '#') return kNotPlain;
+  // Most directives of a record, #else and #endif, are a name alone: told
+  // by their bytes, their two tokens made as the lexer makes them.
+  const char* const name = first + 1 + (is_blank(first[1]) ? 1 : 0);
+  if ((char_class(*name) & kIdentStart) && most >= 2) {
+    const char* end = name + 1;
+    while (is_ident_char(*end)) ++end;
+    const char* after = end;
+    while (is_blank(*after)) ++after;
+    const char* const next = after[0] == '\n' ? after + 1
+                             : after[0] == '\r' && after[1] == '\n' ? after + 2
+                                                                    : nullptr;
+    if (next) {
+      const long line_no = reader.line_no + 1;
+      begin_token(out[0], file, 0, true, line_no);
+      out[0].text = std::string_view(first, 1);
+      out[0].kind = TokenKind::kPunct;
+      out[0].word = Word::kNone;
+      begin_token(out[1], file, 0, name != first + 1, line_no);
+      out[1].text = std::string_view(name, size_t(end - name));
+      out[1].kind = TokenKind::kIdent;
+      out[1].word = word_of(out[1].text);
+      // Blanks after the name stay in the line, as the reader of lines
+      // keeps them.
+      const char* const begin = r.buffer.get() + r.pos;
+      line.text = std::string_view(begin, size_t(after - begin));
+      line.line = line_no;
+      line.breaks.clear();
+      line.in_chunk = true;
+      reader.lines.pos = size_t(next - r.buffer.get());
+      reader.lines.line_in_chunk = true;
+      reader.line_no = line_no;
+      return 2;
+    }
+  }
   return lex_plain_line_from(reader, first, line, file, 0, out, most);
 }
 
