@@ -443,13 +443,10 @@ size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
   return lex_plain_line_from(reader, first, line, file, pack, out, most);
 }
 
-size_t lex_directive_line(SourceReader& reader, LogicalLine& line,
-                          uint32_t file, Token* out, size_t most) {
+size_t lex_directive_line_from(SourceReader& reader, const char* first,
+                               LogicalLine& line, uint32_t file, Token* out,
+                               size_t most) {
   const DosLineReader& r = reader.lines;
-  if (r.pos >= r.size || !r.keeper) return kNotPlain;
-  const char* first = r.buffer.get() + r.pos;
-  while (is_blank(*first)) ++first;  // a NUL ends the chunk
-  if (first[0] != '#' || first[1] == '#') return kNotPlain;
   // Most directives of a record, #else and #endif, are a name alone: told
   // by their bytes, their two tokens made as the lexer makes them.
   const char* const name = first + 1 + (is_blank(first[1]) ? 1 : 0);
