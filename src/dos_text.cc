@@ -24,6 +24,7 @@ void ChunkKeeper::retire(std::unique_ptr<char[]> chunk,
     return;
   }
   retired_.push_back({std::move(chunk), lines_kept});
+  oldest_retired_ = retired_.front().after;
 }
 
 void ChunkKeeper::give_up(std::unique_ptr<char[]> chunk) {
@@ -44,6 +45,7 @@ void ChunkKeeper::release_retired(uint64_t first_kept) {
     ++n;
   }
   retired_.erase(retired_.begin(), retired_.begin() + long(n));
+  oldest_retired_ = retired_.empty() ? UINT64_MAX : retired_.front().after;
 }
 
 DosLineReader::DosLineReader(ByteSource input, ChunkKeeper* chunk_keeper,

@@ -37,8 +37,7 @@ class ChunkKeeper {
   /// Gives up the chunks retired before line `first_kept` was kept, the
   /// oldest line still in use.
   void release_before(uint64_t first_kept) {
-    if (!retired_.empty() && retired_.front().after <= first_kept)
-      release_retired(first_kept);
+    if (oldest_retired_ <= first_kept) release_retired(first_kept);
   }
 
   uint64_t lines_kept = 0;  ///< lines kept so far by the owning store
@@ -51,6 +50,9 @@ class ChunkKeeper {
   void release_retired(uint64_t first_kept);
   void give_up(std::unique_ptr<char[]> chunk);
   std::vector<Retired> retired_;  // oldest first
+  // When the oldest chunk kept was retired, or none: what release_before
+  // compares with, kept here so that the check costs one compare a line.
+  uint64_t oldest_retired_ = UINT64_MAX;
   std::vector<std::unique_ptr<char[]>> free_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "char_class.h"
 #include "expr.h"
@@ -16,9 +17,12 @@ constexpr size_t kMaxIncludeDepth = 16;
 constexpr size_t kMaxIncludes = 10000;
 constexpr uint64_t kMaxIncludedBytes = uint64_t(64) << 20;
 constexpr int kMaxMacroDepth = 200;
+// The bytes of a directive that warnings quote: the quote stops before a
+// token once it holds as many.
+constexpr size_t kQuotedBytes = 80;
 // Tokens enough to spell a directive as warnings quote it: each token
-// adds a byte at least, and the quote stops at 80.
-constexpr size_t kQuotedTokens = 82;
+// adds a byte at least.
+constexpr size_t kQuotedTokens = kQuotedBytes + 2;
 // A directive's tokens are '#', its name, then what it works on.
 constexpr size_t kOperands = 2;
 // The text of one call's replacement, and of the calls whose tokens may
@@ -31,7 +35,7 @@ constexpr size_t kMaxCallTextKept = size_t(8) << 20;
 void append_directive_text(std::string& s, const std::vector<Token>& tokens) {
   s += '#';
   if (tokens.size() > 1)
-    append_spelled(s, &tokens[1], tokens.data() + tokens.size(), 80);
+    append_spelled(s, &tokens[1], tokens.data() + tokens.size(), kQuotedBytes);
 }
 
 // The directive as written.
@@ -59,6 +63,52 @@ class CappedReader : public ByteReader {
   std::unique_ptr<ByteReader> in_;
   uint64_t& left_;
 };
+
+// Reads a number whose value is certain without the evaluator into
+// `value`: "0", or up to nine decimal digits, the first no 0. False for
+// any other text.
+bool plain_decimal(std::string_view text, long& value) {
+  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1))
+    return false;
+  long v = 0;
+  for (const char c : text) {
+    if (!is_digit(c)) return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
+  return true;
+}
+
+// True when `a` and `b` compare as the comparison `op` says; sets `known`
+// false when `op` is none.
+bool compares(long a, const Token& op, long b, bool& known) {
+  known = true;
+  if (op.kind == TokenKind::kPunct) {
+    if (is(op, "<")) return a < b;
+    if (is(op, ">")) return a > b;
+    if (is(op, "<=")) return a <= b;
+    if (is(op, ">=")) return a >= b;
+    if (is(op, "==")) return a == b;
+    if (is(op, "!=")) return a != b;
+  }
+  known = false;
+  return false;
+}
+
+// True when the directive whose text after the '#' is `rest` is one of
+// those that open, go on with or close a conditional group: the only
+// directives that matter inside a group left out. Its name is read as
+// the lexer would read it.
+bool names_group_directive(std::string_view rest) {
+  size_t i = 0;
+  while (i < rest.size() && is_blank(rest[i])) ++i;
+  size_t end = i;
+  if (end < rest.size() && (char_class(rest[end]) & kIdentStart))
+    while (end < rest.size() && is_ident_char(rest[end])) ++end;
+  const std::string_view name = rest.substr(i, end - i);
+  return name == "if" || name == "ifdef" || name == "ifndef" ||
+         name == "elif" || name == "else" || name == "endif";
+}
 
 Token number_token(const Token& at, bool value) {
   Token t = at;
@@ -131,6 +181,43 @@ bool same_replacement(const Macro& a, const Macro& b) {
 }
 
 }  // namespace
+
+Preprocessor::DirectiveName Preprocessor::directive_named(std::string_view name) {
+  // Told by the length first: a name is compared with those of its
+  // length, each compare a few loads.
+  const char* const p = name.data();
+  const auto same = [p](const char* word, size_t n) {
+    return std::memcmp(p, word, n) == 0;
+  };
+  switch (name.size()) {
+    case 2:
+      if (same("if", 2)) return DirectiveName::kIf;
+      break;
+    case 4:
+      if (same("else", 4)) return DirectiveName::kElse;
+      if (same("elif", 4)) return DirectiveName::kElif;
+      if (same("line", 4)) return DirectiveName::kLine;
+      break;
+    case 5:
+      if (same("endif", 5)) return DirectiveName::kEndif;
+      if (same("ifdef", 5)) return DirectiveName::kIfdef;
+      if (same("undef", 5)) return DirectiveName::kUndef;
+      if (same("error", 5)) return DirectiveName::kError;
+      break;
+    case 6:
+      if (same("ifndef", 6)) return DirectiveName::kIfndef;
+      if (same("define", 6)) return DirectiveName::kDefine;
+      if (same("pragma", 6)) return DirectiveName::kPragma;
+      break;
+    case 7:
+      if (same("include", 7)) return DirectiveName::kInclude;
+      if (same("warning", 7)) return DirectiveName::kWarning;
+      break;
+    default:
+      break;
+  }
+  return DirectiveName::kOther;
+}
 
 Preprocessor::Preprocessor(ByteSource header, IncludeOpener open,
                            WarningSink warn)
@@ -583,6 +670,14 @@ bool Preprocessor::next_line() {
       set_plain_file(f);
       return true;
     }
+    // So is a directive on a plain line, as most are.
+    const size_t lexed =
+        lex_directive_line(*f.reader, f.line, f.file, into, kLexedAtOnce);
+    if (lexed != kNotPlain) {
+      if (f.file == 0) lines_read = f.reader->line_no;
+      directive(f.line, f.file, into, lexed);
+      continue;
+    }
     const bool got = read_logical_line(*f.reader, f.line);
     for (auto& w : f.reader->warnings) warn_at(f.file, w.first, std::move(w.second));
     f.reader->warnings.clear();
@@ -612,7 +707,9 @@ bool Preprocessor::next_line() {
     while (is_blank(text.data()[first])) ++first;  // stops at the end mark
     if (first == text.size()) continue;
     if (text[first] == '#' && (first + 1 == text.size() || text[first + 1] != '#')) {
-      directive(f.line, f.file);
+      // In a group left out only the directives of groups matter.
+      if (active() || names_group_directive(text.substr(first + 1)))
+        directive(f.line, f.file);
       continue;
     }
     if (!active()) {
@@ -675,30 +772,31 @@ void Preprocessor::unread_run(const Token* from) {
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
   if (!in_body_ || g.undefined_name.empty() || g.warned) return;
   g.warned = true;
+  using namespace std::string_view_literals;  // appended with no strlen
   // Cited at the directive that leaves the group out; made in a text
   // reused from warning to warning.
   std::string& text = left_out_text_;
   if (at.line == g.line) {
-    text.assign("group of '");
+    text.assign("group of '"sv);
     text += g.condition;
     text += '\'';
   } else {
-    text.assign("group after '#");
+    text.assign("group after '#"sv);
     text.append(at.text);
-    text += "' of '";
+    text.append("' of '"sv);
     text += g.condition;
-    text += "' (line ";
+    text.append("' (line "sv);
     char digits[24];
     text.append(digits, std::to_chars(digits, digits + sizeof digits, g.line).ptr);
     text += ')';
   }
-  text += " left out because the header never defines ";
+  text.append(" left out because the header never defines "sv);
   text += g.undefined_name;
-  text += "; if the C side is compiled with -D";
+  text.append("; if the C side is compiled with -D"sv);
   text += g.undefined_name;
-  text += ", give tovimar -D";
+  text.append(", give tovimar -D"sv);
   text += g.undefined_name;
-  text += " too, or the record does not match";
+  text.append(" too, or the record does not match"sv);
   // Of the code read: held with a record read at file scope, for where
   // the unit uses it.
   diagnostics_->add(at.file, at.line, text, WarningKind::kNote, Concern::kCode);
@@ -710,6 +808,8 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
     if (undefined_name.empty() && never_decided(name))
       undefined_name = name;
   };
+  if (const int plain = plain_condition(tokens, undefined_name); plain >= 0)
+    return plain != 0;
   std::vector<Token>& expanded = condition_tokens_;
   expanded.clear();
   for (size_t i = kOperands; i < tokens.size(); ++i) {
@@ -765,39 +865,107 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
   return expr.nodes[size_t(expr.root)].value.value != 0;
 }
 
-std::string Preprocessor::group_condition(const std::vector<Token>& tokens) {
-  std::string s;
-  if (!spare_conditions_.empty()) {
-    s = std::move(spare_conditions_.back());
-    spare_conditions_.pop_back();
-    s.clear();
+bool Preprocessor::plain_operand(const Token& t, PlainOperand& out) const {
+  out = PlainOperand();
+  if (t.kind == TokenKind::kNumber) return plain_decimal(t.text, out.value);
+  if (t.kind != TokenKind::kIdent || t.text == "defined") return false;
+  const Macro* m = macro_named(t.text);
+  if (!m) {
+    // A name that names no macro is 0.
+    out.undefined = &t;
+    return true;
   }
-  append_directive_text(s, tokens);
-  return s;
+  out.expansions = 1;
+  return !m->function_like && plain_decimal(m->text, out.value);
 }
 
-void Preprocessor::do_if(std::string_view kind, std::vector<Token>& tokens) {
+int Preprocessor::plain_condition(const std::vector<Token>& tokens,
+                                  std::string& undefined_name) {
+  const size_t n = tokens.size() - kOperands;
+  if (n != 1 && n != 3) return -1;
+  PlainOperand a, b;
+  if (!plain_operand(tokens[kOperands], a)) return -1;
+  bool value = a.value != 0;
+  if (n == 3) {
+    bool known = false;
+    if (!plain_operand(tokens[kOperands + 2], b)) return -1;
+    value = compares(a.value, tokens[kOperands + 1], b.value, known);
+    if (!known) return -1;
+  }
+  // Each macro named gives one token, counted as every token an expansion
+  // gives is; unless the run's bound on them is near, when the general
+  // way must tell of it.
+  const int expansions = a.expansions + b.expansions;
+  if (expansions > 0 &&
+      (limits.per_expansion < 2 || work_done_ + uint64_t(expansions) >= work_bound_))
+    return -1;
+  work_done_ += uint64_t(expansions);
+  for (const PlainOperand* o : {&a, &b})
+    if (o->undefined && undefined_name.empty() && never_decided(o->undefined->text))
+      undefined_name = o->undefined->text;
+  return value ? 1 : 0;
+}
+
+void Preprocessor::group_condition(const std::vector<Token>& tokens,
+                                   std::string& condition) {
+  // Most conditions are written as they are spelled, tokens apart by one
+  // blank or none, short of the quote's bound: copied whole, in the
+  // string's own room when they are short.
+  if (tokens.size() > 1) {
+    const char* const begin = tokens[1].text.data();
+    const Token& last = tokens.back();
+    const size_t size = size_t(last.text.data() + last.text.size() - begin);
+    bool as_spelled = size < kQuotedBytes;
+    for (size_t i = 2; as_spelled && i < tokens.size(); ++i) {
+      const char* const after = tokens[i - 1].text.data() + tokens[i - 1].text.size();
+      const char* const at = tokens[i].text.data();
+      as_spelled = tokens[i].space_before ? at == after + 1 && *after == ' '
+                                          : at == after;
+    }
+    if (as_spelled) {
+      if (size + 1 > condition.capacity()) take_spare_condition(condition);
+      char spelled[kQuotedBytes];
+      spelled[0] = '#';
+      std::memcpy(spelled + 1, begin, size);
+      condition.assign(spelled, size + 1);
+      return;
+    }
+  }
+  take_spare_condition(condition);
+  condition.clear();
+  append_directive_text(condition, tokens);
+}
+
+void Preprocessor::take_spare_condition(std::string& condition) {
+  if (spare_conditions_.empty()) return;
+  condition.swap(spare_conditions_.back());
+  spare_conditions_.pop_back();
+}
+
+void Preprocessor::do_if(DirectiveName name, std::vector<Token>& tokens) {
   const size_t op = kOperands;
-  CondGroup g;
+  // Made in place: the group is pushed before its value is known.
+  CondGroup& g = conds.emplace_back();
   g.line = tokens[0].line;
-  g.condition = group_condition(tokens);
+  group_condition(tokens, g.condition);
   bool value = false;
-  if (kind == "if") {
+  if (name == DirectiveName::kIf) {
     value = evaluate(tokens, g.undefined_name);
   } else if (op < tokens.size() && tokens[op].kind == TokenKind::kIdent) {
-    const std::string_view name = tokens[op].text;
-    const bool defined = macro_named(name) != nullptr;
-    if (!defined && never_decided(name)) g.undefined_name = name;
-    value = kind == "ifdef" ? defined : !defined;
+    const std::string_view macro = tokens[op].text;
+    const bool defined = macro_named(macro) != nullptr;
+    if (!defined && never_decided(macro)) g.undefined_name = macro;
+    value = name == DirectiveName::kIfdef ? defined : !defined;
   } else {
     warn_at(tokens[0], "'" + g.condition + "' needs a macro name; group left out");
   }
   g.active = g.taken = value;
-  conds.push_back(std::move(g));
-  if (!value) warn_left_out(conds.back(), tokens[0]);
+  if (!value) warn_left_out(g, tokens[0]);
 }
 
 void Preprocessor::lex_directive(std::vector<Token>& tokens, size_t most) {
+  // A directive read from a plain line has every token lexed.
+  if (directive_lexer_.pos == directive_lexer_.line->text.size()) return;
   for (Token t; tokens.size() < most && lex_token(directive_lexer_, t);) {
     t.file = directive_file_;
     t.pack = 0;
@@ -812,11 +980,39 @@ void Preprocessor::directive(const LogicalLine& line, uint32_t file) {
   tokens.clear();
   // '#' and its name: the rest is lexed only where the directive needs it.
   lex_directive(tokens, kOperands);
-  directive(tokens);
+  directive(tokens, tokens.size() >= kOperands && tokens[1].kind == TokenKind::kIdent
+                        ? directive_named(tokens[1].text)
+                        : DirectiveName::kOther);
   start_lexer(directive_lexer_, no_line_);
 }
 
-void Preprocessor::directive(std::vector<Token>& tokens) {
+void Preprocessor::directive(const LogicalLine& line, uint32_t file,
+                             const Token* lexed, size_t n) {
+  directive_file_ = file;
+  std::vector<Token>& tokens = directive_tokens_;
+  // A directive that reads what follows its name with the lexer is given
+  // '#' and the name, the lexer after them; any other, every token, as
+  // it would lex them all: the line has fewer than kQuotedTokens.
+  static_assert(kLexedAtOnce < kQuotedTokens, "a plain directive is lexed whole");
+  const DirectiveName name = n >= kOperands && lexed[1].kind == TokenKind::kIdent
+                                 ? directive_named(lexed[1].text)
+                                 : DirectiveName::kOther;
+  const size_t given = n > kOperands && (name == DirectiveName::kDefine ||
+                                         name == DirectiveName::kError ||
+                                         name == DirectiveName::kWarning)
+                           ? kOperands
+                           : n;
+  tokens.assign(lexed, lexed + given);
+  start_lexer(directive_lexer_, line);
+  directive_lexer_.pos =
+      given == n ? line.text.size()
+                 : size_t(lexed[given - 1].text.data() - line.text.data()) +
+                       lexed[given - 1].text.size();
+  directive(tokens, name);
+  start_lexer(directive_lexer_, no_line_);
+}
+
+void Preprocessor::directive(std::vector<Token>& tokens, DirectiveName name) {
   if (tokens.size() < 2 || tokens[1].kind != TokenKind::kIdent) {
     lex_directive(tokens, kQuotedTokens);
     // "#" alone, or a line marker such as "# 12 "file"": nothing to do.
@@ -826,93 +1022,106 @@ void Preprocessor::directive(std::vector<Token>& tokens) {
     return;
   }
   const std::string_view kind = tokens[1].text;
-  // The directive's name is told by its length and first byte before any
-  // other: most directives of a header are #if, #else and #endif.
-  const auto named = [&tokens](std::string_view name) { return is(tokens[1], name); };
   const size_t base = files.empty() ? 0 : files.back()->cond_base;
-  if (named("if") || named("ifdef") || named("ifndef")) {
-    lex_directive(tokens, named("if") && active() ? std::string::npos
-                                                   : kQuotedTokens);
-    if (!active()) {
-      CondGroup g;
-      g.parent_active = false;
-      g.taken = true;
-      g.line = tokens[0].line;
-      g.condition = group_condition(tokens);
-      conds.push_back(std::move(g));
+  switch (name) {
+    case DirectiveName::kIf:
+    case DirectiveName::kIfdef:
+    case DirectiveName::kIfndef:
+      lex_directive(tokens, name == DirectiveName::kIf && active()
+                                ? std::string::npos
+                                : kQuotedTokens);
+      if (!active()) {
+        CondGroup& g = conds.emplace_back();
+        g.parent_active = false;
+        g.taken = true;
+        g.line = tokens[0].line;
+        group_condition(tokens, g.condition);
+        return;
+      }
+      do_if(name, tokens);
       return;
-    }
-    do_if(kind, tokens);
-    return;
-  }
-  if (named("elif") || named("else") || named("endif")) {
-    if (conds.size() <= base) {
-      warn_at(tokens[0], "#" + std::string(kind) + " without #if; ignored");
+    case DirectiveName::kElif:
+    case DirectiveName::kElse:
+    case DirectiveName::kEndif:
+      next_branch(name, tokens, base);
       return;
-    }
-    CondGroup& g = conds.back();
-    // An #elif's condition is lexed whole only where it is evaluated.
-    const bool evaluated = named("elif") && !g.seen_else &&
-                           g.parent_active && !g.taken;
-    lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
-    if (named("endif")) {
-      spare_conditions_.push_back(std::move(g.condition));
-      conds.pop_back();
-      return;
-    }
-    if (g.seen_else) {
-      warn_at(tokens[0], "#" + std::string(kind) + " after #else; group left out");
-      g.active = false;
-      return;
-    }
-    if (named("else")) g.seen_else = true;
-    if (!g.parent_active) return;
-    if (g.taken) {
-      g.active = false;
-      warn_left_out(g, tokens[1]);
-      return;
-    }
-    bool value = true;
-    if (named("elif")) {
-      std::string undefined;
-      value = evaluate(tokens, undefined);
-      if (g.undefined_name.empty()) g.undefined_name = undefined;
-    }
-    g.active = g.taken = value;
-    if (!value) warn_left_out(g, tokens[1]);
-    return;
+    default:
+      break;
   }
   if (!active()) return;
-  if (named("define")) {
-    define(tokens);
-    return;
-  }
-  if (named("undef")) {
-    lex_directive(tokens, kOperands + 1);
-    if (tokens.size() > kOperands) drop_macro(tokens[kOperands].text);
-    return;
-  }
-  if (named("include")) {
-    lex_directive(tokens, kQuotedTokens);
-    do_include(tokens);
-    return;
-  }
-  if (named("pragma")) {
-    lex_directive(tokens);
-    const int before = pack_;
-    do_pragma(tokens);
-    if (pack_ != before) {
-      pack_settings.push_back({pack_, directive_text(tokens)});
-      pack_in_force_ = uint32_t(pack_settings.size() - 1);
+  switch (name) {
+    case DirectiveName::kDefine:
+      define(tokens);
+      return;
+    case DirectiveName::kUndef:
+      lex_directive(tokens, kOperands + 1);
+      if (tokens.size() > kOperands) drop_macro(tokens[kOperands].text);
+      return;
+    case DirectiveName::kInclude:
+      lex_directive(tokens, kQuotedTokens);
+      do_include(tokens);
+      return;
+    case DirectiveName::kPragma: {
+      lex_directive(tokens);
+      const int before = pack_;
+      do_pragma(tokens);
+      if (pack_ != before) {
+        pack_settings.push_back({pack_, directive_text(tokens)});
+        pack_in_force_ = uint32_t(pack_settings.size() - 1);
+      }
+      return;
     }
+    case DirectiveName::kError:
+    case DirectiveName::kWarning:
+      do_message(tokens);
+      return;
+    case DirectiveName::kLine:
+      return;
+    default:
+      warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
+  }
+}
+
+void Preprocessor::next_branch(DirectiveName name, std::vector<Token>& tokens,
+                               size_t base) {
+  const std::string_view kind = tokens[1].text;
+  if (conds.size() <= base) {
+    warn_at(tokens[0], "#" + std::string(kind) + " without #if; ignored");
     return;
   }
-  if (named("error") || named("warning")) {
-    do_message(tokens);
+  CondGroup& g = conds.back();
+  // An #elif's condition is lexed whole only where it is evaluated.
+  const bool evaluated = name == DirectiveName::kElif && !g.seen_else &&
+                         g.parent_active && !g.taken;
+  lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
+  if (name == DirectiveName::kEndif) {
+    // A condition's buffer is lent to a later one, unless it is the
+    // string's own room.
+    if (g.condition.capacity() > std::string().capacity())
+      spare_conditions_.push_back(std::move(g.condition));
+    conds.pop_back();
     return;
   }
-  if (named("line")) return;
-  warn_at(tokens[0], "unknown directive '#" + std::string(kind) + "' ignored");
+  if (g.seen_else) {
+    warn_at(tokens[0], "#" + std::string(kind) + " after #else; group left out");
+    g.active = false;
+    return;
+  }
+  if (name == DirectiveName::kElse) g.seen_else = true;
+  if (!g.parent_active) return;
+  if (g.taken) {
+    g.active = false;
+    warn_left_out(g, tokens[1]);
+    return;
+  }
+  bool value = true;
+  if (name == DirectiveName::kElif) {
+    std::string undefined;
+    value = evaluate(tokens, undefined);
+    if (g.undefined_name.empty()) g.undefined_name = undefined;
+  }
+  g.active = g.taken = value;
+  if (!value) warn_left_out(g, tokens[1]);
 }
 
 void Preprocessor::do_message(const std::vector<Token>& tokens) {

@@ -342,12 +342,23 @@ struct Preprocessor : MacroSource {
   /// True when `t`, read from a line of code, names a macro that is then
   /// expanded: the expansion is begun, to be read by next_slow().
   bool begins_expansion(const Token& t);
+  /// The directives told apart by name.
+  enum class DirectiveName : uint8_t {
+    kOther, kIf, kIfdef, kIfndef, kElif, kElse, kEndif,
+    kDefine, kUndef, kInclude, kPragma, kError, kWarning, kLine,
+  };
+  /// The directive that `name`, the identifier after a '#', names.
+  static DirectiveName directive_named(std::string_view name);
   /// Runs the directive on `line` of file `file`: lexes only as much of it
   /// as the directive needs.
   void directive(const LogicalLine& line, uint32_t file);
+  /// Runs the directive on `line` of file `file`, a plain line whose `n`
+  /// tokens are lexed at `lexed`.
+  void directive(const LogicalLine& line, uint32_t file, const Token* lexed,
+                 size_t n);
   /// Runs one directive whose first `tokens` are lexed, the rest left to
-  /// directive_lexer_.
-  void directive(std::vector<Token>& tokens);
+  /// directive_lexer_; `name` is what tokens[1] names.
+  void directive(std::vector<Token>& tokens, DirectiveName name);
   /// Lexes the directive's tokens until `tokens` holds `most` of them.
   void lex_directive(std::vector<Token>& tokens,
                      size_t most = std::string::npos);
@@ -371,13 +382,38 @@ struct Preprocessor : MacroSource {
   bool work_spent();
   /// Warns once that the header's expansions reached the run's bound.
   void warn_work_spent(const Token& at);
-  /// The directive as written, as a group keeps it for warnings: built in
-  /// the buffer of a group closed earlier, when there is one.
-  std::string group_condition(const std::vector<Token>& tokens);
+  /// Sets `condition` to the directive as written, as a group keeps it
+  /// for warnings: built in the buffer of a group closed earlier, when
+  /// there is one.
+  void group_condition(const std::vector<Token>& tokens,
+                       std::string& condition);
+  /// Gives `condition` the buffer of a group closed earlier, if any.
+  void take_spare_condition(std::string& condition);
   /// Opens a group for #if, #ifdef or #ifndef.
-  void do_if(std::string_view kind, std::vector<Token>& tokens);
+  void do_if(DirectiveName name, std::vector<Token>& tokens);
+  /// Runs #elif, #else or #endif; `base` counts the groups open when the
+  /// file being read was entered.
+  void next_branch(DirectiveName name, std::vector<Token>& tokens,
+                   size_t base);
   /// The value of an #if or #elif condition.
   bool evaluate(const std::vector<Token>& tokens, std::string& undefined_name);
+  /// An operand of a condition read without the evaluator: its value, the
+  /// name it is when it names no macro, the macros expanded for it.
+  struct PlainOperand {
+    long value = 0;
+    const Token* undefined = nullptr;
+    int expansions = 0;
+  };
+  /// Reads `t` as an operand whose value is certain without the
+  /// evaluator: a plain number, a name that names no macro, or one that
+  /// names a macro whose replacement is a plain number. False for any
+  /// other.
+  bool plain_operand(const Token& t, PlainOperand& out) const;
+  /// The value, 1 or 0, of the condition of `tokens`, an #if or #elif,
+  /// where it is one operand or two compared and certain without the
+  /// evaluator, as plain_operand reads them; -1 for any other.
+  int plain_condition(const std::vector<Token>& tokens,
+                      std::string& undefined_name);
   /// Opens a quoted include.
   void do_include(std::vector<Token>& tokens);
   /// Opens the file that #include "name" names, its warnings cited at `at`.

@@ -450,4 +450,173 @@ TEST(Preprocessor, RunsGiveTheTokensAndLineCountsOfReadingTokenByToken) {
   EXPECT_EQ(by_runs.back(), "end after 23");
 }
 
+// Every token `text` gives as a record's body reads it, with its line and
+// alignment, the warnings, groups left out for a macro never defined
+// among them, and the header's lines read at the end.
+struct ReadInBody {
+  std::vector<std::string> tokens;
+  std::vector<std::string> warnings;
+  long lines_read = 0;
+};
+
+ReadInBody read_in_body(const std::string& text,
+                        const ExpansionLimits& limits = {}) {
+  std::stringbuf in(text);
+  ReadInBody run;
+  Preprocessor pp(in, includes_from_memory({}), [&](const Warning& w) {
+    run.warnings.push_back(warning_line(w));
+  });
+  pp.limits = limits;
+  for (Token t; pp.next(t, true);)
+    run.tokens.push_back(std::string(t.text) + " " + std::to_string(t.line) +
+                         " pack " + std::to_string(pp.pack_of(t).pack));
+  run.lines_read = pp.lines_read;
+  return run;
+}
+
+// `text` with a CR after the '#' of each directive: the reader of lines
+// drops it, but only after the line has been read in full, as any line
+// that is not plain is.
+std::string read_in_full(const std::string& text) {
+  std::string out;
+  bool line_start = true;
+  for (const char c : text) {
+    out += c;
+    if (c == '#' && line_start) out += '\r';
+    if (c != ' ' && c != '\t') line_start = c == '\n';
+  }
+  return out;
+}
+
+TEST(Preprocessor, DirectivesOnPlainLinesRunAsLinesReadInFull) {
+  // A directive on a plain line is lexed as the line is read; one on any
+  // other line is read in full first. Both must run alike: groups taken
+  // and left out, nested in groups left out or not, with every directive
+  // that may stand inside one, and every warning a directive gives.
+  const char* const cases[] = {
+      "#if 0\n#if 1\na\n#else\nb\n#endif\n#define X 1\n#pragma pack(2)\n"
+      "#undef Y\n#bogus\n#else\nc\n#endif\nX d;\n",
+      "#define L 2\n#if L > 1\nh\n#elif L == 1\no\n#else\nl\n#endif\n",
+      "#ifdef NEVER\ni\n#else\nm\n#endif\n#ifndef NEVER\nn\n#endif\n",
+      "#  if   NEVER  \nx\n#  elif 1\ny\n#  endif  \n",
+      "#ifndef\nx\n#endif\n#else\n#endif\n#elif 1\n",
+      "#if 1\na\n#else\nb\n#else\nc\n#endif\n",
+      "#define F(a) a\n#if F\nq\n#endif\n#if F(1)\nr\n#endif\n",
+      "#pragma pack(push, 2)\nint a;\n#pragma pack(pop)\nint b;\n"
+      "#pragma pack(3)\nint c;\n",
+      "#define W word\n#define E\nW E w;\n#undef W\nW v;\n",
+      "#error stop here\n#warning look\n#\n# 12\n#line 40\n#foo bar\n",
+      "#if 1 + \n#endif\n#if defined\n#endif\n#include <stdio.h>\n",
+      "#ifdef A\n#if 1\nz\n",
+  };
+  for (const char* text : cases) {
+    const ReadInBody plain = read_in_body(text);
+    const ReadInBody full = read_in_body(read_in_full(text));
+    EXPECT_EQ(plain.tokens, full.tokens) << text;
+    EXPECT_EQ(plain.warnings, full.warnings) << text;
+    EXPECT_EQ(plain.lines_read, full.lines_read) << text;
+  }
+  // The runs compared are not empty: the table reaches what it checks.
+  const ReadInBody nested = read_in_body(cases[0]);
+  EXPECT_EQ(nested.tokens, (std::vector<std::string>{"c 12 pack 1", "X 14 pack 1",
+                                                     "d 14 pack 1", "; 14 pack 1"}));
+  EXPECT_EQ(read_in_body(cases[2]).warnings,
+            std::vector<std::string>{
+                "1: group of '#ifdef NEVER' left out because the header never "
+                "defines NEVER; if the C side is compiled with -DNEVER, give "
+                "tovimar -DNEVER too, or the record does not match"});
+}
+
+
+TEST(Preprocessor, PlainConditionsHaveTheEvaluatorsValue) {
+  // A condition of one operand, or of two compared, is valued without the
+  // evaluator; in parentheses it goes through the evaluator. Both must
+  // take the same branch and name the same macro never defined, with the
+  // bound on expansions near or not.
+  const std::string defines =
+      "#define TWO 2\n#define ZERO 0\n#define OCTAL 010\n#define HEX 0x2\n"
+      "#define EMPTY\n#define F(x) x\n#define SELF SELF\n";
+  const char* const conditions[] = {
+      "0", "1", "7", "00", "08", "1u", "123456789", "1234567890",
+      "NEVER", "TWO", "ZERO", "OCTAL", "HEX", "F", "SELF", "defined",
+      "TWO > 1", "TWO < 1", "TWO >= 2", "TWO <= 1", "TWO == 2", "TWO != 2",
+      "NEVER == 0", "0 == NEVER", "NEVER > OTHER", "ZERO == TWO", "TWO + 1",
+      "TWO > 010", "TWO == F", "defined TWO",
+  };
+  ExpansionLimits tight;
+  tight.in_all = 3;
+  tight.per_byte_of_code = 0;
+  ExpansionLimits one_token;
+  one_token.per_expansion = 1;
+  for (const ExpansionLimits& limits : {ExpansionLimits(), tight, one_token}) {
+    for (const char* c : conditions) {
+      const std::string plain = "#if " + std::string(c) + "\na\n#else\nb\n#endif\n";
+      const std::string evaluated =
+          "#if (" + std::string(c) + ")\na\n#else\nb\n#endif\n";
+      // A few expansions first, so that the bound is near where it is tight.
+      const std::string before = defines + "TWO TWO\n";
+      const ReadInBody p = read_in_body(before + plain + plain, limits);
+      ReadInBody e = read_in_body(before + evaluated + evaluated, limits);
+      for (std::string& w : e.warnings) {
+        const std::string quoted = "#if (" + std::string(c) + ")";
+        for (size_t at; (at = w.find(quoted)) != std::string::npos;)
+          w.replace(at, quoted.size(), "#if " + std::string(c));
+      }
+      EXPECT_EQ(p.tokens, e.tokens) << c;
+      EXPECT_EQ(p.warnings, e.warnings) << c;
+    }
+  }
+  // The table reaches both branches and the warning of a macro never
+  // defined.
+  EXPECT_EQ(read_in_body("#if TWO > 1\na\n#else\nb\n#endif\n").tokens.size(), 1u);
+  const ReadInBody never = read_in_body("#if NEVER > 1\na\n#else\nb\n#endif\n");
+  EXPECT_EQ(never.tokens, std::vector<std::string>{"b 4 pack 1"});
+  ASSERT_EQ(never.warnings.size(), 1u);
+  EXPECT_NE(never.warnings[0].find("'#if NEVER > 1' left out because the header "
+                                   "never defines NEVER"),
+            std::string::npos);
+}
+
+TEST(Preprocessor, AGroupIsQuotedAsItsDirectiveIsSpelled) {
+  // Written as spelled, a condition is copied whole; any other is spelled
+  // token by token, one blank where white space stood, cut before a token
+  // once the quote holds 80 bytes.
+  std::string long_condition = "#if NEVER";
+  std::string long_quote;  // the words up to the first that starts at 80
+  while (long_condition.size() < 100) {
+    if (long_quote.empty() && long_condition.size() >= 80)
+      long_quote = long_condition;
+    long_condition += " ||";
+    if (long_quote.empty() && long_condition.size() >= 80)
+      long_quote = long_condition;
+    long_condition += " NEVER";
+  }
+  struct {
+    std::string directive;
+    std::string quote;
+  } cases[] = {
+      {"#ifdef NEVER", "#ifdef NEVER"},
+      {"#ifdef\tNEVER", "#ifdef NEVER"},
+      {"#  ifdef   NEVER  ", "#ifdef NEVER"},
+      {"#if NEVER>1", "#if NEVER>1"},
+      {"#if NEVER >  1", "#if NEVER > 1"},
+      {"#ifndef TWO_SPELLED_AS_WRITTEN_AND_LONGER_THAN_A_SHORT_STRING", ""},
+      {long_condition, long_quote},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "#define TWO_SPELLED_AS_WRITTEN_AND_LONGER_THAN_A_SHORT_STRING\n" +
+                             c.directive + "\na\n#endif\n";
+    const ReadInBody r = read_in_body(text);
+    if (c.quote.empty()) {
+      // Defined: left out with no warning; its long buffer is lent on.
+      EXPECT_EQ(r.warnings, std::vector<std::string>{}) << c.directive;
+      continue;
+    }
+    ASSERT_EQ(r.warnings.size(), 1u) << c.directive;
+    EXPECT_EQ(r.warnings[0].substr(0, r.warnings[0].find("' left out")),
+              "2: group of '" + c.quote)
+        << c.directive;
+  }
+}
+
 }  // namespace

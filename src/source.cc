@@ -176,7 +176,7 @@ bool read_marked_line(SourceReader& r, std::string_view phys,
 
 void LineStore::drop_oldest() {
   forget(slots_[first_]);
-  first_ = first_ + 1 == slots_.size() ? 0 : first_ + 1;
+  first_ = (first_ + 1) & mask_;
   --count_;
 }
 
@@ -189,23 +189,21 @@ LineStore::Slot& LineStore::next_slot() {
     chunks_.release_before(chunks_.lines_kept - count_);
   }
   if (count_ == slots_.size()) {
-    // A new slot after the newest line; the buffers themselves stay put,
-    // so the views into them stay valid. Room for the slots of a store
-    // without a hold is made once.
-    if (slots_.empty()) slots_.reserve(kKeptLines);
+    // Twice the slots, the lines kept moved to the start in order; the
+    // buffers themselves stay put, so the views into them stay valid.
     std::rotate(slots_.begin(), slots_.begin() + long(first_), slots_.end());
     first_ = 0;
-    slots_.emplace_back();
+    slots_.resize(slots_.empty() ? kKeptLines : 2 * slots_.size());
+    mask_ = slots_.size() - 1;
   }
-  size_t at = first_ + count_;
-  if (at >= slots_.size()) at -= slots_.size();
+  const size_t at = (first_ + count_) & mask_;
   ++count_;
   return slots_[at];
 }
 
 void LineStore::keep_slowly(LogicalLine& line) {
-  Slot* const slot =
-      holds_ == 0 && count_ == kKeptLines ? &reuse_oldest() : &next_slot();
+  Slot* const slot = steady_ ? &reuse_oldest() : &next_slot();
+  steady_ = holds_ == 0 && count_ == kKeptLines;
   ++chunks_.lines_kept;
   if (line.in_chunk) {
     slot->in_chunk = line.text;

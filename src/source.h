@@ -93,6 +93,8 @@ class LineStore {
  public:
   /// Lines kept before the oldest is reused.
   static constexpr size_t kKeptLines = 128;
+  static_assert((kKeptLines & (kKeptLines - 1)) == 0,
+                "the ring of slots wraps by a mask");
 
   LineStore() = default;
   LineStore(const LineStore&) = delete;
@@ -103,7 +105,7 @@ class LineStore {
   void keep(LogicalLine& line) {
     // Nearly every line lies in a chunk and comes once the store is full
     // with no hold on: it takes the oldest line's slot, inline.
-    if (line.in_chunk && holds_ == 0 && count_ == kKeptLines) {
+    if (line.in_chunk && steady_) {
       Slot& slot = reuse_oldest();
       slot.in_chunk = line.text;
 #if defined(__SANITIZE_ADDRESS__)
@@ -120,9 +122,15 @@ class LineStore {
   ChunkKeeper* chunks() { return &chunks_; }
 
   /// Starts a hold: no line is reused until every hold has ended.
-  void hold() { ++holds_; }
+  void hold() {
+    ++holds_;
+    steady_ = false;
+  }
   /// Ends a hold.
-  void release() { --holds_; }
+  void release() {
+    --holds_;
+    steady_ = holds_ == 0 && count_ == kKeptLines;
+  }
   /// True while a hold is on.
   bool held() const { return holds_ > 0; }
 
@@ -150,12 +158,10 @@ class LineStore {
   // lines left lies in are given up.
   Slot& reuse_oldest() {
     forget(slots_[first_]);
-    const size_t n = slots_.size();
-    first_ = first_ + 1 == n ? 0 : first_ + 1;
-    size_t at = first_ + (kKeptLines - 1);
-    if (at >= n) at -= n;
+    Slot& slot = slots_[(first_ + kKeptLines) & mask_];
+    first_ = (first_ + 1) & mask_;
     chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
-    return slots_[at];
+    return slot;
   }
   // keep() for a line that is copied, or comes while the store is not
   // full or a hold is on.
@@ -163,13 +169,21 @@ class LineStore {
   // Drops the oldest line.
   void drop_oldest();
   // The slot for a new line when the store is not full, or a hold is on:
-  // after the newest line, a new one when every slot is in use.
+  // after the newest line; the ring is made twice as large when every
+  // slot is in use.
   Slot& next_slot();
   ChunkKeeper chunks_;
-  std::vector<Slot> slots_;  // a ring: the oldest kept line at first_
+  // A ring of a power of two slots, kKeptLines of them unless a hold made
+  // more: the oldest kept line at first_, the next after the newest at
+  // (first_ + count_) & mask_.
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
   size_t first_ = 0;
   size_t count_ = 0;
   int holds_ = 0;
+  // No hold is on and kKeptLines lines are kept: keep() takes the slot of
+  // the oldest.
+  bool steady_ = false;
 };
 
 /// Holds a LineStore for as long as it lives: every token read meanwhile

@@ -376,9 +376,9 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
 
 // lex_plain_line from `first` on, the line's first byte that is no blank
 // and does not start a directive.
-size_t lex_plain_line_from(SourceReader& reader, const char* first,
-                           LogicalLine& line, uint32_t file, uint32_t pack,
-                           Token* out, size_t most) {
+[[gnu::always_inline]] inline size_t lex_plain_line_from(
+    SourceReader& reader, const char* first, LogicalLine& line, uint32_t file,
+    uint32_t pack, Token* out, size_t most) {
   DosLineReader& r = reader.lines;
   const char* const begin = r.buffer.get() + r.pos;
   const char* const chunk_end = r.buffer.get() + r.size;  // a NUL there
@@ -443,10 +443,60 @@ size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
   return lex_plain_line_from(reader, first, line, file, pack, out, most);
 }
 
+size_t lex_directive_line_from(SourceReader& reader, const char* first,
+                               LogicalLine& line, uint32_t file, Token* out,
+                               size_t most) {
+  const DosLineReader& r = reader.lines;
+  // Most directives of a record, #else and #endif, are a name alone: told
+  // by their bytes, their two tokens made as the lexer makes them.
+  const char* const name = first + 1 + (is_blank(first[1]) ? 1 : 0);
+  if ((char_class(*name) & kIdentStart) && most >= 2) {
+    const char* end = name + 1;
+    while (is_ident_char(*end)) ++end;
+    const char* after = end;
+    while (is_blank(*after)) ++after;
+    const char* const next = after[0] == '\n' ? after + 1
+                             : after[0] == '\r' && after[1] == '\n' ? after + 2
+                                                                    : nullptr;
+    if (next) {
+      const long line_no = reader.line_no + 1;
+      begin_token(out[0], file, 0, true, line_no);
+      out[0].text = std::string_view(first, 1);
+      out[0].kind = TokenKind::kPunct;
+      out[0].word = Word::kNone;
+      begin_token(out[1], file, 0, name != first + 1, line_no);
+      out[1].text = std::string_view(name, size_t(end - name));
+      out[1].kind = TokenKind::kIdent;
+      out[1].word = word_of(out[1].text);
+      // Blanks after the name stay in the line, as the reader of lines
+      // keeps them.
+      const char* const begin = r.buffer.get() + r.pos;
+      line.text = std::string_view(begin, size_t(after - begin));
+      line.line = line_no;
+      line.breaks.clear();
+      line.in_chunk = true;
+      reader.lines.pos = size_t(next - r.buffer.get());
+      reader.lines.line_in_chunk = true;
+      reader.line_no = line_no;
+      return 2;
+    }
+  }
+  return lex_plain_line_from(reader, first, line, file, 0, out, most);
+}
+
 void append_spelled(std::string& out, const Token* first, const Token* last,
                     size_t limit) {
-  for (const Token* t = first; t != last && out.size() < limit; ++t) {
-    if (t != first && t->space_before) out += ' ';
-    out += t->text;
+  // Measured first, then copied into room made once.
+  size_t size = out.size();
+  const Token* end = first;
+  for (; end != last && size < limit; ++end)
+    size += (end != first && end->space_before) + end->text.size();
+  const size_t before = out.size();
+  out.resize(size);
+  char* p = out.data() + before;
+  for (const Token* t = first; t != end; ++t) {
+    if (t != first && t->space_before) *p++ = ' ';
+    std::memcpy(p, t->text.data(), t->text.size());
+    p += t->text.size();
   }
 }

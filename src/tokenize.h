@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "char_class.h"
 #include "source.h"
 
 /// What a token is.
@@ -114,5 +115,28 @@ inline constexpr size_t kNotPlain = ~size_t(0);
 /// Returns kNotPlain, having read nothing, for any other line.
 size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
                       uint32_t pack, Token* out, size_t most);
+
+/// As lex_plain_line, for the line of a directive: a plain line but for
+/// the '#' (not "##") that is its first token. Its tokens carry the
+/// alignment 0, as a directive's do. Returns kNotPlain, having read
+/// nothing, for any other line.
+inline size_t lex_directive_line(SourceReader& reader, LogicalLine& line,
+                                 uint32_t file, Token* out, size_t most);
+
+/// lex_directive_line from `first` on, the '#' that starts the line.
+size_t lex_directive_line_from(SourceReader& reader, const char* first,
+                               LogicalLine& line, uint32_t file, Token* out,
+                               size_t most);
+
+inline size_t lex_directive_line(SourceReader& reader, LogicalLine& line,
+                                 uint32_t file, Token* out, size_t most) {
+  // Inline, the lines that are no directive's, turned away at once.
+  const DosLineReader& r = reader.lines;
+  if (r.pos >= r.size || !r.keeper) return kNotPlain;
+  const char* first = r.buffer.get() + r.pos;
+  while (is_blank(*first)) ++first;  // a NUL ends the chunk
+  if (first[0] != '#' || first[1] == '#') return kNotPlain;
+  return lex_directive_line_from(reader, first, line, file, out, most);
+}
 
 #endif  // TOVIMAR_TOKENIZE_H_
