@@ -217,18 +217,18 @@ void add_type_word(TypeWords& t, std::string_view w) {
 }
 
 const TypeRef& type_of_word(int number) {
-  // Each as the words name it, so that it is the same type.
-  static const std::array<TypeRef, kTypeWords> types = [] {
-    std::array<TypeRef, kTypeWords> all;
-    for (int i = 0; i < kTypeWords; ++i) {
-      TypeWords words;
-      add_type_word(words, i);
-      std::string error;
-      all[size_t(i)] = type_of_words(words, error);
-    }
-    return all;
-  }();
-  return types[size_t(number)];
+  // Each as the words name it, so that it is the same type; found the
+  // first time it is asked for, so that a run pays only for the words its
+  // header uses.
+  static std::array<TypeRef, kTypeWords> types;
+  TypeRef& type = types[size_t(number)];
+  if (!type) {
+    TypeWords words;
+    add_type_word(words, number);
+    std::string error;
+    type = type_of_words(words, error);
+  }
+  return type;
 }
 
 TypeRef type_of_words(const TypeWords& t, std::string& error) {
