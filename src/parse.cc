@@ -362,7 +362,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   record_name_ = outer_name;
   --record_depth_;
   if (holding) diag.set_held(outer_held);
-  std::unique_ptr<Type> made = new_type();
+  std::unique_ptr<Type> made = new_type(true);
   made->items.assign(std::make_move_iterator(items->begin()),
                      std::make_move_iterator(items->end()));
   made->held_warnings = std::move(held);

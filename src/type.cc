@@ -70,19 +70,27 @@ long size_plus(long a, long b) {
 
 namespace {
 
-// The types given up, kept for new_type with the room of their items and
-// names: the records and arrays a header makes and drops member after
-// member cost no allocation once a few have gone. Never destroyed, so
-// that a type may still be given up while the program's statics go.
-constexpr size_t kKeptTypes = 64;
+// The types given up, kept for new_type: the records and arrays a header
+// makes and drops member after member cost no allocation once a few have
+// gone. Records keep the room of their items, in a list of their own, so
+// that the room goes only to records: a type that lives on, such as an
+// array the parser caches, holds none it does not use. Never destroyed,
+// so that a type may still be given up while the program's statics go.
+constexpr size_t kKeptTypes = 32;  // of each list
 // The most room for items, and bytes of a name, a type kept keeps.
 constexpr size_t kKeptItems = 64;
-constexpr size_t kKeptName = 256;
+constexpr size_t kKeptName = 32;
 
-std::vector<Type*>& kept_types() {
+struct KeptTypes {
+  std::vector<Type*> with_items;  // records, with the room of their items
+  std::vector<Type*> plain;       // any other, with no such room
+};
+
+KeptTypes& kept_types() {
   static auto* const kept = [] {
-    auto* types = new std::vector<Type*>;
-    types->reserve(kKeptTypes);
+    auto* types = new KeptTypes;
+    types->with_items.reserve(kKeptTypes);
+    types->plain.reserve(kKeptTypes);
     return types;
   }();
   return *kept;
@@ -91,11 +99,6 @@ std::vector<Type*>& kept_types() {
 // Gives up `type`, whose last reference went: the references it holds go
 // first, then it is kept for new_type, or deleted once enough are kept.
 void give_up(Type* type) {
-  std::vector<Type*>& kept = kept_types();
-  if (kept.size() >= kKeptTypes) {
-    delete type;
-    return;
-  }
   type->element = TypeRef();
   type->items.clear();
   type->held_warnings.clear();
@@ -103,7 +106,14 @@ void give_up(Type* type) {
   // a great many members gives its room back.
   if (type->items.capacity() > kKeptItems)
     std::vector<RecordItem>().swap(type->items);
-  if (type->held_warnings.capacity() > kKeptItems)
+  std::vector<Type*>& kept = type->items.capacity() > 0
+                                 ? kept_types().with_items
+                                 : kept_types().plain;
+  if (kept.size() >= kKeptTypes) {
+    delete type;
+    return;
+  }
+  if (type->held_warnings.capacity() > 0)
     std::vector<HeldWarning>().swap(type->held_warnings);
   if (type->c_name.capacity() > kKeptName) std::string().swap(type->c_name);
   if (type->tag.capacity() > kKeptName) std::string().swap(type->tag);
@@ -133,13 +143,24 @@ void give_up(Type* type) {
   kept.push_back(type);
 }
 
-}  // namespace
-
-std::unique_ptr<Type> new_type() {
-  std::vector<Type*>& kept = kept_types();
-  if (kept.empty()) return std::make_unique<Type>();
+// The last of `kept`, taken out of it.
+std::unique_ptr<Type> take_last(std::vector<Type*>& kept) {
   std::unique_ptr<Type> type(kept.back());
   kept.pop_back();
+  return type;
+}
+
+}  // namespace
+
+std::unique_ptr<Type> new_type(bool with_room_for_items) {
+  KeptTypes& kept = kept_types();
+  std::vector<Type*>& first = with_room_for_items ? kept.with_items : kept.plain;
+  if (!first.empty()) return take_last(first);
+  std::vector<Type*>& other = with_room_for_items ? kept.plain : kept.with_items;
+  if (other.empty()) return std::make_unique<Type>();
+  std::unique_ptr<Type> type = take_last(other);
+  // A type that is no record gives back the room it kept for items.
+  if (!with_room_for_items) std::vector<RecordItem>().swap(type->items);
   return type;
 }
 

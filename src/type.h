@@ -450,8 +450,8 @@ TypeRef record_type_from(const RecordLayout& layout, std::unique_ptr<Type> made,
                     const std::string& c_name);
 
 /// A type to fill in and then share: one given up before, with the room
-/// of its items and names kept, or a new one; either is a Type as made by
-/// default.
-std::unique_ptr<Type> new_type();
+/// of its name kept, and of its items when `with_room_for_items` (for a
+/// record), or a new one; either is a Type as made by default.
+std::unique_ptr<Type> new_type(bool with_room_for_items = false);
 
 #endif  // TOVIMAR_TYPE_H_

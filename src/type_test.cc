@@ -355,6 +355,29 @@ TEST(TypeModel, TypesGivenUpComeBackAsNew) {
     const std::unique_ptr<Type> after_big = new_type();
     expect_fresh(*after_big);
     EXPECT_LE(after_big->items.capacity(), 64u);
+    // The room of a record's items goes to a record, never to a type of
+    // another kind, which may live on (an array the parser caches).
+    {
+      auto record = new_type(true);
+      record->items.resize(3);
+      const TypeRef given_up(std::move(record));
+    }
+    // More types than are kept without room: the record is among them.
+    std::vector<std::unique_ptr<Type>> others;
+    for (int i = 0; i < 80; ++i) {
+      others.push_back(new_type());
+      expect_fresh(*others.back());
+      EXPECT_EQ(others.back()->items.capacity(), 0u);
+    }
+    others.clear();
+    {
+      auto record = new_type(true);
+      record->items.resize(3);
+      const TypeRef given_up(std::move(record));
+    }
+    const std::unique_ptr<Type> record = new_type(true);
+    expect_fresh(*record);
+    EXPECT_GE(record->items.capacity(), 3u);
     EXPECT_EQ(shared->count, 3);
     EXPECT_EQ(shared->element->size, 2);
     EXPECT_EQ(shared.use_count(), 1u);
