@@ -542,6 +542,8 @@ TEST(Preprocessor, PlainConditionsHaveTheEvaluatorsValue) {
       "TWO > 1", "TWO < 1", "TWO >= 2", "TWO <= 1", "TWO == 2", "TWO != 2",
       "NEVER == 0", "0 == NEVER", "NEVER > OTHER", "ZERO == TWO", "TWO + 1",
       "TWO > 010", "TWO == F", "defined TWO",
+      // sizeof is no name but an operator, which alone has no value.
+      "sizeof", "sizeof == 0", "0 != sizeof",
   };
   ExpansionLimits tight;
   tight.in_all = 3;
