@@ -868,7 +868,10 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
 bool Preprocessor::plain_operand(const Token& t, PlainOperand& out) const {
   out = PlainOperand();
   if (t.kind == TokenKind::kNumber) return plain_decimal(t.text, out.value);
-  if (t.kind != TokenKind::kIdent || t.text == "defined") return false;
+  // defined and sizeof are operators, left to the evaluator.
+  if (t.kind != TokenKind::kIdent || t.word == Word::kSizeof ||
+      t.text == "defined")
+    return false;
   const Macro* m = macro_named(t.text);
   if (!m) {
     // A name that names no macro is 0.

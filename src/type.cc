@@ -118,8 +118,8 @@ void give_up(Type* type) {
   if (type->c_name.capacity() > kKeptName) std::string().swap(type->c_name);
   if (type->tag.capacity() > kKeptName) std::string().swap(type->tag);
   // The rest as a Type is made by default, field by field: the fields that
-  // own room keep it.
-  static const Type made;
+  // own room keep it. Never destroyed, as kept_types.
+  static const Type& made = *new Type;
   Type& t = *type;
   t.c_name.clear();
   t.tag.clear();
