@@ -246,7 +246,12 @@ void warn_records_too_large(const std::vector<NamedRecord>& records,
 void collect_fields(const RecordItemView& item, const std::string& prefix,
                     const std::string& c_prefix, long base,
                     PascalDialect dialect, std::vector<FieldOffset>& out) {
-  const long at = base < 0 || item.offset < 0 ? -1 : base + item.offset;
+  // An offset past the largest long stays there, as the layout's do: such
+  // a record is refused by the 64 KiB limit anyway.
+  long at = -1;
+  if (base >= 0 && item.offset >= 0 &&
+      __builtin_add_overflow(base, item.offset, &at))
+    at = LONG_MAX;
   const std::string path = prefix + pascal_field_name(item, dialect);
   const bool named_in_c = item.named_in_c;
   const std::string c_path =
