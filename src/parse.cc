@@ -1058,11 +1058,16 @@ namespace {
 bool zero_width_laid_out_alike(const RecordLayout& layout, const Type& type) {
   if (type.size > 2) return false;
   if (type.size != layout.unit_bytes) return true;
-  const auto aligned = [&type](long offset) {
-    return type.size == 2 ? offset + offset % 2 : offset;
+  // Offsets stay at the largest long, as the layout's do.
+  const auto plus = [](long a, long b) {
+    long sum;
+    return __builtin_add_overflow(a, b, &sum) ? LONG_MAX : sum;
   };
-  return aligned(layout.offset + (layout.unit_bits + 7) / 8) ==
-         aligned(layout.offset + layout.unit_bytes);
+  const auto aligned = [&type, &plus](long offset) {
+    return type.size == 2 ? plus(offset, offset % 2) : offset;
+  };
+  return aligned(plus(layout.offset, (layout.unit_bits + 7) / 8)) ==
+         aligned(plus(layout.offset, layout.unit_bytes));
 }
 
 }  // namespace
