@@ -6,7 +6,6 @@
 #ifndef TOVIMAR_PARSE_H_
 #define TOVIMAR_PARSE_H_
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,6 +15,7 @@
 #include "declaration_listener.h"
 #include "expr.h"
 #include "preprocess.h"
+#include "short_copy.h"
 #include "type.h"
 
 /// What the words before the declarators of one declaration say.
@@ -42,34 +42,18 @@ struct Derivation {
 
 /// A declarator's name, copied out of its line: what follows the name may
 /// be read over more lines than are kept. A name of up to kRoom bytes is
-/// kept in the copy's own room, by a few loads of fixed size; a longer one
-/// on the heap.
+/// kept in the copy's own room, copied without a call; a longer one on the
+/// heap.
 class NameCopy {
  public:
-  static constexpr size_t kRoom = 32;
+  static constexpr size_t kRoom = kShortCopy;
 
   [[gnu::always_inline]] void assign(std::string_view name) {
     size_ = name.size();
-    if (size_ > kRoom) {
+    if (size_ > kRoom)
       long_.assign(name);
-      return;
-    }
-    // Two copies of a fixed size that overlap cover every length of their
-    // range: the first from the name's start, the second up to its end.
-    const char* from = name.data();
-    const auto two = [&](auto word) {
-      constexpr size_t n = sizeof word;
-      std::memcpy(&word, from, n);
-      std::memcpy(room_, &word, n);
-      std::memcpy(&word, from + size_ - n, n);
-      std::memcpy(room_ + size_ - n, &word, n);
-    };
-    struct Half { uint64_t a, b; };
-    if (size_ >= 16) two(Half{});
-    else if (size_ >= 8) two(uint64_t{});
-    else if (size_ >= 4) two(uint32_t{});
-    else if (size_ >= 2) two(uint16_t{});
-    else if (size_ == 1) room_[0] = from[0];
+    else
+      copy_short(room_, name.data(), size_);
   }
   void clear() { size_ = 0; }
   bool empty() const { return size_ == 0; }

@@ -215,8 +215,6 @@ int type_word_number(std::string_view w) {
   }
 }
 
-bool is_type_keyword(std::string_view w) { return type_word_number(w) >= 0; }
-
 void add_type_word(TypeWords& t, int number) {
   switch (number) {
     case 0: ++t.int_; break;
@@ -253,13 +251,7 @@ const TypeRef& type_of_word(int number) {
 }
 
 TypeRef type_of_words(const TypeWords& t, std::string& error) {
-  // Most declarations name their type by one word, int, char or long,
-  // which needs no check of how the words combine.
-  if (t.all == 1) {
-    if (t.int_) return SCALAR(kInt, "int", kIntSize, Integer::kSigned);
-    if (t.char_) return SCALAR(kChar, "char", kCharSize, Integer::kSigned);
-    if (t.long_) return SCALAR(kLong, "long", kLongSize, Integer::kSigned);
-  }
+  // A type of one word is found by type_of_word, which asks here once.
   const bool sign = t.signed_ || t.unsigned_;
   const int kinds = (t.char_ > 0) + (t.short_ > 0) + (t.long_ > 0) +
                     (t.float_ > 0) + (t.double_ > 0) + (t.void_ > 0);

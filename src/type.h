@@ -275,9 +275,6 @@ struct TypeWords {
   int all = 0;  ///< the words counted, of every kind
 };
 
-/// Returns true when `word` is one of C's type keywords.
-bool is_type_keyword(std::string_view word);
-
 /// C's type keywords, numbered from 0: int char long void short float
 /// signed double unsigned.
 constexpr int kTypeWords = 9;

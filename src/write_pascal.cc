@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "char_class.h"
+#include "short_copy.h"
 #include "warning.h"
 
 namespace {
@@ -344,26 +345,13 @@ char* put(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
 }
-// A name, copied without a call when it has 4 to 16 bytes, as most
-// have: by two moves that may overlap, neither past its last byte.
+// A name, copied without a call when it has 4 to 16 bytes, as most have.
 inline char* put_name(char* p, std::string_view name) {
   const size_t n = name.size();
-  const char* from = name.data();
-  if (n - 8 <= 8) {
-    uint64_t first, last;
-    std::memcpy(&first, from, 8);
-    std::memcpy(&last, from + n - 8, 8);
-    std::memcpy(p, &first, 8);
-    std::memcpy(p + n - 8, &last, 8);
-  } else if (n - 4 < 4) {
-    uint32_t first, last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + n - 4, 4);
-    std::memcpy(p, &first, 4);
-    std::memcpy(p + n - 4, &last, 4);
-  } else {
-    std::memcpy(p, from, n);
-  }
+  if (n - 4 <= 12)
+    copy_short(p, name.data(), n);
+  else
+    std::memcpy(p, name.data(), n);
   return p + n;
 }
 // At most kNumberRoom bytes. Most counts are below 100: those are
