@@ -93,6 +93,24 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
 /// optional u/l suffixes). Returns false when it is not one or does not fit
 /// in 64 bits; `is_unsigned` tells whether it has a u suffix or needs 64
 /// bits, `is_long` whether it has an l suffix, `is_decimal` whether it is
+/// The value of `text` when it is a decimal number of digits alone, 0 or
+/// with no 0 first, of at most `most_digits` digits (18 at most); else -1.
+/// Such a number is read without the literal's general reader: most
+/// counts, widths and conditions are one.
+inline long plain_decimal(std::string_view text, size_t most_digits) {
+  const size_t n = text.size();
+  if (n == 0 || n > most_digits) return -1;
+  const unsigned first = unsigned(text[0]) - '0';
+  if (first > 9 || (first == 0 && n > 1)) return -1;
+  long v = long(first);
+  for (size_t i = 1; i < n; ++i) {
+    const unsigned digit = unsigned(text[i]) - '0';
+    if (digit > 9) return -1;
+    v = v * 10 + long(digit);
+  }
+  return v;
+}
+
 /// written in decimal.
 bool parse_integer_literal(std::string_view text, uint64_t& value,
                            bool* is_unsigned = nullptr, bool* is_long = nullptr,

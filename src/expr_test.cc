@@ -245,4 +245,34 @@ TEST(Expression, IntegerLiteralsAtSixtyFourBits) {
   EXPECT_EQ(v, UINT64_MAX);
 }
 
+// A plain decimal number is read without the literal's reader: digits
+// alone, no 0 first but for 0 itself, at most the digits asked for; every
+// other text is refused, and each value read is the literal's.
+TEST(PlainDecimal, DigitsAloneUpToTheirLimit) {
+  const struct {
+    const char* text;
+    size_t most_digits;
+    long value;
+  } cases[] = {
+      {"0", 9, 0},           {"7", 9, 7},
+      {"72", 9, 72},         {"999999999", 9, 999999999},
+      {"1000000000", 9, -1}, {"999999999999999999", 18, 999999999999999999L},
+      {"00", 9, -1},         {"010", 18, -1},
+      {"0x10", 18, -1},      {"16u", 18, -1},
+      {"1L", 18, -1},        {"1e3", 18, -1},
+      {"", 18, -1},          {"-1", 18, -1},
+      {"12a", 18, -1},       {"/1", 18, -1},
+      {":1", 18, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(plain_decimal(c.text, c.most_digits), c.value);
+    uint64_t literal;
+    if (c.value >= 0) {
+      ASSERT_TRUE(parse_integer_literal(c.text, literal));
+      EXPECT_EQ(literal, uint64_t(c.value));
+    }
+  }
+}
+
 }  // namespace

@@ -81,20 +81,9 @@ std::string too_large(long size) {
          ", more than the 65535 a 16-bit compiler and Turbo Pascal allow";
 }
 
-// The value of `text` when it is a decimal number of digits alone, 0 or
-// with no 0 first, of at most 18 of them; else -1.
-long plain_decimal(std::string_view text) {
-  const size_t n = text.size();
-  const unsigned first = unsigned(text[0]) - '0';
-  if (n > 18 || first > 9 || (first == 0 && n > 1)) return -1;
-  long v = long(first);
-  for (size_t i = 1; i < n; ++i) {
-    const unsigned digit = unsigned(text[i]) - '0';
-    if (digit > 9) return -1;
-    v = v * 10 + long(digit);
-  }
-  return v;
-}
+// The most digits of a plain decimal count or width: its value fits in a
+// long.
+constexpr size_t kPlainDigits = 18;
 
 // A token's text, a view into the line it was read from, as a key of the
 // tables of names.
@@ -643,7 +632,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
   // past its line.
   if (const Token* n = peek(1); n && n->kind == TokenKind::kNumber &&
                                 n->instance == 0) {
-    if (const long v = plain_decimal(n->text); v > 0 && at(']', 2)) {
+    if (const long v = plain_decimal(n->text, kPlainDigits);
+        v > 0 && at(']', 2)) {
       take();
       take();
       take();
@@ -1328,7 +1318,7 @@ int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
   // look ahead at what ends it, which may read on past its line.
   if (const Token* n = peek(); n && n->kind == TokenKind::kNumber &&
                                n->instance == 0) {
-    if (const long v = plain_decimal(n->text);
+    if (const long v = plain_decimal(n->text, kPlainDigits);
         v >= 0 && v <= long(UINT32_MAX) &&
         (at(',', 1) || at(';', 1) || at('}', 1))) {
       take();
@@ -1377,7 +1367,7 @@ bool DeclParser::parse_members(RecordLayout& layout, const ItemSink& sink) {
       close_line_ = pp.lines_read;
       return false;
     }
-    const char punct = t->text.size() == 1 ? t->text[0] : '\0';
+    const char punct = punct_of(*t);
     if (punct == '}') {
       close_file_ = t->file;
       close_line_ = t->line;

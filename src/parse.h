@@ -190,7 +190,11 @@ struct DeclParser {
   /// single look that tells each of the punctuators at(char) tells.
   [[gnu::always_inline]] char punct_at(size_t k = 0) {
     const Token* t = peek(k);
-    return t && t->text.size() == 1 ? t->text[0] : '\0';
+    return t ? punct_of(*t) : '\0';
+  }
+  /// The byte of `t` when it is one byte long, else 0.
+  [[gnu::always_inline]] static char punct_of(const Token& t) {
+    return t.text.size() == 1 ? t.text[0] : '\0';
   }
   /// The one way the parser warns: `text`, then `tail`, one of the
   /// recurring tails of warning.h or an end of its own, at line `line` of

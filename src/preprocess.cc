@@ -65,16 +65,11 @@ class CappedReader : public ByteReader {
 };
 
 // Reads a number whose value is certain without the evaluator into
-// `value`: "0", or up to nine decimal digits, the first no 0. False for
-// any other text.
-bool plain_decimal(std::string_view text, long& value) {
-  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1))
-    return false;
-  long v = 0;
-  for (const char c : text) {
-    if (!is_digit(c)) return false;
-    v = v * 10 + (c - '0');
-  }
+// `value`: "0", or up to nine decimal digits, the first no 0, whatever
+// the width of the integers. False for any other text.
+bool certain_decimal(std::string_view text, long& value) {
+  const long v = plain_decimal(text, 9);
+  if (v < 0) return false;
   value = v;
   return true;
 }
@@ -867,7 +862,7 @@ bool Preprocessor::evaluate(const std::vector<Token>& tokens,
 
 bool Preprocessor::plain_operand(const Token& t, PlainOperand& out) const {
   out = PlainOperand();
-  if (t.kind == TokenKind::kNumber) return plain_decimal(t.text, out.value);
+  if (t.kind == TokenKind::kNumber) return certain_decimal(t.text, out.value);
   // defined and sizeof are operators, left to the evaluator.
   if (t.kind != TokenKind::kIdent || t.word == Word::kSizeof ||
       t.text == "defined")
@@ -879,7 +874,7 @@ bool Preprocessor::plain_operand(const Token& t, PlainOperand& out) const {
     return true;
   }
   out.expansions = 1;
-  return !m->function_like && plain_decimal(m->text, out.value);
+  return !m->function_like && certain_decimal(m->text, out.value);
 }
 
 int Preprocessor::plain_condition(const std::vector<Token>& tokens,
