@@ -30,25 +30,32 @@ inline bool shown_as_is(unsigned char u, bool keep_high) {
   return u >= 0x20 && (u < 0x7f || (keep_high && u > 0x7f));
 }
 
+// Writes `text` at `at`, each byte not shown as it is (see append_escaped)
+// as a \xNN escape; `at` has room for four bytes a byte of `text`. Returns
+// the end of what it wrote.
+char* put_escaped_at(char* at, std::string_view text, bool keep_high) {
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (shown_as_is(u, keep_high)) {
+      *at++ = c;
+      continue;
+    }
+    at[0] = '\\';
+    at[1] = 'x';
+    at[2] = kHex[u >> 4];
+    at[3] = kHex[u & 15];
+    at += 4;
+  }
+  return at;
+}
+
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text, bool keep_high) {
-  const auto shown_as_is = [keep_high](unsigned char u) {
-    return ::shown_as_is(u, keep_high);
-  };
-  // Runs of bytes shown as they are go in whole.
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t end = i;
-    while (end < text.size() && shown_as_is(static_cast<unsigned char>(text[end])))
-      ++end;
-    out.append(text.data() + i, end - i);
-    if (end == text.size()) break;
-    const unsigned char u = static_cast<unsigned char>(text[end]);
-    const char escape[4] = {'\\', 'x', kHex[u >> 4], kHex[u & 15]};
-    out.append(escape, 4);
-    i = end + 1;
-  }
+  const size_t before = out.size();
+  out.resize(before + 4 * text.size());
+  char* const end = put_escaped_at(out.data() + before, text, keep_high);
+  out.resize(size_t(end - out.data()));
 }
 
 void append_quoted(std::string& out, std::string_view text) {
@@ -103,20 +110,7 @@ void WarningText::put_escaped(std::string_view text, bool keep_high) {
   }
   // Room for the worst case, every byte an escape of four.
   char* const start = room_for(4 * text.size());
-  char* at = start;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (shown_as_is(u, keep_high)) {
-      *at++ = c;
-      continue;
-    }
-    at[0] = '\\';
-    at[1] = 'x';
-    at[2] = kHex[u >> 4];
-    at[3] = kHex[u & 15];
-    at += 4;
-  }
-  size_ += size_t(at - start);
+  size_ += size_t(put_escaped_at(start, text, keep_high) - start);
 }
 
 WarningText& WarningText::put_quoted(std::string_view text) {
