@@ -193,61 +193,18 @@ bool spelled(std::string_view w, const char (&word)[N]) {
 
 }  // namespace
 
-int type_word_number(std::string_view w) {
-  // Told apart by length and first byte, then compared whole.
-  switch (w.size()) {
-    case 3: return spelled(w, "int") ? 0 : -1;
-    case 4:
-      switch (w[0]) {
-        case 'c': return spelled(w, "char") ? 1 : -1;
-        case 'l': return spelled(w, "long") ? 2 : -1;
-        case 'v': return spelled(w, "void") ? 3 : -1;
-      }
-      return -1;
-    case 5:
-      if (w[0] == 's') return spelled(w, "short") ? 4 : -1;
-      return spelled(w, "float") ? 5 : -1;
-    case 6:
-      if (w[0] == 's') return spelled(w, "signed") ? 6 : -1;
-      return spelled(w, "double") ? 7 : -1;
-    case 8: return spelled(w, "unsigned") ? 8 : -1;
-    default: return -1;
-  }
-}
-
-void add_type_word(TypeWords& t, int number) {
-  switch (number) {
-    case 0: ++t.int_; break;
-    case 1: ++t.char_; break;
-    case 2: ++t.long_; break;
-    case 3: ++t.void_; break;
-    case 4: ++t.short_; break;
-    case 5: ++t.float_; break;
-    case 6: ++t.signed_; break;
-    case 7: ++t.double_; break;
-    case 8: ++t.unsigned_; break;
-    default: return;
-  }
-  ++t.all;
-}
-
 void add_type_word(TypeWords& t, std::string_view w) {
   add_type_word(t, type_word_number(w));
 }
 
-const TypeRef& type_of_word(int number) {
-  // Each as the words name it, so that it is the same type; found the
-  // first time it is asked for, so that a run pays only for the words its
-  // header uses.
-  static std::array<TypeRef, kTypeWords> types;
-  TypeRef& type = types[size_t(number)];
-  if (!type) {
-    TypeWords words;
-    add_type_word(words, number);
-    std::string error;
-    type = type_of_words(words, error);
-  }
-  return type;
+TypeRef type_words::alone[kTypeWords];
+
+const TypeRef& type_words::find_alone(int number) {
+  // Each as the words name it, so that it is the same type.
+  TypeWords words;
+  add_type_word(words, number);
+  std::string error;
+  return alone[number] = type_of_words(words, error);
 }
 
 TypeRef type_of_words(const TypeWords& t, std::string& error) {

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -280,18 +281,18 @@ struct TypeWords {
 constexpr int kTypeWords = 9;
 
 /// The number of `word` among C's type keywords, or -1 when it is none.
-int type_word_number(std::string_view word);
+inline int type_word_number(std::string_view word);
 
 /// Counts `word` into `words`.
 void add_type_word(TypeWords& words, std::string_view word);
 
 /// Counts the type keyword of number `number` into `words`; nothing for
 /// -1.
-void add_type_word(TypeWords& words, int number);
+inline void add_type_word(TypeWords& words, int number);
 
 /// The type the type keyword of number `number` names alone: the type
 /// type_of_words gives for that word.
-const TypeRef& type_of_word(int number);
+inline const TypeRef& type_of_word(int number);
 
 /// The type the words name, or null with the reason in `error` when they
 /// name none (such as "short char").
@@ -450,5 +451,67 @@ TypeRef record_type_from(const RecordLayout& layout, std::unique_ptr<Type> made,
 /// of its name kept, and of its items when `with_room_for_items` (for a
 /// record), or a new one; either is a Type as made by default.
 std::unique_ptr<Type> new_type(bool with_room_for_items = false);
+
+// The type words are read once a declaration: their tests are inline.
+
+namespace type_words {
+
+// `w`, known to be as long as `word`, spelled as it is.
+template <size_t N>
+[[gnu::always_inline]] inline bool spelled(std::string_view w,
+                                           const char (&word)[N]) {
+  return std::memcmp(w.data(), word, N - 1) == 0;
+}
+
+// The types of the type words alone, found the first time each is asked
+// for, so that a run pays only for the words its header uses.
+extern TypeRef alone[kTypeWords];
+const TypeRef& find_alone(int number);
+
+}  // namespace type_words
+
+[[gnu::always_inline]] inline int type_word_number(std::string_view w) {
+  using type_words::spelled;
+  // Told apart by length and first byte, then compared whole.
+  switch (w.size()) {
+    case 3: return spelled(w, "int") ? 0 : -1;
+    case 4:
+      switch (w[0]) {
+        case 'c': return spelled(w, "char") ? 1 : -1;
+        case 'l': return spelled(w, "long") ? 2 : -1;
+        case 'v': return spelled(w, "void") ? 3 : -1;
+      }
+      return -1;
+    case 5:
+      if (w[0] == 's') return spelled(w, "short") ? 4 : -1;
+      return spelled(w, "float") ? 5 : -1;
+    case 6:
+      if (w[0] == 's') return spelled(w, "signed") ? 6 : -1;
+      return spelled(w, "double") ? 7 : -1;
+    case 8: return spelled(w, "unsigned") ? 8 : -1;
+    default: return -1;
+  }
+}
+
+[[gnu::always_inline]] inline void add_type_word(TypeWords& t, int number) {
+  switch (number) {
+    case 0: ++t.int_; break;
+    case 1: ++t.char_; break;
+    case 2: ++t.long_; break;
+    case 3: ++t.void_; break;
+    case 4: ++t.short_; break;
+    case 5: ++t.float_; break;
+    case 6: ++t.signed_; break;
+    case 7: ++t.double_; break;
+    case 8: ++t.unsigned_; break;
+    default: return;
+  }
+  ++t.all;
+}
+
+[[gnu::always_inline]] inline const TypeRef& type_of_word(int number) {
+  const TypeRef& type = type_words::alone[number];
+  return type ? type : type_words::find_alone(number);
+}
 
 #endif  // TOVIMAR_TYPE_H_
