@@ -577,8 +577,8 @@ bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
     if (prefix.type || have_words) break;  // the declarator's name
     // The names the converter knows as types (word byte ulong znnp) keep
     // their types even when typedefed.
-    if (TypeRef known = table_type(w)) {
-      prefix.type = std::move(known);
+    if (const int known = table_type_number(w); known >= 0) {
+      prefix.type = table_type_of(known);
       take();
       continue;
     }

@@ -282,36 +282,23 @@ TypeRef type_of_words(const TypeWords& t, std::string& error) {
 }
 
 TypeRef table_type(std::string_view name) {
-  // The names a header may use as types without defining them, told apart
-  // by length and first byte, then compared whole.
-  switch (name.size()) {
-    case 3:
-      if (spelled(name, "int")) return SCALAR(kInt, "int", kIntSize, Integer::kSigned);
-      break;
-    case 4:
-      switch (name[0]) {
-        case 'w':
-          if (spelled(name, "word")) return SCALAR(kWord, "word", kIntSize, Integer::kUnsigned);
-          break;
-        case 'b':
-          if (spelled(name, "byte")) return SCALAR(kByte, "byte", kCharSize, Integer::kUnsigned);
-          break;
-        case 'c':
-          if (spelled(name, "char")) return SCALAR(kChar, "char", kCharSize, Integer::kSigned);
-          break;
-        case 'l':
-          if (spelled(name, "long")) return SCALAR(kLong, "long", kLongSize, Integer::kSigned);
-          break;
-        case 'z':
-          if (spelled(name, "znnp")) return SCALAR(kZnnp, "znnp", 4 * kIntSize, Integer::kNo);
-          break;
-      }
-      break;
-    case 5:
-      if (spelled(name, "ulong")) return SCALAR(kUlong, "ulong", kLongSize, Integer::kUnsigned);
-      break;
+  const int number = table_type_number(name);
+  return number < 0 ? TypeRef() : table_type_of(number);
+}
+
+TypeRef table_types::named[kTableTypes];
+
+const TypeRef& table_types::find_named(int number) {
+  TypeRef& type = named[number];
+  switch (number) {
+    case 0: return type = SCALAR(kInt, "int", kIntSize, Integer::kSigned);
+    case 1: return type = SCALAR(kWord, "word", kIntSize, Integer::kUnsigned);
+    case 2: return type = SCALAR(kByte, "byte", kCharSize, Integer::kUnsigned);
+    case 3: return type = SCALAR(kChar, "char", kCharSize, Integer::kSigned);
+    case 4: return type = SCALAR(kLong, "long", kLongSize, Integer::kSigned);
+    case 5: return type = SCALAR(kZnnp, "znnp", 4 * kIntSize, Integer::kNo);
+    default: return type = SCALAR(kUlong, "ulong", kLongSize, Integer::kUnsigned);
   }
-  return nullptr;
 }
 
 TypeRef enum_type() {

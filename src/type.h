@@ -302,6 +302,16 @@ TypeRef type_of_words(const TypeWords& words, std::string& error);
 /// null.
 TypeRef table_type(std::string_view name);
 
+/// The names of the table's types, numbered from 0: int word byte char
+/// long znnp ulong.
+constexpr int kTableTypes = 7;
+
+/// The number of the table's type named `name`, or -1 when it names none.
+inline int table_type_number(std::string_view name);
+
+/// The table's type of number `number`.
+inline const TypeRef& table_type_of(int number);
+
 /// An enum: two bytes, written as integer.
 TypeRef enum_type();
 
@@ -512,6 +522,42 @@ const TypeRef& find_alone(int number);
 [[gnu::always_inline]] inline const TypeRef& type_of_word(int number) {
   const TypeRef& type = type_words::alone[number];
   return type ? type : type_words::find_alone(number);
+}
+
+namespace table_types {
+
+// The table's types, found the first time each is asked for.
+extern TypeRef named[kTableTypes];
+const TypeRef& find_named(int number);
+
+}  // namespace table_types
+
+[[gnu::always_inline]] inline int table_type_number(std::string_view name) {
+  using type_words::spelled;
+  // The names a header may use as types without defining them, told apart
+  // by length and first byte, then compared whole.
+  switch (name.size()) {
+    case 3:
+      return spelled(name, "int") ? 0 : -1;
+    case 4:
+      switch (name[0]) {
+        case 'w': return spelled(name, "word") ? 1 : -1;
+        case 'b': return spelled(name, "byte") ? 2 : -1;
+        case 'c': return spelled(name, "char") ? 3 : -1;
+        case 'l': return spelled(name, "long") ? 4 : -1;
+        case 'z': return spelled(name, "znnp") ? 5 : -1;
+      }
+      return -1;
+    case 5:
+      return spelled(name, "ulong") ? 6 : -1;
+    default:
+      return -1;
+  }
+}
+
+[[gnu::always_inline]] inline const TypeRef& table_type_of(int number) {
+  const TypeRef& type = table_types::named[number];
+  return type ? type : table_types::find_named(number);
 }
 
 #endif  // TOVIMAR_TYPE_H_
