@@ -917,6 +917,9 @@ bool DeclParser::parse_declarator_suffixes(Declarator& d,
 }
 
 TypeRef DeclParser::build_type(const TypeRef& base, const Declarator& d) {
+  // Most declarators that are more than a name are one array.
+  if (d.derivations.size() == 1 && d.derivations[0].kind == Derivation::kArray)
+    return array_of(base, d.derivations[0].count, d.derivations[0].spelling);
   TypeRef t = base;
   for (auto it = d.derivations.rbegin(); it != d.derivations.rend(); ++it) {
     switch (it->kind) {
@@ -943,8 +946,8 @@ inline size_t DeclParser::array_slot(const Type* element, long count,
          ~(kArrayWays - 1);
 }
 
-TypeRef DeclParser::array_of(const TypeRef& element, long count,
-                             uint32_t spelling) {
+[[gnu::always_inline]] inline TypeRef DeclParser::array_of(
+    const TypeRef& element, long count, uint32_t spelling) {
   if (!array_cache_.empty()) {
     const ArrayEntry* e =
         &array_cache_[array_slot(element.get(), count, spelling)];
