@@ -525,8 +525,35 @@ void DeclParser::note_left_out_head(const LogicalLine& line) {
   if (after_head) head_left_out = true;
 }
 
-bool DeclParser::parse_declaration_specifiers(DeclPrefix& prefix,
-                                              bool file_scope) {
+// declaration-specifiers = (type-word | typedef-name | record-specifier
+//                           | enum-specifier | "typedef" | qualifier)+
+[[gnu::always_inline]] inline bool DeclParser::parse_declaration_specifiers(
+    DeclPrefix& prefix, bool file_scope) {
+  // Most declarations name their type by one type word or one of the
+  // table's names, and a declarator's name follows: the type is that
+  // word's alone.
+  if (const Token* t = peek(); t && t->kind == TokenKind::kIdent) {
+    if (const Token* n = peek(1); n && n->kind == TokenKind::kIdent &&
+                                  n->word == Word::kNone) {
+      if (t->word == Word::kTypeWord) {
+        prefix.type = type_of_word(type_word_number(t->text));
+        take();
+        return true;
+      }
+      if (t->word == Word::kNone) {
+        if (const int known = table_type_number(t->text); known >= 0) {
+          prefix.type = table_type_of(known);
+          take();
+          return true;
+        }
+      }
+    }
+  }
+  return parse_declaration_specifiers_in_full(prefix, file_scope);
+}
+
+bool DeclParser::parse_declaration_specifiers_in_full(DeclPrefix& prefix,
+                                                      bool file_scope) {
   TypeWords words;
   int last_word = -1;  // the number of the last type word
   bool have_words = false;

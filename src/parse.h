@@ -218,6 +218,10 @@ struct DeclParser {
   /// Reads the type words, qualifiers and the one type they name; false
   /// with `prefix.error` set.
   bool parse_declaration_specifiers(DeclPrefix& prefix, bool file_scope);
+  /// parse_declaration_specifiers past its first look: more than one word
+  /// or a name that is no type word nor the table's.
+  bool parse_declaration_specifiers_in_full(DeclPrefix& prefix,
+                                            bool file_scope);
   /// Reads "struct"/"union" [tag] [{ members }], or finds the head.
   TypeRef parse_record_specifier(bool file_scope, DeclPrefix& prefix);
   /// Reads a record's body from its '{', laid out; keeps it under `tag`.
