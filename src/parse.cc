@@ -119,6 +119,7 @@ class DeclParser::Lent {
   static void clear(std::vector<Token>& tokens) { tokens.clear(); }
   static void clear(std::vector<RecordItem>& items) { items.clear(); }
   static void clear(Expr&) {}  // parse_expression starts it afresh
+  static void clear(std::string& text) { text.clear(); }
 
   Pool<T>& pool_;
   T* buffer_;
@@ -273,7 +274,10 @@ TypeRef DeclParser::parse_record_specifier(bool file_scope,
     head_line_ = keyword.line;
     return nullptr;
   }
-  std::string c_name(keyword.text);
+  // The record's C name is put together in room kept for its depth.
+  Lent<std::string> lent_name(c_names_);
+  std::string& c_name = *lent_name;
+  c_name.assign(keyword.text);
   if (!tag.empty()) c_name.append(" ").append(tag);
   if (at('{')) {
     prefix.defines_record = true;
@@ -326,7 +330,7 @@ TypeRef DeclParser::parse_record_body(const Token& keyword, bool is_union,
   RecordLayout layout;
   layout.is_union = is_union;
   layout.pack = pp.pack_of(open).pack;
-  const std::string outer_name = std::move(record_name_);
+  const std::string_view outer_name = record_name_;
   record_name_ = c_name;
   // The entries gather in a buffer of this depth, kept over the run, and
   // the record gets a copy of just their number, in the room of a record
@@ -1045,7 +1049,8 @@ NamedType DeclParser::sizeof_tokens(const std::vector<Token>& tokens,
   NamedType named;
   DeclPrefix prefix;
   if (parse_declaration_specifiers(prefix, false) && prefix.type && !prefix.head) {
-    Declarator d;
+    Lent<Declarator> lent(declarators_);
+    Declarator& d = *lent;
     if (parse_declarator(d, prefix.distance, 0, "sizeof") && d.name.empty() &&
         !d.bad_count && run_ == run_end_) {
       const TypeRef t = build_type(prefix.type, d);

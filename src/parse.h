@@ -383,6 +383,7 @@ struct DeclParser {
   Pool<std::vector<RecordItem>> item_lists_;  // of the records being read
   Pool<std::vector<Token>> token_lists_;  // of counts and bit widths
   Pool<Expr> exprs_;
+  Pool<std::string> c_names_;  // of the records being read
 
   // Tokens read ahead: a run of the preprocessor's own, [run_, run_end_),
   // which it hands out with no copy, or tokens one by one in a ring whose
@@ -442,7 +443,8 @@ struct DeclParser {
   int call_chain_ = 0;
   size_t chain_tokens_ = 0;
   bool chain_cut_ = false;
-  std::string record_name_ = "struct _cfg";  // the record being read
+  // The record being read: its C name, which lives while it is read.
+  std::string_view record_name_ = "struct _cfg";
   std::unordered_set<const Type*> warned_types_;  // held warnings given
   // Where each tag of `tags` is defined: file and line.
   std::unordered_map<std::string, std::pair<uint32_t, long>> tag_places_;
