@@ -291,9 +291,11 @@ bool read_integer_literal(std::string_view text, uint64_t& value, bool& u,
 // Recursive descent, one function a rule, each appending its node after
 // its operands' nodes. The nodes stand in the buffer of `expr`, room for
 // them made once: a node takes a token at least, so no node moves while
-// the expression is read.
+// the expression is read. The tokens are read where they stand.
 struct Parser {
-  const std::vector<Token>& tokens;
+  const Token* tokens;
+  size_t size;
+  const std::vector<Token>& list;  // the same tokens, for sizeof_type
   Expr& expr;
   const SizeofType* sizeof_type;
   IntModel model;
@@ -302,8 +304,8 @@ struct Parser {
   int depth = 0;
   bool failed = false;
 
-  const Token* peek() const {
-    return pos < tokens.size() ? &tokens[pos] : nullptr;
+  [[gnu::always_inline]] const Token* peek() const {
+    return pos < size ? &tokens[pos] : nullptr;
   }
   // Keeps the first reason the expression is refused.
   bool fail(std::string why) {
@@ -312,8 +314,9 @@ struct Parser {
     return false;
   }
   ExprNode& node(int i) { return expr.nodes[size_t(i)]; }
-  // A new node at the end, with the tokens from `first`.
-  ExprNode& add(ExprKind kind, size_t first) {
+  // A new node at the end, with the tokens from `first`: never past the
+  // room made for them.
+  [[gnu::always_inline]] ExprNode& add(ExprKind kind, size_t first) {
     ExprNode& n = expr.nodes.emplace_back();
     n.kind = kind;
     n.first = first;
@@ -321,12 +324,12 @@ struct Parser {
   }
   // The index of the node just completed; in #if the 0 or 1 of a
   // comparison is a long as well.
-  int finish(ExprNode& n) {
+  [[gnu::always_inline]] int finish(ExprNode& n) {
     if (model == IntModel::kPreprocessor) n.value.is_long = true;
     return int(expr.nodes.size() - 1);
   }
 
-  /// The index of the ')' closing the '(' at `open`, or tokens.size().
+  /// The index of the ')' closing the '(' at `open`, or size.
   size_t closing(size_t open) const;
   bool literal(const Token& t, CValue& value);
   bool primary(int& out);
@@ -339,7 +342,7 @@ struct Parser {
 
 size_t Parser::closing(size_t open) const {
   size_t end = open + 1;
-  for (int level = 1; end < tokens.size(); ++end) {
+  for (int level = 1; end < size; ++end) {
     if (is(tokens[end], "(")) ++level;
     if (is(tokens[end], ")") && --level == 0) break;
   }
@@ -348,6 +351,11 @@ size_t Parser::closing(size_t open) const {
 
 // integer-literal, typed by its value, suffix and base
 bool Parser::literal(const Token& t, CValue& value) {
+  // Most literals are a few decimal digits: an int, or in #if a long.
+  if (const long small = plain_decimal(t.text, 4); small >= 0) {
+    value = CValue{small, false, model == IntModel::kPreprocessor};
+    return true;
+  }
   uint64_t v;
   bool u, l, decimal;
   if (!read_integer_literal(t.text, v, u, l, decimal))
@@ -424,12 +432,11 @@ bool Parser::sizeof_operand(ExprNode& n) {
   const Token* open = peek();
   const bool paren = open && is(*open, "(");
   long bytes = -1;
-  if (paren && pos + 1 < tokens.size() &&
-      tokens[pos + 1].kind != TokenKind::kString) {
+  if (paren && pos + 1 < size && tokens[pos + 1].kind != TokenKind::kString) {
     const size_t end = closing(pos);
-    if (end >= tokens.size()) return fail("missing ')'");
+    if (end >= size) return fail("missing ')'");
     if (!sizeof_type) return fail("only sizeof(type) and sizeof of a string are supported");
-    bytes = (*sizeof_type)(tokens, pos + 1, end).size;
+    bytes = (*sizeof_type)(list, pos + 1, end).size;
     if (bytes < 0)
       return fail("only sizeof(type) of a type of known size is supported");
     pos = end + 1;
@@ -510,12 +517,11 @@ bool Parser::unary(int& out) {
   }
   // Names and numbers, most operands, are primaries.
   if (t->kind != TokenKind::kPunct) return primary(out);
-  if (is(*t, "(") && sizeof_type && pos + 1 < tokens.size() &&
+  if (is(*t, "(") && sizeof_type && pos + 1 < size &&
       tokens[pos + 1].kind == TokenKind::kIdent) {
     const size_t end = closing(pos);
-    const NamedType type = end < tokens.size()
-                               ? (*sizeof_type)(tokens, pos + 1, end)
-                               : NamedType{};
+    const NamedType type =
+        end < size ? (*sizeof_type)(list, pos + 1, end) : NamedType{};
     if (type.size >= 0) return cast(type, end, out);
   }
   if (t->text.size() != 1 || (t->text[0] != '+' && t->text[0] != '-' &&
@@ -574,7 +580,7 @@ bool Parser::binary(int min_prec, int& out, int& next_prec) {
       n.exact = !r.inexact;
     }
     lhs = finish(n);
-    t = pos < tokens.size() ? &tokens[pos] : nullptr;
+    t = peek();
     prec = next_prec;
   }
   next_prec = prec;
@@ -620,19 +626,20 @@ bool Parser::ternary(int& out) {
 bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
                       std::string& error, const SizeofType* sizeof_type,
                       IntModel model) {
+  const size_t size = tokens.size();
   expr.nodes.clear();
   // A node takes a token at least: room for all of them at once, not a
   // vector grown and copied for a huge #if. A reused Expr has it already.
-  expr.nodes.reserve(tokens.size());
+  if (expr.nodes.capacity() < size) expr.nodes.reserve(size);
   expr.root = -1;
-  if (tokens.empty()) {
+  if (size == 0) {
     error = "empty expression";
     return false;
   }
-  Parser p{tokens, expr, sizeof_type, model, error};
+  Parser p{tokens.data(), size, tokens, expr, sizeof_type, model, error};
   int root;
   // One token, the most common expression, is a primary or nothing.
-  const bool ok = tokens.size() == 1 && tokens[0].word != Word::kSizeof &&
+  const bool ok = size == 1 && tokens[0].word != Word::kSizeof &&
                           tokens[0].kind != TokenKind::kPunct
                       ? p.primary(root)
                       : p.ternary(root);
@@ -640,7 +647,7 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
     if (!p.failed) error = "not a constant expression";
     return false;
   }
-  if (p.pos != tokens.size()) {
+  if (p.pos != size) {
     error = "unexpected '" + std::string(tokens[p.pos].text) + "'";
     return false;
   }

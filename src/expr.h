@@ -89,10 +89,6 @@ bool parse_expression(const std::vector<Token>& tokens, Expr& expr,
                       const SizeofType* sizeof_type = nullptr,
                       IntModel model = IntModel::kCompiler);
 
-/// Parses `text` as a C integer literal (decimal, 0x hex or leading-0 octal,
-/// optional u/l suffixes). Returns false when it is not one or does not fit
-/// in 64 bits; `is_unsigned` tells whether it has a u suffix or needs 64
-/// bits, `is_long` whether it has an l suffix, `is_decimal` whether it is
 /// The value of `text` when it is a decimal number of digits alone, 0 or
 /// with no 0 first, of at most `most_digits` digits (18 at most); else -1.
 /// Such a number is read without the literal's general reader: most
@@ -111,6 +107,10 @@ inline long plain_decimal(std::string_view text, size_t most_digits) {
   return v;
 }
 
+/// Parses `text` as a C integer literal (decimal, 0x hex or leading-0 octal,
+/// optional u/l suffixes). Returns false when it is not one or does not fit
+/// in 64 bits; `is_unsigned` tells whether it has a u suffix or needs 64
+/// bits, `is_long` whether it has an l suffix, `is_decimal` whether it is
 /// written in decimal.
 bool parse_integer_literal(std::string_view text, uint64_t& value,
                            bool* is_unsigned = nullptr, bool* is_long = nullptr,

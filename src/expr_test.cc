@@ -91,6 +91,32 @@ TEST(Expression, SixteenBitArithmetic) {
   for (const auto& c : cases) EXPECT_EQ(value_of(c.text), c.value) << c.text;
 }
 
+// A decimal literal of a few digits is read without the general literal
+// reader: its value and type are what that reader and C's rules give, in
+// both integer models, on each side of where the short path stops.
+TEST(Expression, ShortDecimalLiteralsAsTheGeneralReaderReadsThem) {
+  std::vector<std::string> texts = {"00", "007", "0017", "01234", "1u", "9L",
+                                    "9999u", "99999", "32767", "32768"};
+  for (int v = 0; v <= 12000; ++v) texts.push_back(std::to_string(v));
+  for (const IntModel model : {IntModel::kCompiler, IntModel::kPreprocessor}) {
+    for (const std::string& text : texts) {
+      uint64_t value;
+      bool is_unsigned, is_long, is_decimal;
+      ASSERT_TRUE(parse_integer_literal(text, value, &is_unsigned, &is_long,
+                                        &is_decimal))
+          << text;
+      // C's type of a literal below 32768: int unless a suffix or #if
+      // makes it wider.
+      const bool wide = is_long || model == IntModel::kPreprocessor ||
+                        (is_decimal && !is_unsigned && value > 0x7fff);
+      const std::string expected = std::to_string(value) +
+                                   (is_unsigned ? "u" : "") +
+                                   (wide ? "L" : "");
+      EXPECT_EQ(value_of(text, model), expected) << text;
+    }
+  }
+}
+
 // #if computes in long and unsigned long, as C89 compilers on DOS do.
 TEST(Expression, PreprocessorArithmetic) {
   struct {
