@@ -2,6 +2,7 @@
 
 #include "tokenize.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -214,19 +215,64 @@ const char* scan_other(const char* p, const char* end, Token& t) {
   return q;
 }
 
-// Gives the token `t`, about to be scanned, what a line of code's tokens
-// carry: no macro, the file and alignment it is read under, its line and
-// whether white space stood before it.
-[[gnu::always_inline]] inline void begin_token(Token& t, uint32_t file,
-                                               uint32_t pack, bool space_before,
-                                               long line) {
-  t.macro = nullptr;
-  t.instance = 0;
-  t.file = file;
-  t.pack = pack;
-  t.space_before = space_before;
-  t.line = line;
-}
+// What every token of one line of code carries but its text, kind, word
+// and the white space before it: no macro, the file and alignment it is
+// read under and its line. Laid on each token in two stores of 16 bytes in
+// place of a store for each field.
+class TokenStamp {
+ public:
+  TokenStamp(uint32_t file, uint32_t pack, long line) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if constexpr (kLaidOutAsPacked) {
+      // Put together in registers, not in a token in memory.
+      low_ = _mm_slli_si128(_mm_cvtsi64_si128(line), 8);
+      high_ = _mm_set_epi32(0, int(file), int(pack), 0);
+      return;
+    }
+#endif
+    Token same;
+    same.file = file;
+    same.pack = pack;
+    same.line = line;
+#if defined(__SSE2__)
+    const char* const from = reinterpret_cast<const char*>(&same) + kFrom;
+    low_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    high_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+#else
+    same_ = same;
+#endif
+  }
+  // Gives `t`, about to be scanned, what the line's tokens carry, and
+  // whether white space stood before it.
+  [[gnu::always_inline]] void stamp(Token& t, bool space_before) const {
+#if defined(__SSE2__)
+    char* const to = reinterpret_cast<char*>(&t) + kFrom;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low_);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high_);
+#else
+    std::memcpy(reinterpret_cast<char*>(&t) + kFrom,
+                reinterpret_cast<const char*>(&same_) + kFrom,
+                sizeof(Token) - kFrom);
+#endif
+    t.space_before = space_before;
+  }
+
+ private:
+  // The fields after the text, those the stamp lays down.
+  static constexpr size_t kFrom = offsetof(Token, macro);
+  // The fields after the text lie as the stamp's registers are put
+  // together: an 8-byte macro and line, then instance, pack and file.
+  static constexpr bool kLaidOutAsPacked =
+      kFrom == 16 && sizeof(long) == 8 && offsetof(Token, line) == 24 &&
+      offsetof(Token, instance) == 32 && offsetof(Token, pack) == 36 &&
+      offsetof(Token, file) == 40 && offsetof(Token, kind) == 44;
+#if defined(__SSE2__)
+  static_assert(sizeof(Token) - kFrom == 32, "the stamp is two stores of 16");
+  __m128i low_, high_;
+#else
+  Token same_;
+#endif
+};
 
 }  // namespace
 
@@ -243,13 +289,14 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
   // Where the last token ended: a token that starts there has no white
   // space before it. The first token of a line always has.
   const char* after_last = p == begin ? nullptr : p;
+  const TokenStamp stamp(file, pack, first_line);
   Token* t = out;
   for (Token* const last = out + most; t != last; ++t) {
     // The line's end mark is no blank: it ends the run.
     uint8_t c = char_class(*p);
     while (c & kBlank) c = char_class(*++p);
     if (p >= end) break;
-    begin_token(*t, file, pack, p != after_last, first_line);
+    stamp.stamp(*t, p != after_last);
     p = scan_token(p, end, c, *t);
     after_last = p;
   }
@@ -387,6 +434,7 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
   const char* after_last = nullptr;  // the first token has a blank before
   const char* text_end;              // where the logical line ends
   const char* next;                  // where the next line starts
+  const TokenStamp stamp(file, pack, line_no);
   Token* t = out;
   // The class of the byte at `p`; the blanks after a token are passed at
   // the end of its turn, and `first` has none before it.
@@ -413,7 +461,7 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
         return kNotPlain;
     }
     if (t == last) return kNotPlain;
-    begin_token(*t, file, pack, p != after_last, line_no);
+    stamp.stamp(*t, p != after_last);
     p = scan_token(p, chunk_end, c, *t);
     after_last = p;
     c = char_class(*p);
@@ -460,11 +508,12 @@ size_t lex_directive_line_from(SourceReader& reader, const char* first,
                                                                     : nullptr;
     if (next) {
       const long line_no = reader.line_no + 1;
-      begin_token(out[0], file, 0, true, line_no);
+      const TokenStamp stamp(file, 0, line_no);
+      stamp.stamp(out[0], true);
       out[0].text = std::string_view(first, 1);
       out[0].kind = TokenKind::kPunct;
       out[0].word = Word::kNone;
-      begin_token(out[1], file, 0, name != first + 1, line_no);
+      stamp.stamp(out[1], name != first + 1);
       out[1].text = std::string_view(name, size_t(end - name));
       out[1].kind = TokenKind::kIdent;
       out[1].word = word_of(out[1].text);
