@@ -48,56 +48,85 @@ constexpr Keyword kKeywords[] = {
 constexpr size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
 static_assert(kKeywordCount < 255, "the table's indices are bytes");
 
-// Lengths up to 15 have a bit in KeywordTable::lengths.
-constexpr size_t kLengthBits = 16;
+// Bytes a keyword's compare loads from a name: a name at least as long is
+// no keyword.
+constexpr size_t kWordBytes = 16;
 
-// The keywords by their shape, their length and first byte.
+// One keyword as a name's bytes are compared with it, eight at a time:
+// its bytes 0 to 7 and 8 to 15 as a little-endian load reads them, with
+// a mask of those it has.
+struct KeywordEntry {
+  uint64_t head = 0, head_mask = 0, tail = 0, tail_mask = 0;
+  Word word = Word::kNone;
+  uint8_t next = 0;  // the next keyword of its length and first byte, or 0
+};
+
+// The keywords by their length and first byte.
 struct KeywordTable {
-  // For each first byte, a bit for each length of a keyword that starts
-  // with it: a name whose bit is clear is no keyword.
-  uint16_t lengths[256];
-  // For each first byte, the index in by_first of its first keyword; those
-  // of one first byte stand together, the shorter first. An empty word
-  // ends the table, which no name's compare goes past.
-  uint8_t first[256];
-  Keyword by_first[kKeywordCount + 1];
+  // For each length and first byte, the index in `entries` of the first
+  // keyword of that shape, 0 for none: nearly every name is turned away
+  // with one load.
+  uint8_t first[kWordBytes][256];
+  KeywordEntry entries[kKeywordCount + 1];  // the first unused
 };
 
 constexpr KeywordTable make_keyword_table() {
   KeywordTable t{};
-  size_t n = 0;
-  for (size_t c = 0; c < 256; ++c) {
-    t.first[c] = uint8_t(n);
-    for (size_t len = 1; len < kLengthBits; ++len)
-      for (const Keyword& k : kKeywords)
-        if (k.text.size() == len && static_cast<unsigned char>(k.text[0]) == c) {
-          t.lengths[c] = uint16_t(t.lengths[c] | 1u << len);
-          t.by_first[n++] = k;
-        }
+  for (size_t i = 0; i < kKeywordCount; ++i) {
+    const Keyword& k = kKeywords[i];
+    KeywordEntry& e = t.entries[i + 1];
+    for (size_t b = 0; b < k.text.size(); ++b) {
+      const uint64_t byte = static_cast<unsigned char>(k.text[b]);
+      uint64_t& bits = b < 8 ? e.head : e.tail;
+      uint64_t& mask = b < 8 ? e.head_mask : e.tail_mask;
+      bits |= byte << (b % 8 * 8);
+      mask |= uint64_t(0xff) << (b % 8 * 8);
+    }
+    e.word = k.word;
+    uint8_t& first =
+        t.first[k.text.size()][static_cast<unsigned char>(k.text[0])];
+    e.next = first;
+    first = uint8_t(i + 1);
   }
   return t;
 }
 
 constexpr KeywordTable kKeywordTable = make_keyword_table();
 
-// The meaning of the identifier `s`, not empty. The table of shapes turns
-// nearly every name away with one load and one bit, before any compare;
-// a name it does not is compared with the keywords of its first byte and
-// length, last byte first.
-inline Word word_of(std::string_view s) {
-  const size_t n = s.size();
-  const unsigned char c = static_cast<unsigned char>(s[0]);
-  if (n >= kLengthBits || !(kKeywordTable.lengths[c] >> n & 1))
-    return Word::kNone;
-  const Keyword* k = &kKeywordTable.by_first[kKeywordTable.first[c]];
-  while (k->text.size() != n) ++k;
-  for (; k->text.size() == n && k->text[0] == s[0]; ++k) {
-    if (k->text[n - 1] != s[n - 1]) continue;
-    size_t i = 1;
-    while (i < n && k->text[i] == s[i]) ++i;
-    if (i == n) return k->word;
-  }
+// The eight bytes at `p` as a little-endian number.
+inline uint64_t load_little_endian(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+// The meaning of the identifier of `n` bytes at `s`, not empty, of which
+// kWordBytes can be read: each keyword of its length and first byte is
+// compared with it in two masked loads of eight bytes.
+inline Word word_of_readable(const char* s, size_t n) {
+  if (n >= kWordBytes) return Word::kNone;
+  unsigned i = kKeywordTable.first[n][static_cast<unsigned char>(s[0])];
+  if (!i) return Word::kNone;
+  const uint64_t head = load_little_endian(s);
+  const uint64_t tail = load_little_endian(s + 8);
+  do {
+    const KeywordEntry& k = kKeywordTable.entries[i];
+    if ((head & k.head_mask) == k.head && (tail & k.tail_mask) == k.tail)
+      return k.word;
+    i = k.next;
+  } while (i);
   return Word::kNone;
+}
+
+// The meaning of the identifier `s`, not empty, wherever it lies.
+inline Word word_of(std::string_view s) {
+  if (s.size() >= kWordBytes) return Word::kNone;
+  char bytes[kWordBytes] = {};
+  std::memcpy(bytes, s.data(), s.size());
+  return word_of_readable(bytes, s.size());
 }
 
 }  // namespace
@@ -186,7 +215,9 @@ const char* scan_other(const char* p, const char* end, Token& t) {
 // read here; the others are read out of line. `c` is the class of its
 // first byte, which the caller has looked up: a store into the token
 // before the scan would have that byte read again, as the token might lie
-// over it.
+// over it. `kInChunk` tells that the token lies in a reader's chunk, whose
+// NULs after it let 16 bytes be loaded at once from any byte up to them.
+template <bool kInChunk>
 [[gnu::always_inline]] inline const char* scan_token(const char* p,
                                                      const char* end,
                                                      uint8_t c, Token& t) {
@@ -196,7 +227,8 @@ const char* scan_other(const char* p, const char* end, Token& t) {
     while (is_ident_char(q[0]) && is_ident_char(q[1])) q += 2;
     q += is_ident_char(*q);
     t.kind = TokenKind::kIdent;
-    t.word = word_of(std::string_view(p, size_t(q - p)));
+    t.word = kInChunk ? word_of_readable(p, size_t(q - p))
+                      : word_of(std::string_view(p, size_t(q - p)));
   } else {
     t.word = Word::kNone;
     if (c & kLonePunct) {
@@ -297,7 +329,7 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
     while (c & kBlank) c = char_class(*++p);
     if (p >= end) break;
     stamp.stamp(*t, p != after_last);
-    p = scan_token(p, end, c, *t);
+    p = scan_token<false>(p, end, c, *t);
     after_last = p;
   }
   // The tokens of a line joined from several lines are told their own.
@@ -321,7 +353,7 @@ bool lex_token(Lexer& lx, Token& t) {
   t.instance = 0;
   t.macro = nullptr;
   t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, lx.pos);
-  lx.pos = size_t(scan_token(p, end, c, t) - begin);
+  lx.pos = size_t(scan_token<false>(p, end, c, t) - begin);
   return true;
 }
 
@@ -462,7 +494,7 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
     }
     if (t == last) return kNotPlain;
     stamp.stamp(*t, p != after_last);
-    p = scan_token(p, chunk_end, c, *t);
+    p = scan_token<true>(p, chunk_end, c, *t);
     after_last = p;
     c = char_class(*p);
     while (c & kBlank) c = char_class(*++p);

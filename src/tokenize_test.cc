@@ -334,9 +334,14 @@ std::vector<std::string> plain_line_cases() {
     capital[0] = char(capital[0] & ~0x20);
     std::string changed = s;
     changed[s.size() / 2] = changed[s.size() / 2] == 'q' ? 'z' : 'q';
+    // The last byte is compared apart from the first eight in long words.
+    std::string last_changed = s;
+    last_changed.back() = last_changed.back() == 'q' ? 'z' : 'q';
     for (const std::string& near :
-         {s, s + "s", s.substr(0, s.size() - 1), capital, changed})
+         {s, s + "s", s.substr(0, s.size() - 1), capital, changed, last_changed,
+          s + std::string(16 - s.size(), '_')})
       lines.push_back("  " + near + " x;");
+    lines.push_back(s);  // the chunk's NUL right after it
   }
   for (const char* number : {"1e+5", "0x1Fu", "1.5e-3f", "12UL", "0x1p-3",
                              "1+2", "1e+", "1.2.3", "0xe+1", ".5", "08"})
