@@ -215,7 +215,9 @@ const char* scan_other(const char* p, const char* end, Token& t) {
 // read here; the others are read out of line. `c` is the class of its
 // first byte, which the caller has looked up: a store into the token
 // before the scan would have that byte read again, as the token might lie
-// over it. `kInChunk` tells that the token lies in a reader's chunk, whose
+// over it. The token comes as an identifier that is no keyword, as the
+// stamp of its line makes it, and is told otherwise where it is none.
+// `kInChunk` tells that the token lies in a reader's chunk, whose
 // NULs after it let 16 bytes be loaded at once from any byte up to them.
 template <bool kInChunk>
 [[gnu::always_inline]] inline const char* scan_token(const char* p,
@@ -226,11 +228,9 @@ template <bool kInChunk>
     // Two bytes a turn: names are some six bytes long.
     while (is_ident_char(q[0]) && is_ident_char(q[1])) q += 2;
     q += is_ident_char(*q);
-    t.kind = TokenKind::kIdent;
     t.word = kInChunk ? word_of_readable(p, size_t(q - p))
                       : word_of(std::string_view(p, size_t(q - p)));
   } else {
-    t.word = Word::kNone;
     if (c & kLonePunct) {
       t.kind = TokenKind::kPunct;
     } else if (c & kDigit) {
@@ -247,10 +247,11 @@ template <bool kInChunk>
   return q;
 }
 
-// What every token of one line of code carries but its text, kind, word
-// and the white space before it: no macro, the file and alignment it is
-// read under and its line. Laid on each token in two stores of 16 bytes in
-// place of a store for each field.
+// What every token of one line of code carries but its text and the white
+// space before it: no macro, the file and alignment it is read under and
+// its line; and the kind and word of a name that is no keyword, which the
+// scanner changes where the token is none. Laid on each token in two
+// stores of 16 bytes in place of a store for each field.
 class TokenStamp {
  public:
   TokenStamp(uint32_t file, uint32_t pack, long line) {
@@ -266,6 +267,8 @@ class TokenStamp {
     same.file = file;
     same.pack = pack;
     same.line = line;
+    same.kind = TokenKind::kIdent;
+    same.word = Word::kNone;
 #if defined(__SSE2__)
     const char* const from = reinterpret_cast<const char*>(&same) + kFrom;
     low_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -293,11 +296,14 @@ class TokenStamp {
   // The fields after the text, those the stamp lays down.
   static constexpr size_t kFrom = offsetof(Token, macro);
   // The fields after the text lie as the stamp's registers are put
-  // together: an 8-byte macro and line, then instance, pack and file.
+  // together: an 8-byte macro and line, then instance, pack and file, and
+  // the kind and word, whose zero bytes are an identifier and no keyword.
   static constexpr bool kLaidOutAsPacked =
       kFrom == 16 && sizeof(long) == 8 && offsetof(Token, line) == 24 &&
       offsetof(Token, instance) == 32 && offsetof(Token, pack) == 36 &&
-      offsetof(Token, file) == 40 && offsetof(Token, kind) == 44;
+      offsetof(Token, file) == 40 && offsetof(Token, kind) == 44 &&
+      offsetof(Token, word) == 45 && TokenKind::kIdent == TokenKind{0} &&
+      Word::kNone == Word{0};
 #if defined(__SSE2__)
   static_assert(sizeof(Token) - kFrom == 32, "the stamp is two stores of 16");
   __m128i low_, high_;
@@ -350,6 +356,8 @@ bool lex_token(Lexer& lx, Token& t) {
   lx.pos = size_t(p - begin);
   if (p >= end) return false;
   t.space_before = p != blank || p == begin;
+  t.kind = TokenKind::kIdent;
+  t.word = Word::kNone;
   t.instance = 0;
   t.macro = nullptr;
   t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, lx.pos);
@@ -453,6 +461,18 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
   return false;
 }
 
+// The first byte at or after `p`, in a reader's chunk, that is no blank
+// ' ', found by eight bytes at once: a line of a record is indented by
+// a few, whose loop a byte at a time would cost more than the line's first
+// name. Other blanks are left to the caller.
+[[gnu::always_inline]] inline const char* skip_spaces(const char* p) {
+  for (;; p += 8) {
+    const uint64_t not_space =
+        load_little_endian(p) ^ uint64_t(0x2020202020202020);
+    if (not_space) return p + __builtin_ctzll(not_space) / 8;
+  }
+}
+
 // lex_plain_line from `first` on, the line's first byte that is no blank
 // and does not start a directive.
 [[gnu::always_inline]] inline size_t lex_plain_line_from(
@@ -517,7 +537,7 @@ size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
   // anything else is done.
   const DosLineReader& r = reader.lines;
   if (r.pos >= r.size || !r.keeper) return kNotPlain;
-  const char* first = r.buffer.get() + r.pos;
+  const char* first = skip_spaces(r.buffer.get() + r.pos);
   while (is_blank(*first)) ++first;  // a NUL ends the chunk
   if (*first == '#') return kNotPlain;
   return lex_plain_line_from(reader, first, line, file, pack, out, most);
