@@ -57,15 +57,16 @@ constexpr size_t kWordBytes = 16;
 // a mask of those it has.
 struct KeywordEntry {
   uint64_t head = 0, head_mask = 0, tail = 0, tail_mask = 0;
+  size_t length = 0;
   Word word = Word::kNone;
   uint8_t next = 0;  // the next keyword of its length and first byte, or 0
 };
 
 // The keywords by their length and first byte.
 struct KeywordTable {
-  // For each length and first byte, the index in `entries` of the first
-  // keyword of that shape, 0 for none: nearly every name is turned away
-  // with one load.
+  // For each length, modulo kWordBytes, and first byte, the index in
+  // `entries` of the first keyword of that shape, 0 for none: nearly
+  // every name is turned away with one load.
   uint8_t first[kWordBytes][256];
   KeywordEntry entries[kKeywordCount + 1];  // the first unused
 };
@@ -82,6 +83,7 @@ constexpr KeywordTable make_keyword_table() {
       bits |= byte << (b % 8 * 8);
       mask |= uint64_t(0xff) << (b % 8 * 8);
     }
+    e.length = k.text.size();
     e.word = k.word;
     uint8_t& first =
         t.first[k.text.size()][static_cast<unsigned char>(k.text[0])];
@@ -107,14 +109,16 @@ inline uint64_t load_little_endian(const char* p) {
 // kWordBytes can be read: each keyword of its length and first byte is
 // compared with it in two masked loads of eight bytes.
 inline Word word_of_readable(const char* s, size_t n) {
-  if (n >= kWordBytes) return Word::kNone;
-  unsigned i = kKeywordTable.first[n][static_cast<unsigned char>(s[0])];
+  static_assert((kWordBytes & (kWordBytes - 1)) == 0, "a power of two");
+  unsigned i =
+      kKeywordTable.first[n % kWordBytes][static_cast<unsigned char>(s[0])];
   if (!i) return Word::kNone;
   const uint64_t head = load_little_endian(s);
   const uint64_t tail = load_little_endian(s + 8);
   do {
     const KeywordEntry& k = kKeywordTable.entries[i];
-    if ((head & k.head_mask) == k.head && (tail & k.tail_mask) == k.tail)
+    if (n == k.length && (head & k.head_mask) == k.head &&
+        (tail & k.tail_mask) == k.tail)
       return k.word;
     i = k.next;
   } while (i);

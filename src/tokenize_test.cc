@@ -339,7 +339,7 @@ std::vector<std::string> plain_line_cases() {
     last_changed.back() = last_changed.back() == 'q' ? 'z' : 'q';
     for (const std::string& near :
          {s, s + "s", s.substr(0, s.size() - 1), capital, changed, last_changed,
-          s + std::string(16 - s.size(), '_')})
+          s + std::string(16 - s.size(), '_'), s + std::string(16, '_')})
       lines.push_back("  " + near + " x;");
     lines.push_back(s);  // the chunk's NUL right after it
   }
