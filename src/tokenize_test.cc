@@ -316,8 +316,8 @@ TEST(LexPlainLine, LinesAcrossChunksAndTheEndOfTheInput) {
 }
 
 // The lines of the lexer's own cases: names of every length from 1 to 40,
-// the words it knows with their near misses, numbers, and comments of both
-// kinds, closed or not, with and without text after them.
+// the words it knows with their near misses, numbers, comments of both
+// kinds, closed or not, with and without text after them, and indents.
 std::vector<std::string> plain_line_cases() {
   std::vector<std::string> lines;
   const std::string bytes = "abcdefghijklmnopqrstuvwxyz_0123456789ABCD";
@@ -357,6 +357,14 @@ std::vector<std::string> plain_line_cases() {
            "// a comment that runs on for long \\", "/", "/ x"}) {
     lines.push_back("int a; " + std::string(comment));
     lines.push_back(std::string(comment));
+  }
+  // Indents of spaces, passed eight at a time, and of other blanks.
+  for (size_t n : {1, 2, 7, 8, 9, 15, 16, 17, 24}) {
+    const std::string spaces(n, ' ');
+    for (const char* after :
+         {"int x;", "\tint x;", "", "\t", "# if 0", "/* c */", "\f\vx"})
+      lines.push_back(spaces + after);
+    lines.push_back("\t" + spaces + "x");
   }
   lines.push_back(std::string("int a; /* \0 */"));
   lines.push_back(std::string("int a; // \0", 12));
