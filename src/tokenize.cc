@@ -477,6 +477,14 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
   }
 }
 
+// Passes the blanks at `p`, if any; returns the class of the byte after
+// them. The line's end mark is no blank: it ends the run.
+[[gnu::always_inline]] inline uint8_t pass_blanks(const char*& p) {
+  uint8_t c = char_class(*p);
+  while (c & kBlank) c = char_class(*++p);
+  return c;
+}
+
 // lex_plain_line from `first` on, the line's first byte that is no blank
 // and does not start a directive.
 [[gnu::always_inline]] inline size_t lex_plain_line_from(
@@ -496,7 +504,16 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
   // the end of its turn, and `first` has none before it.
   uint8_t c = char_class(*p);
   for (Token* const last = out + most;; ++t) {
-    if (!(c & (kIdentStart | kLonePunct | kDigit))) {
+    if (c & kIdentStart) {
+      // Told first, on a path of its own: half the tokens of a record are
+      // names.
+      if (t == last) return kNotPlain;
+      stamp.stamp(*t, p != after_last);
+      after_last = p = scan_token<true>(p, chunk_end, kIdentStart, *t);
+      c = pass_blanks(p);
+      continue;
+    }
+    if (!(c & (kLonePunct | kDigit))) {
       // The line's end, a comment, or a byte the reader of logical lines
       // must see: it is left to that reader, which reads it again.
       const char b = *p;
@@ -518,10 +535,8 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
     }
     if (t == last) return kNotPlain;
     stamp.stamp(*t, p != after_last);
-    p = scan_token<true>(p, chunk_end, c, *t);
-    after_last = p;
-    c = char_class(*p);
-    while (c & kBlank) c = char_class(*++p);
+    after_last = p = scan_token<true>(p, chunk_end, c, *t);
+    c = pass_blanks(p);
   }
   r.pos = size_t(next - r.buffer.get());
   r.line_in_chunk = true;
