@@ -583,11 +583,9 @@ size_t lex_directive_line_from(SourceReader& reader, const char* first,
       stamp.stamp(out[0], true);
       out[0].text = std::string_view(first, 1);
       out[0].kind = TokenKind::kPunct;
-      out[0].word = Word::kNone;
-      stamp.stamp(out[1], name != first + 1);
+      stamp.stamp(out[1], name != first + 1);  // a name, as stamped
       out[1].text = std::string_view(name, size_t(end - name));
-      out[1].kind = TokenKind::kIdent;
-      out[1].word = word_of(out[1].text);
+      out[1].word = word_of_readable(name, size_t(end - name));
       // Blanks after the name stay in the line, as the reader of lines
       // keeps them.
       const char* const begin = r.buffer.get() + r.pos;

@@ -181,11 +181,11 @@ std::ostream& operator<<(std::ostream& os, const ReadLine& r) {
             << " " << r.tokens;
 }
 
-std::string shown(const Token* first, const Token* last) {
+std::string shown(const Token* first, const Token* last, uint32_t pack = 5) {
   std::string s;
   for (const Token* t = first; t != last; ++t) {
     EXPECT_EQ(t->file, 2u);
-    EXPECT_EQ(t->pack, 5u);
+    EXPECT_EQ(t->pack, pack);
     EXPECT_EQ(t->macro, nullptr);
     EXPECT_EQ(t->instance, 0u);
     EXPECT_EQ(t->word, t->kind == TokenKind::kIdent ? classify_word(t->text)
@@ -196,10 +196,15 @@ std::string shown(const Token* first, const Token* last) {
   return s;
 }
 
-// The lines of `text` as read_logical_line reads them and lex_tokens lexes
-// them, or, with `plain_first`, as the preprocessor reads lines of code:
-// lex_plain_line first, read_logical_line for the lines it leaves.
-std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
+// How read_lines reads each line: as read_logical_line reads it and
+// lex_tokens lexes it, or first by lex_plain_line or by lex_directive_line,
+// read_logical_line and lex_tokens then reading the lines they leave.
+enum class LineMode { kClassic, kPlainFirst, kDirectiveFirst };
+
+// The lines of `text` as `mode` reads them. A directive's tokens carry the
+// alignment 0, as lex_directive_line gives them, and the others 5.
+std::vector<ReadLine> read_lines(const std::string& text, LineMode mode,
+                                 uint32_t pack = 5) {
   std::stringbuf in(text);
   ChunkKeeper keeper;
   SourceReader reader(in, &keeper);
@@ -207,17 +212,20 @@ std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
   Token tokens[12];
   for (LogicalLine line;;) {
     ReadLine r;
-    size_t n = plain_first ? lex_plain_line(reader, line, 2, 5, tokens, 12)
-                           : kNotPlain;
+    size_t n = mode == LineMode::kPlainFirst
+                   ? lex_plain_line(reader, line, 2, pack, tokens, 12)
+               : mode == LineMode::kDirectiveFirst
+                   ? lex_directive_line(reader, line, 2, tokens, 12)
+                   : kNotPlain;
     r.plain = n != kNotPlain;
     if (r.plain) {
-      r.tokens = shown(tokens, tokens + n);
+      r.tokens = shown(tokens, tokens + n, pack);
     } else {
       if (!read_logical_line(reader, line)) break;
       Lexer lexer;
       start_lexer(lexer, line);
-      while ((n = lex_tokens(lexer, 2, 5, tokens, 5)) > 0)
-        r.tokens += shown(tokens, tokens + n);
+      while ((n = lex_tokens(lexer, 2, pack, tokens, 5)) > 0)
+        r.tokens += shown(tokens, tokens + n, pack);
     }
     r.text = std::string(line.text);
     r.line = line.line;
@@ -225,6 +233,11 @@ std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
     lines.push_back(r);
   }
   return lines;
+}
+
+std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
+  return read_lines(text,
+                    plain_first ? LineMode::kPlainFirst : LineMode::kClassic);
 }
 
 TEST(LexPlainLine, LexesAsTheReaderAndTheLexerDo) {
@@ -410,6 +423,39 @@ TEST(LexPlainLine, CommentsThatEndALineAreRead) {
       const std::vector<ReadLine> lexed = read_lines(text, true);
       ASSERT_GE(lexed.size(), 2u) << line;
       EXPECT_EQ(lexed[1].plain, plain) << "'" << line << "' " << after;
+    }
+  }
+}
+
+TEST(LexDirectiveLine, LexesAsTheReaderAndTheLexerDo) {
+  // Each directive, its chunk's last, from 0 to 40 bytes before the
+  // chunk's end, read by lex_directive_line where it can, as a name alone
+  // or as a plain line, and otherwise left to the reader of logical lines:
+  // either way as that reader and lex_tokens read it.
+  std::vector<std::string> lines = {
+      "#endif", "#else  ", "# endif", "#  endif", "#endif\r", "#else x",
+      "#endif /* c */", "#endif // c", "#if LEVEL > 1", "#define X 1 // c",
+      "#", "#\r", "##", "# # x", "#pragma pack(2)", "#if defined(__far)",
+      "  #endif", "\t# else", "#define S \"x\"", "#define L \\",
+      "#endif\\", "#ifdef abcdefghijklmnopqrstuvwxyz",
+  };
+  for (const auto& [word, w] : kWords) lines.push_back("#" + std::string(word));
+  for (const std::string& line : lines) {
+    bool lexed_first_time = false;
+    for (size_t after = 0; after <= 40; ++after) {
+      const std::string text =
+          "int a;\n" + line + "\n" + std::string(after, '\n');
+      const std::vector<ReadLine> classic =
+          read_lines(text, LineMode::kClassic, 0);
+      const std::vector<ReadLine> lexed =
+          read_lines(text, LineMode::kDirectiveFirst, 0);
+      ASSERT_EQ(lexed, classic) << "'" << line << "' " << after;
+      ASSERT_GE(lexed.size(), 2u) << line;
+      if (after == 0) lexed_first_time = lexed[1].plain;
+      EXPECT_EQ(lexed[1].plain, lexed_first_time) << "'" << line << "'";
+      if (line == "#endif" || line == "#if LEVEL > 1") {
+        EXPECT_TRUE(lexed[1].plain) << line;
+      }
     }
   }
 }
