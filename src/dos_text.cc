@@ -9,7 +9,8 @@
 #endif
 
 std::unique_ptr<char[]> ChunkKeeper::take() {
-  if (free_.empty()) return std::unique_ptr<char[]>(new char[kChunk + 1]);
+  if (free_.empty())
+    return std::unique_ptr<char[]>(new char[kChunk + kNulsAfter]);
   std::unique_ptr<char[]> chunk = std::move(free_.back());
   free_.pop_back();
   return chunk;
@@ -31,7 +32,7 @@ void ChunkKeeper::give_up(std::unique_ptr<char[]> chunk) {
 #if defined(__SANITIZE_ADDRESS__)
   // Under AddressSanitizer a chunk given up is freed, not lent again:
   // a view read after its line was dropped is reported.
-  ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk + 1);
+  ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk + kNulsAfter);
   chunk.reset();
 #else
   free_.push_back(std::move(chunk));
@@ -72,6 +73,7 @@ void find_watched(DosLineReader& r, const char* from) {
 namespace {
 
 constexpr size_t kChunk = ChunkKeeper::kChunk;
+constexpr size_t kNulsAfter = ChunkKeeper::kNulsAfter;
 
 // Reads the next chunk into a buffer, in place of the one it held, which
 // goes to the keeper when there is one, and finds the first CR and the
@@ -85,7 +87,7 @@ bool refill(DosLineReader& r) {
     r.buffer = r.keeper->take();
     r.kept_when_taken = r.keeper->lines_kept;
   } else if (!r.buffer) {
-    r.buffer.reset(new char[kChunk + 1]);
+    r.buffer.reset(new char[kChunk + kNulsAfter]);
   }
   const size_t got = r.in.read(r.buffer.get(), kChunk);
   if (got == 0) {
@@ -97,7 +99,7 @@ bool refill(DosLineReader& r) {
     r.size = size_t(static_cast<const char*>(z) - r.buffer.get());
     r.input_done = true;
   }
-  r.buffer[r.size] = '\0';
+  std::memset(r.buffer.get() + r.size, 0, kNulsAfter);
   const char* const begin = r.buffer.get();
   r.next_cr = find_in_chunk(r, begin, '\r');
   for (size_t i = 0; i < r.watched_count; ++i)

@@ -22,13 +22,17 @@ class ChunkKeeper {
  public:
   /// Bytes in a chunk.
   static constexpr size_t kChunk = 1 << 16;
+  /// NULs a reader puts after what it read: the one that ends it and
+  /// more, so that a scan may load 16 bytes at once from any byte up to
+  /// the first.
+  static constexpr size_t kNulsAfter = 16;
 
   ChunkKeeper() = default;
   ChunkKeeper(const ChunkKeeper&) = delete;
   ChunkKeeper& operator=(const ChunkKeeper&) = delete;
 
-  /// A buffer of kChunk bytes and one more for the NUL a reader puts
-  /// after what it read: one given up earlier, or a new one.
+  /// A buffer of kChunk bytes and room for the NULs a reader puts after
+  /// what it read: one given up earlier, or a new one.
   std::unique_ptr<char[]> take();
   /// Keeps `chunk` until every line kept so far has been dropped; gives it
   /// up at once when no line was kept since it was taken, when

@@ -2,6 +2,7 @@
 
 #include "tokenize.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -47,56 +48,89 @@ constexpr Keyword kKeywords[] = {
 constexpr size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
 static_assert(kKeywordCount < 255, "the table's indices are bytes");
 
-// Lengths up to 15 have a bit in KeywordTable::lengths.
-constexpr size_t kLengthBits = 16;
+// Bytes a keyword's compare loads from a name: a name at least as long is
+// no keyword.
+constexpr size_t kWordBytes = 16;
 
-// The keywords by their shape, their length and first byte.
+// One keyword as a name's bytes are compared with it, eight at a time:
+// its bytes 0 to 7 and 8 to 15 as a little-endian load reads them, with
+// a mask of those it has.
+struct KeywordEntry {
+  uint64_t head = 0, head_mask = 0, tail = 0, tail_mask = 0;
+  size_t length = 0;
+  Word word = Word::kNone;
+  uint8_t next = 0;  // the next keyword of its length and first byte, or 0
+};
+
+// The keywords by their length and first byte.
 struct KeywordTable {
-  // For each first byte, a bit for each length of a keyword that starts
-  // with it: a name whose bit is clear is no keyword.
-  uint16_t lengths[256];
-  // For each first byte, the index in by_first of its first keyword; those
-  // of one first byte stand together, the shorter first. An empty word
-  // ends the table, which no name's compare goes past.
-  uint8_t first[256];
-  Keyword by_first[kKeywordCount + 1];
+  // For each length, modulo kWordBytes, and first byte, the index in
+  // `entries` of the first keyword of that shape, 0 for none: nearly
+  // every name is turned away with one load.
+  uint8_t first[kWordBytes][256];
+  KeywordEntry entries[kKeywordCount + 1];  // the first unused
 };
 
 constexpr KeywordTable make_keyword_table() {
   KeywordTable t{};
-  size_t n = 0;
-  for (size_t c = 0; c < 256; ++c) {
-    t.first[c] = uint8_t(n);
-    for (size_t len = 1; len < kLengthBits; ++len)
-      for (const Keyword& k : kKeywords)
-        if (k.text.size() == len && static_cast<unsigned char>(k.text[0]) == c) {
-          t.lengths[c] = uint16_t(t.lengths[c] | 1u << len);
-          t.by_first[n++] = k;
-        }
+  for (size_t i = 0; i < kKeywordCount; ++i) {
+    const Keyword& k = kKeywords[i];
+    KeywordEntry& e = t.entries[i + 1];
+    for (size_t b = 0; b < k.text.size(); ++b) {
+      const uint64_t byte = static_cast<unsigned char>(k.text[b]);
+      uint64_t& bits = b < 8 ? e.head : e.tail;
+      uint64_t& mask = b < 8 ? e.head_mask : e.tail_mask;
+      bits |= byte << (b % 8 * 8);
+      mask |= uint64_t(0xff) << (b % 8 * 8);
+    }
+    e.length = k.text.size();
+    e.word = k.word;
+    uint8_t& first =
+        t.first[k.text.size()][static_cast<unsigned char>(k.text[0])];
+    e.next = first;
+    first = uint8_t(i + 1);
   }
   return t;
 }
 
 constexpr KeywordTable kKeywordTable = make_keyword_table();
 
-// The meaning of the identifier `s`, not empty. The table of shapes turns
-// nearly every name away with one load and one bit, before any compare;
-// a name it does not is compared with the keywords of its first byte and
-// length, last byte first.
-inline Word word_of(std::string_view s) {
-  const size_t n = s.size();
-  const unsigned char c = static_cast<unsigned char>(s[0]);
-  if (n >= kLengthBits || !(kKeywordTable.lengths[c] >> n & 1))
-    return Word::kNone;
-  const Keyword* k = &kKeywordTable.by_first[kKeywordTable.first[c]];
-  while (k->text.size() != n) ++k;
-  for (; k->text.size() == n && k->text[0] == s[0]; ++k) {
-    if (k->text[n - 1] != s[n - 1]) continue;
-    size_t i = 1;
-    while (i < n && k->text[i] == s[i]) ++i;
-    if (i == n) return k->word;
-  }
+// The eight bytes at `p` as a little-endian number.
+inline uint64_t load_little_endian(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+// The meaning of the identifier of `n` bytes at `s`, not empty, of which
+// kWordBytes can be read: each keyword of its length and first byte is
+// compared with it in two masked loads of eight bytes.
+inline Word word_of_readable(const char* s, size_t n) {
+  static_assert((kWordBytes & (kWordBytes - 1)) == 0, "a power of two");
+  unsigned i =
+      kKeywordTable.first[n % kWordBytes][static_cast<unsigned char>(s[0])];
+  if (!i) return Word::kNone;
+  const uint64_t head = load_little_endian(s);
+  const uint64_t tail = load_little_endian(s + 8);
+  do {
+    const KeywordEntry& k = kKeywordTable.entries[i];
+    if (n == k.length && (head & k.head_mask) == k.head &&
+        (tail & k.tail_mask) == k.tail)
+      return k.word;
+    i = k.next;
+  } while (i);
   return Word::kNone;
+}
+
+// The meaning of the identifier `s`, not empty, wherever it lies.
+inline Word word_of(std::string_view s) {
+  if (s.size() >= kWordBytes) return Word::kNone;
+  char bytes[kWordBytes] = {};
+  std::memcpy(bytes, s.data(), s.size());
+  return word_of_readable(bytes, s.size());
 }
 
 }  // namespace
@@ -185,7 +219,11 @@ const char* scan_other(const char* p, const char* end, Token& t) {
 // read here; the others are read out of line. `c` is the class of its
 // first byte, which the caller has looked up: a store into the token
 // before the scan would have that byte read again, as the token might lie
-// over it.
+// over it. The token comes as an identifier that is no keyword, as the
+// stamp of its line makes it, and is told otherwise where it is none.
+// `kInChunk` tells that the token lies in a reader's chunk, whose
+// NULs after it let 16 bytes be loaded at once from any byte up to them.
+template <bool kInChunk>
 [[gnu::always_inline]] inline const char* scan_token(const char* p,
                                                      const char* end,
                                                      uint8_t c, Token& t) {
@@ -194,10 +232,9 @@ const char* scan_other(const char* p, const char* end, Token& t) {
     // Two bytes a turn: names are some six bytes long.
     while (is_ident_char(q[0]) && is_ident_char(q[1])) q += 2;
     q += is_ident_char(*q);
-    t.kind = TokenKind::kIdent;
-    t.word = word_of(std::string_view(p, size_t(q - p)));
+    t.word = kInChunk ? word_of_readable(p, size_t(q - p))
+                      : word_of(std::string_view(p, size_t(q - p)));
   } else {
-    t.word = Word::kNone;
     if (c & kLonePunct) {
       t.kind = TokenKind::kPunct;
     } else if (c & kDigit) {
@@ -214,19 +251,70 @@ const char* scan_other(const char* p, const char* end, Token& t) {
   return q;
 }
 
-// Gives the token `t`, about to be scanned, what a line of code's tokens
-// carry: no macro, the file and alignment it is read under, its line and
-// whether white space stood before it.
-[[gnu::always_inline]] inline void begin_token(Token& t, uint32_t file,
-                                               uint32_t pack, bool space_before,
-                                               long line) {
-  t.macro = nullptr;
-  t.instance = 0;
-  t.file = file;
-  t.pack = pack;
-  t.space_before = space_before;
-  t.line = line;
-}
+// What every token of one line of code carries but its text and the white
+// space before it: no macro, the file and alignment it is read under and
+// its line; and the kind and word of a name that is no keyword, which the
+// scanner changes where the token is none. Laid on each token in two
+// stores of 16 bytes in place of a store for each field.
+class TokenStamp {
+ public:
+  TokenStamp(uint32_t file, uint32_t pack, long line) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if constexpr (kLaidOutAsPacked) {
+      // Put together in registers, not in a token in memory.
+      low_ = _mm_slli_si128(_mm_cvtsi64_si128(line), 8);
+      high_ = _mm_set_epi32(0, int(file), int(pack), 0);
+      return;
+    }
+#endif
+    Token same;
+    same.file = file;
+    same.pack = pack;
+    same.line = line;
+    same.kind = TokenKind::kIdent;
+    same.word = Word::kNone;
+#if defined(__SSE2__)
+    const char* const from = reinterpret_cast<const char*>(&same) + kFrom;
+    low_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    high_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+#else
+    same_ = same;
+#endif
+  }
+  // Gives `t`, about to be scanned, what the line's tokens carry, and
+  // whether white space stood before it.
+  [[gnu::always_inline]] void stamp(Token& t, bool space_before) const {
+#if defined(__SSE2__)
+    char* const to = reinterpret_cast<char*>(&t) + kFrom;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low_);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high_);
+#else
+    std::memcpy(reinterpret_cast<char*>(&t) + kFrom,
+                reinterpret_cast<const char*>(&same_) + kFrom,
+                sizeof(Token) - kFrom);
+#endif
+    t.space_before = space_before;
+  }
+
+ private:
+  // The fields after the text, those the stamp lays down.
+  static constexpr size_t kFrom = offsetof(Token, macro);
+  // The fields after the text lie as the stamp's registers are put
+  // together: an 8-byte macro and line, then instance, pack and file, and
+  // the kind and word, whose zero bytes are an identifier and no keyword.
+  static constexpr bool kLaidOutAsPacked =
+      kFrom == 16 && sizeof(long) == 8 && offsetof(Token, line) == 24 &&
+      offsetof(Token, instance) == 32 && offsetof(Token, pack) == 36 &&
+      offsetof(Token, file) == 40 && offsetof(Token, kind) == 44 &&
+      offsetof(Token, word) == 45 && TokenKind::kIdent == TokenKind{0} &&
+      Word::kNone == Word{0};
+#if defined(__SSE2__)
+  static_assert(sizeof(Token) - kFrom == 32, "the stamp is two stores of 16");
+  __m128i low_, high_;
+#else
+  Token same_;
+#endif
+};
 
 }  // namespace
 
@@ -243,14 +331,15 @@ size_t lex_tokens(Lexer& lexer, uint32_t file, uint32_t pack, Token* out,
   // Where the last token ended: a token that starts there has no white
   // space before it. The first token of a line always has.
   const char* after_last = p == begin ? nullptr : p;
+  const TokenStamp stamp(file, pack, first_line);
   Token* t = out;
   for (Token* const last = out + most; t != last; ++t) {
     // The line's end mark is no blank: it ends the run.
     uint8_t c = char_class(*p);
     while (c & kBlank) c = char_class(*++p);
     if (p >= end) break;
-    begin_token(*t, file, pack, p != after_last, first_line);
-    p = scan_token(p, end, c, *t);
+    stamp.stamp(*t, p != after_last);
+    p = scan_token<false>(p, end, c, *t);
     after_last = p;
   }
   // The tokens of a line joined from several lines are told their own.
@@ -271,10 +360,12 @@ bool lex_token(Lexer& lx, Token& t) {
   lx.pos = size_t(p - begin);
   if (p >= end) return false;
   t.space_before = p != blank || p == begin;
+  t.kind = TokenKind::kIdent;
+  t.word = Word::kNone;
   t.instance = 0;
   t.macro = nullptr;
   t.line = lx.line->breaks.empty() ? lx.line->line : line_at(*lx.line, lx.pos);
-  lx.pos = size_t(scan_token(p, end, c, t) - begin);
+  lx.pos = size_t(scan_token<false>(p, end, c, t) - begin);
   return true;
 }
 
@@ -374,6 +465,26 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
   return false;
 }
 
+// The first byte at or after `p`, in a reader's chunk, that is no blank
+// ' ', found by eight bytes at once: a line of a record is indented by
+// a few, whose loop a byte at a time would cost more than the line's first
+// name. Other blanks are left to the caller.
+[[gnu::always_inline]] inline const char* skip_spaces(const char* p) {
+  for (;; p += 8) {
+    const uint64_t not_space =
+        load_little_endian(p) ^ uint64_t(0x2020202020202020);
+    if (not_space) return p + __builtin_ctzll(not_space) / 8;
+  }
+}
+
+// Passes the blanks at `p`, if any; returns the class of the byte after
+// them. The line's end mark is no blank: it ends the run.
+[[gnu::always_inline]] inline uint8_t pass_blanks(const char*& p) {
+  uint8_t c = char_class(*p);
+  while (c & kBlank) c = char_class(*++p);
+  return c;
+}
+
 // lex_plain_line from `first` on, the line's first byte that is no blank
 // and does not start a directive.
 [[gnu::always_inline]] inline size_t lex_plain_line_from(
@@ -387,12 +498,22 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
   const char* after_last = nullptr;  // the first token has a blank before
   const char* text_end;              // where the logical line ends
   const char* next;                  // where the next line starts
+  const TokenStamp stamp(file, pack, line_no);
   Token* t = out;
   // The class of the byte at `p`; the blanks after a token are passed at
   // the end of its turn, and `first` has none before it.
   uint8_t c = char_class(*p);
   for (Token* const last = out + most;; ++t) {
-    if (!(c & (kIdentStart | kLonePunct | kDigit))) {
+    if (c & kIdentStart) {
+      // Told first, on a path of its own: half the tokens of a record are
+      // names.
+      if (t == last) return kNotPlain;
+      stamp.stamp(*t, p != after_last);
+      after_last = p = scan_token<true>(p, chunk_end, kIdentStart, *t);
+      c = pass_blanks(p);
+      continue;
+    }
+    if (!(c & (kLonePunct | kDigit))) {
       // The line's end, a comment, or a byte the reader of logical lines
       // must see: it is left to that reader, which reads it again.
       const char b = *p;
@@ -413,11 +534,9 @@ inline bool comment_ends_line(const DosLineReader& reader, const char* p,
         return kNotPlain;
     }
     if (t == last) return kNotPlain;
-    begin_token(*t, file, pack, p != after_last, line_no);
-    p = scan_token(p, chunk_end, c, *t);
-    after_last = p;
-    c = char_class(*p);
-    while (c & kBlank) c = char_class(*++p);
+    stamp.stamp(*t, p != after_last);
+    after_last = p = scan_token<true>(p, chunk_end, c, *t);
+    c = pass_blanks(p);
   }
   r.pos = size_t(next - r.buffer.get());
   r.line_in_chunk = true;
@@ -437,7 +556,7 @@ size_t lex_plain_line(SourceReader& reader, LogicalLine& line, uint32_t file,
   // anything else is done.
   const DosLineReader& r = reader.lines;
   if (r.pos >= r.size || !r.keeper) return kNotPlain;
-  const char* first = r.buffer.get() + r.pos;
+  const char* first = skip_spaces(r.buffer.get() + r.pos);
   while (is_blank(*first)) ++first;  // a NUL ends the chunk
   if (*first == '#') return kNotPlain;
   return lex_plain_line_from(reader, first, line, file, pack, out, most);
@@ -460,14 +579,13 @@ size_t lex_directive_line_from(SourceReader& reader, const char* first,
                                                                     : nullptr;
     if (next) {
       const long line_no = reader.line_no + 1;
-      begin_token(out[0], file, 0, true, line_no);
+      const TokenStamp stamp(file, 0, line_no);
+      stamp.stamp(out[0], true);
       out[0].text = std::string_view(first, 1);
       out[0].kind = TokenKind::kPunct;
-      out[0].word = Word::kNone;
-      begin_token(out[1], file, 0, name != first + 1, line_no);
+      stamp.stamp(out[1], name != first + 1);  // a name, as stamped
       out[1].text = std::string_view(name, size_t(end - name));
-      out[1].kind = TokenKind::kIdent;
-      out[1].word = word_of(out[1].text);
+      out[1].word = word_of_readable(name, size_t(end - name));
       // Blanks after the name stay in the line, as the reader of lines
       // keeps them.
       const char* const begin = r.buffer.get() + r.pos;

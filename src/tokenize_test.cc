@@ -181,11 +181,11 @@ std::ostream& operator<<(std::ostream& os, const ReadLine& r) {
             << " " << r.tokens;
 }
 
-std::string shown(const Token* first, const Token* last) {
+std::string shown(const Token* first, const Token* last, uint32_t pack = 5) {
   std::string s;
   for (const Token* t = first; t != last; ++t) {
     EXPECT_EQ(t->file, 2u);
-    EXPECT_EQ(t->pack, 5u);
+    EXPECT_EQ(t->pack, pack);
     EXPECT_EQ(t->macro, nullptr);
     EXPECT_EQ(t->instance, 0u);
     EXPECT_EQ(t->word, t->kind == TokenKind::kIdent ? classify_word(t->text)
@@ -196,10 +196,15 @@ std::string shown(const Token* first, const Token* last) {
   return s;
 }
 
-// The lines of `text` as read_logical_line reads them and lex_tokens lexes
-// them, or, with `plain_first`, as the preprocessor reads lines of code:
-// lex_plain_line first, read_logical_line for the lines it leaves.
-std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
+// How read_lines reads each line: as read_logical_line reads it and
+// lex_tokens lexes it, or first by lex_plain_line or by lex_directive_line,
+// read_logical_line and lex_tokens then reading the lines they leave.
+enum class LineMode { kClassic, kPlainFirst, kDirectiveFirst };
+
+// The lines of `text` as `mode` reads them. A directive's tokens carry the
+// alignment 0, as lex_directive_line gives them, and the others 5.
+std::vector<ReadLine> read_lines(const std::string& text, LineMode mode,
+                                 uint32_t pack = 5) {
   std::stringbuf in(text);
   ChunkKeeper keeper;
   SourceReader reader(in, &keeper);
@@ -207,17 +212,20 @@ std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
   Token tokens[12];
   for (LogicalLine line;;) {
     ReadLine r;
-    size_t n = plain_first ? lex_plain_line(reader, line, 2, 5, tokens, 12)
-                           : kNotPlain;
+    size_t n = mode == LineMode::kPlainFirst
+                   ? lex_plain_line(reader, line, 2, pack, tokens, 12)
+               : mode == LineMode::kDirectiveFirst
+                   ? lex_directive_line(reader, line, 2, tokens, 12)
+                   : kNotPlain;
     r.plain = n != kNotPlain;
     if (r.plain) {
-      r.tokens = shown(tokens, tokens + n);
+      r.tokens = shown(tokens, tokens + n, pack);
     } else {
       if (!read_logical_line(reader, line)) break;
       Lexer lexer;
       start_lexer(lexer, line);
-      while ((n = lex_tokens(lexer, 2, 5, tokens, 5)) > 0)
-        r.tokens += shown(tokens, tokens + n);
+      while ((n = lex_tokens(lexer, 2, pack, tokens, 5)) > 0)
+        r.tokens += shown(tokens, tokens + n, pack);
     }
     r.text = std::string(line.text);
     r.line = line.line;
@@ -225,6 +233,11 @@ std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
     lines.push_back(r);
   }
   return lines;
+}
+
+std::vector<ReadLine> read_lines(const std::string& text, bool plain_first) {
+  return read_lines(text,
+                    plain_first ? LineMode::kPlainFirst : LineMode::kClassic);
 }
 
 TEST(LexPlainLine, LexesAsTheReaderAndTheLexerDo) {
@@ -316,8 +329,8 @@ TEST(LexPlainLine, LinesAcrossChunksAndTheEndOfTheInput) {
 }
 
 // The lines of the lexer's own cases: names of every length from 1 to 40,
-// the words it knows with their near misses, numbers, and comments of both
-// kinds, closed or not, with and without text after them.
+// the words it knows with their near misses, numbers, comments of both
+// kinds, closed or not, with and without text after them, and indents.
 std::vector<std::string> plain_line_cases() {
   std::vector<std::string> lines;
   const std::string bytes = "abcdefghijklmnopqrstuvwxyz_0123456789ABCD";
@@ -334,9 +347,14 @@ std::vector<std::string> plain_line_cases() {
     capital[0] = char(capital[0] & ~0x20);
     std::string changed = s;
     changed[s.size() / 2] = changed[s.size() / 2] == 'q' ? 'z' : 'q';
+    // The last byte is compared apart from the first eight in long words.
+    std::string last_changed = s;
+    last_changed.back() = last_changed.back() == 'q' ? 'z' : 'q';
     for (const std::string& near :
-         {s, s + "s", s.substr(0, s.size() - 1), capital, changed})
+         {s, s + "s", s.substr(0, s.size() - 1), capital, changed, last_changed,
+          s + std::string(16 - s.size(), '_'), s + std::string(16, '_')})
       lines.push_back("  " + near + " x;");
+    lines.push_back(s);  // the chunk's NUL right after it
   }
   for (const char* number : {"1e+5", "0x1Fu", "1.5e-3f", "12UL", "0x1p-3",
                              "1+2", "1e+", "1.2.3", "0xe+1", ".5", "08"})
@@ -352,6 +370,14 @@ std::vector<std::string> plain_line_cases() {
            "// a comment that runs on for long \\", "/", "/ x"}) {
     lines.push_back("int a; " + std::string(comment));
     lines.push_back(std::string(comment));
+  }
+  // Indents of spaces, passed eight at a time, and of other blanks.
+  for (size_t n : {1, 2, 7, 8, 9, 15, 16, 17, 24}) {
+    const std::string spaces(n, ' ');
+    for (const char* after :
+         {"int x;", "\tint x;", "", "\t", "# if 0", "/* c */", "\f\vx"})
+      lines.push_back(spaces + after);
+    lines.push_back("\t" + spaces + "x");
   }
   lines.push_back(std::string("int a; /* \0 */"));
   lines.push_back(std::string("int a; // \0", 12));
@@ -397,6 +423,39 @@ TEST(LexPlainLine, CommentsThatEndALineAreRead) {
       const std::vector<ReadLine> lexed = read_lines(text, true);
       ASSERT_GE(lexed.size(), 2u) << line;
       EXPECT_EQ(lexed[1].plain, plain) << "'" << line << "' " << after;
+    }
+  }
+}
+
+TEST(LexDirectiveLine, LexesAsTheReaderAndTheLexerDo) {
+  // Each directive, its chunk's last, from 0 to 40 bytes before the
+  // chunk's end, read by lex_directive_line where it can, as a name alone
+  // or as a plain line, and otherwise left to the reader of logical lines:
+  // either way as that reader and lex_tokens read it.
+  std::vector<std::string> lines = {
+      "#endif", "#else  ", "# endif", "#  endif", "#endif\r", "#else x",
+      "#endif /* c */", "#endif // c", "#if LEVEL > 1", "#define X 1 // c",
+      "#", "#\r", "##", "# # x", "#pragma pack(2)", "#if defined(__far)",
+      "  #endif", "\t# else", "#define S \"x\"", "#define L \\",
+      "#endif\\", "#ifdef abcdefghijklmnopqrstuvwxyz",
+  };
+  for (const auto& [word, w] : kWords) lines.push_back("#" + std::string(word));
+  for (const std::string& line : lines) {
+    bool lexed_first_time = false;
+    for (size_t after = 0; after <= 40; ++after) {
+      const std::string text =
+          "int a;\n" + line + "\n" + std::string(after, '\n');
+      const std::vector<ReadLine> classic =
+          read_lines(text, LineMode::kClassic, 0);
+      const std::vector<ReadLine> lexed =
+          read_lines(text, LineMode::kDirectiveFirst, 0);
+      ASSERT_EQ(lexed, classic) << "'" << line << "' " << after;
+      ASSERT_GE(lexed.size(), 2u) << line;
+      if (after == 0) lexed_first_time = lexed[1].plain;
+      EXPECT_EQ(lexed[1].plain, lexed_first_time) << "'" << line << "'";
+      if (line == "#endif" || line == "#if LEVEL > 1") {
+        EXPECT_TRUE(lexed[1].plain) << line;
+      }
     }
   }
 }
