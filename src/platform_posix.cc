@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -50,8 +52,16 @@ int open_header(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
 namespace {
 
+// The device and file number in hexadecimal, "803:1a2b3c": short enough
+// to be held in the string itself, with no memory of its own, and made
+// in one piece. A run takes five or six of them.
 std::string identity(const struct stat& st) {
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  char text[2 * 16 + 1];
+  char* const colon = std::to_chars(text, text + 16, uint64_t(st.st_dev), 16).ptr;
+  *colon = ':';
+  char* const end =
+      std::to_chars(colon + 1, colon + 1 + 16, uint64_t(st.st_ino), 16).ptr;
+  return std::string(text, size_t(end - text));
 }
 
 }  // namespace
