@@ -7,6 +7,7 @@
 #include <climits>
 #include <functional>
 #include <initializer_list>
+#include <new>
 #include <sstream>
 #include <unordered_set>
 
@@ -400,6 +401,14 @@ class Conversion final : DeclParser::DeclarationWatch {
   void finish();
   // Hands on the warnings still held; what the run found.
   ConvertResult end();
+  // Finds the records, writes the unit and finishes it.
+  ConvertResult convert() {
+    if (find_records()) {
+      write_unit();
+      finish();
+    }
+    return end();
+  }
 
  private:
   // The records asked for by name, or every one, looked up in what the
@@ -626,11 +635,22 @@ ConvertResult convert_header(ByteSource in, ByteSink out,
                              const std::string& header_identity) {
   Conversion run(in, out, warn, open_include, compiler, names, layouts,
                  header_identity);
-  if (run.find_records()) {
-    run.write_unit();
-    run.finish();
-  }
-  return run.end();
+  return run.convert();
+}
+
+ConvertResult convert_header_to_exit(ByteSource in, ByteSink out,
+                                     const WarningSink& warn,
+                                     const IncludeOpener& open_include,
+                                     const CompilerSettings& compiler,
+                                     const UnitNames& names,
+                                     std::vector<UnitLayout>* layouts,
+                                     const std::string& header_identity) {
+  // In memory of its own, never destroyed: the exit gives back what its
+  // tables hold.
+  alignas(Conversion) static unsigned char room[sizeof(Conversion)];
+  Conversion* run = new (room) Conversion(in, out, warn, open_include, compiler,
+                                          names, layouts, header_identity);
+  return run->convert();
 }
 
 // The name that a header held in memory is included by, among includes

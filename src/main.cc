@@ -497,7 +497,7 @@ int main(int argc, char** argv) {
   };
   // Copied: the includes opened are added to read_files as it runs.
   const std::string header_identity = read_files.front().identity;
-  const ConvertResult result = convert_header(
+  const ConvertResult result = convert_header_to_exit(
       in, out, put_warning, open_beside, compiler, run.names,
       command_line.layout_test ? &layouts : nullptr, header_identity);
   // Every warning is out before anything else is said.
