@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #if defined(__has_feature)
@@ -32,12 +33,19 @@
 
 namespace {
 
-// Blocks are kept in sizes of 16 bytes: 8 for the size's index in front,
-// the rest for the caller, who gets memory aligned as malloc's is.
+// Blocks of up to 512 bytes are kept in sizes of 16 bytes: 8 for the
+// size's index in front, the rest for the caller, who gets memory aligned
+// as malloc's is. Larger ones, up to 64 KiB (a buffer of the reader or
+// the writer), take the next power of two, and 16 bytes for the index; the
+// pages of such a block that the caller never touches cost nothing.
 constexpr size_t kStep = 16;
 constexpr size_t kHeader = 8;
-constexpr size_t kSizes = 32;  // blocks of up to 512 bytes
-constexpr size_t kLargestSmall = kSizes * kStep - kHeader;
+constexpr size_t kStepSizes = 32;
+constexpr size_t kLargestStepped = kStepSizes * kStep - kHeader;
+constexpr int kFirstPowerOfTwo = 9;  // 512 bytes, the first above stepped
+constexpr int kLastPowerOfTwo = 16;
+constexpr size_t kLargestSmall = size_t(1) << kLastPowerOfTwo;
+constexpr size_t kSizes = kStepSizes + kLastPowerOfTwo - kFirstPowerOfTwo + 1;
 constexpr size_t kAreaBytes = size_t(1) << 20;
 
 struct FreeBlock {
@@ -75,13 +83,21 @@ void* large_block(size_t size) {
 
 void* new_block(size_t size) {
   if (size > kLargestSmall) return large_block(size);
-  const size_t index = (size + kHeader + kStep - 1) / kStep;
+  size_t index, bytes;
+  if (size <= kLargestStepped) {
+    index = (size + kHeader + kStep - 1) / kStep;
+    bytes = index * kStep;
+  } else {
+    const int power = std::numeric_limits<unsigned long long>::digits -
+                      __builtin_clzll(static_cast<unsigned long long>(size - 1));
+    index = kStepSizes + size_t(power - kFirstPowerOfTwo) + 1;
+    bytes = (size_t(1) << power) + kStep;
+  }
   if (FreeBlock* b = g_blocks.freed[index]) {
     g_blocks.freed[index] = b->next;
     return b;
   }
   const size_t at = g_blocks.used + kFirstBlock;
-  const size_t bytes = index * kStep;
   if (at + bytes > kAreaBytes) return large_block(size);
   g_blocks.used += bytes;
   unsigned char* block = g_blocks.area + at;

@@ -13,7 +13,6 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,15 +51,23 @@ int open_header(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
 namespace {
 
+// Puts `n` in hexadecimal at `at`; returns the end of what it put.
+char* put_hex(char* at, uint64_t n) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const int bits = 64 - __builtin_clzll(n | 1);
+  char* const end = at + (bits + 3) / 4;
+  for (char* p = end; p != at; n >>= 4) *--p = kDigits[n & 15];
+  return end;
+}
+
 // The device and file number in hexadecimal, "803:1a2b3c": short enough
 // to be held in the string itself, with no memory of its own, and made
 // in one piece. A run takes five or six of them.
 std::string identity(const struct stat& st) {
   char text[2 * 16 + 1];
-  char* const colon = std::to_chars(text, text + 16, uint64_t(st.st_dev), 16).ptr;
+  char* const colon = put_hex(text, uint64_t(st.st_dev));
   *colon = ':';
-  char* const end =
-      std::to_chars(colon + 1, colon + 1 + 16, uint64_t(st.st_ino), 16).ptr;
+  char* const end = put_hex(colon + 1, uint64_t(st.st_ino));
   return std::string(text, size_t(end - text));
 }
 
