@@ -276,7 +276,8 @@ void start_output(bool quiet, const std::vector<std::string>& warnings) {
   if (!quiet) fputs(kBanner, stdout);
   fflush(stdout);
   // A header may give a warning for every member: they are written in
-  // blocks, not one system call each; exit flushes them.
+  // blocks, not one system call each; the end of the process writes out
+  // the last.
   static char error_buffer[1 << 16];
   setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
   for (const std::string& w : warnings)
@@ -435,9 +436,9 @@ struct WarningPrinter {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run of the program with the command line `argv`; returns its exit
+// status.
+int run(int argc, char** argv) {
   std::set_new_handler(out_of_memory);
   if (!open_closed_standard_streams()) return kNothingWritten;
   const CommandLine command_line = parse_command_line(argc, argv);
@@ -529,3 +530,7 @@ int main(int argc, char** argv) {
     return status;
   return printer.layout_broken ? kUnitDoesNotMatch : kSuccess;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { end_process(run(argc, argv)); }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -45,6 +46,22 @@ void prepare_process() {
   // limit must end in a reported write error: neither may kill the run.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+}
+
+void end_process(int status) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVIMAR_EXIT_AS_USUAL 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TOVIMAR_EXIT_AS_USUAL)
+  exit(status);
+#else
+  // The program writes no other stream.
+  fflush(stdout);
+  fflush(stderr);
+  _exit(status);
+#endif
 }
 
 int open_header(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
