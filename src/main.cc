@@ -269,12 +269,16 @@ std::string plan_layout_test(const RunNames& run,
 // Prints the banner, unless `quiet`, and sets standard error up for the
 // warnings, the first of them `warnings` about the names.
 void start_output(bool quiet, const std::vector<std::string>& warnings) {
-  // The banner is all a run writes on standard output: a buffer of its
-  // size spares stdio the look at the stream that choosing one takes.
-  static char banner_buffer[sizeof kBanner];
-  setvbuf(stdout, banner_buffer, _IOFBF, sizeof banner_buffer);
-  if (!quiet) fputs(kBanner, stdout);
-  fflush(stdout);
+  // The banner is all a run writes on standard output: one call writes
+  // it, with no stdio buffer to set up for it. A failed write only loses
+  // it, as it would through stdio.
+  for (std::string_view left(kBanner, quiet ? 0 : sizeof kBanner - 1);
+       !left.empty();) {
+    const auto put = write(1, left.data(), left.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    left.remove_prefix(size_t(put));
+  }
   // A header may give a warning for every member: they are written in
   // blocks, not one system call each; the end of the process writes out
   // the last.
