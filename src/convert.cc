@@ -8,7 +8,6 @@
 #include <functional>
 #include <initializer_list>
 #include <new>
-#include <sstream>
 #include <unordered_set>
 
 #include "char_class.h"
@@ -660,8 +659,8 @@ constexpr char kHeaderInMemory[] = "cfgdef.h";
 UnitLayout layout_of(std::string_view header,
                      const std::map<std::string, std::string>& includes,
                      const CompilerSettings& compiler) {
-  std::istringstream in{std::string(header)};
-  std::ostringstream unit;
+  TextReader in{std::string(header)};
+  TextWriter unit;
   std::vector<UnitLayout> layouts;
   convert_header(in, unit, nullptr, includes_from_memory(includes), compiler,
                  UnitNames(), &layouts, kHeaderInMemory);
@@ -674,8 +673,8 @@ std::string convert_string(std::string_view header,
                            const std::map<std::string, std::string>& includes,
                            const UnitNames& names,
                            const CompilerSettings& compiler) {
-  std::istringstream in{std::string(header)};
-  std::ostringstream out;
+  TextReader in{std::string(header)};
+  TextWriter out;
   ConvertResult r = convert_header(
       in, out,
       [&](const Warning& w) {
@@ -684,7 +683,7 @@ std::string convert_string(std::string_view header,
       includes_from_memory(includes), compiler, names, nullptr,
       kHeaderInMemory);
   if (result) *result = r;
-  std::string unit = out.str();
+  std::string unit = std::move(out.text);
   if (!unit.empty() && !r.late_head.empty()) unit.insert(r.insert_at, r.late_head);
   return unit;
 }
