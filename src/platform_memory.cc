@@ -35,15 +35,16 @@ namespace {
 
 // Blocks of up to 512 bytes are kept in sizes of 16 bytes: 8 for the
 // size's index in front, the rest for the caller, who gets memory aligned
-// as malloc's is. Larger ones, up to 64 KiB (a buffer of the reader or
-// the writer), take the next power of two, and 16 bytes for the index; the
-// pages of such a block that the caller never touches cost nothing.
+// as malloc's is. Larger ones, up to 128 KiB (the buffers of the reader
+// and of the writer, of some 64 KiB), take the next power of two, and 16
+// bytes for the index; the pages of such a block that the caller never
+// touches cost nothing.
 constexpr size_t kStep = 16;
 constexpr size_t kHeader = 8;
 constexpr size_t kStepSizes = 32;
 constexpr size_t kLargestStepped = kStepSizes * kStep - kHeader;
 constexpr int kFirstPowerOfTwo = 9;  // 512 bytes, the first above stepped
-constexpr int kLastPowerOfTwo = 16;
+constexpr int kLastPowerOfTwo = 17;
 constexpr size_t kLargestSmall = size_t(1) << kLastPowerOfTwo;
 constexpr size_t kSizes = kStepSizes + kLastPowerOfTwo - kFirstPowerOfTwo + 1;
 constexpr size_t kAreaBytes = size_t(1) << 20;
@@ -81,28 +82,31 @@ void* large_block(size_t size) {
   }
 }
 
-void* new_block(size_t size) {
-  if (size > kLargestSmall) return large_block(size);
-  size_t index, bytes;
-  if (size <= kLargestStepped) {
-    index = (size + kHeader + kStep - 1) / kStep;
-    bytes = index * kStep;
-  } else {
-    const int power = std::numeric_limits<unsigned long long>::digits -
-                      __builtin_clzll(static_cast<unsigned long long>(size - 1));
-    index = kStepSizes + size_t(power - kFirstPowerOfTwo) + 1;
-    bytes = (size_t(1) << power) + kStep;
-  }
+// A block of size index `index`, `bytes` long, for `size` bytes: the last
+// of its size freed, else cut from the area, else malloc's.
+inline void* block_of(size_t index, size_t bytes, size_t size) {
   if (FreeBlock* b = g_blocks.freed[index]) {
     g_blocks.freed[index] = b->next;
     return b;
   }
-  const size_t at = g_blocks.used + kFirstBlock;
-  if (at + bytes > kAreaBytes) return large_block(size);
-  g_blocks.used += bytes;
-  unsigned char* block = g_blocks.area + at;
+  const size_t at = g_blocks.used;
+  if (bytes > kAreaBytes - kFirstBlock - at) return large_block(size);
+  g_blocks.used = at + bytes;
+  unsigned char* const block = g_blocks.area + kFirstBlock + at;
   std::memcpy(block, &index, sizeof index);
   return block + kHeader;
+}
+
+void* new_block(size_t size) {
+  if (size <= kLargestStepped) {
+    const size_t index = (size + kHeader + kStep - 1) / kStep;
+    return block_of(index, index * kStep, size);
+  }
+  if (size > kLargestSmall) return large_block(size);
+  const int power = std::numeric_limits<unsigned long long>::digits -
+                    __builtin_clzll(static_cast<unsigned long long>(size - 1));
+  return block_of(kStepSizes + size_t(power - kFirstPowerOfTwo) + 1,
+                  (size_t(1) << power) + kStep, size);
 }
 
 void delete_block(void* p) {
