@@ -440,8 +440,8 @@ struct WarningPrinter {
   }
 };
 
-// The run of the program with the command line `argv`; returns its exit
-// status.
+// The run of the program with the command line `argv`: ends the process
+// once the unit is in place, else returns the exit status.
 int run(int argc, char** argv) {
   std::set_new_handler(out_of_memory);
   if (!open_closed_standard_streams()) return kNothingWritten;
@@ -532,7 +532,9 @@ int run(int argc, char** argv) {
   if (int status =
           commit_outputs(unit, unit_file, test, layout_test_dir, read_files))
     return status;
-  return printer.layout_broken ? kUnitDoesNotMatch : kSuccess;
+  // Done: the process ends here, the run's objects left to the exit, as
+  // its tables are.
+  end_process(printer.layout_broken ? kUnitDoesNotMatch : kSuccess);
 }
 
 }  // namespace
