@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -68,12 +69,30 @@ int open_header(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
 namespace {
 
-// Puts `n` in hexadecimal at `at`; returns the end of what it put.
+// The hexadecimal digits of every byte, "000102...ff".
+struct HexPairs {
+  char digits[2 * 256];
+  constexpr HexPairs() : digits() {
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+      digits[2 * i] = kDigits[i >> 4];
+      digits[2 * i + 1] = kDigits[i & 15];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
+// Puts `n` in hexadecimal at `at`, two digits a step; returns the end of
+// what it put.
 char* put_hex(char* at, uint64_t n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   const int bits = 64 - __builtin_clzll(n | 1);
   char* const end = at + (bits + 3) / 4;
-  for (char* p = end; p != at; n >>= 4) *--p = kDigits[n & 15];
+  char* p = end;
+  for (; p - at >= 2; n >>= 8) {
+    p -= 2;
+    std::memcpy(p, &kHexPairs.digits[2 * (n & 255)], 2);
+  }
+  if (p != at) *at = kHexPairs.digits[2 * (n & 15) + 1];
   return end;
 }
 
