@@ -2,10 +2,10 @@
 // The program's operator new and delete. A run makes most of its small
 // objects as it starts (the tables, the first vectors and strings) and
 // each costs the C library's allocator a hundred instructions or more the
-// first time, as much as the rest of the set-up. Here a small block is
-// cut from a fixed area, or taken back from a list of freed blocks of its
-// size, in a dozen; larger blocks, and every block once the area is used
-// up, come from malloc as before.
+// first time, as much as the rest of the set-up. Here a block of up to
+// 128 KiB is cut from a fixed area, or taken back from a list of freed
+// blocks of its size, in some twenty; larger blocks, and every block once
+// the area is used up, come from malloc.
 //
 // The area lies in zeroed static memory: its pages cost nothing until a
 // block is cut from them, and a freed block is kept for the next block of
