@@ -1,7 +1,7 @@
 #!/bin/bash
 # Counts the heap allocations tovimar makes per member, as the calls of
-# malloc that callgrind counts (the program is linked statically, so no
-# tool can put a malloc of its own in): converts a plain and a varied header (as bench/instructions.sh
+# operator new and of malloc that callgrind counts (the program is linked
+# statically, so no tool can put a malloc of its own in): converts a plain and a varied header (as bench/instructions.sh
 # makes them) of MEMBERS members and one of a single member; the
 # difference, divided by MEMBERS - 1, is what a member costs in the
 # steady state, the startup and the fixed parts of the unit taken out.
@@ -21,20 +21,30 @@ work=$(mktemp -d "$build/allocations.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # allocs KIND N [GENERATOR ARGS...]: runs tovimar under callgrind on a
-# header of N members in $work/KIND-N and prints the calls of malloc.
+# header of N members in $work/KIND-N and prints its heap allocations:
+# the calls of operator new and new[] (not those of one from the other),
+# which the program serves itself for small blocks, and the calls of
+# malloc made elsewhere than in them.
 allocs() {
   local dir=$work/$1-$2
   callgrind_run allocations.sh "$tovimar" "$dir" "${@:2}"
-  # Each call site of malloc: a "cfn=" line naming it (by its number once
-  # a "fn=" or "cfn=" line has given its name), then "calls=N".
+  # Each call site: a "cfn=" line naming the function called (by its
+  # number once a "fn=" or "cfn=" line has given its name), then
+  # "calls=N"; a "fn=" line names the caller of the sites after it.
   awk '/^c?fn=/ {
-         id = $1; sub(/^c?fn=/, "", id)
-         if ($2 == "malloc") malloc_id = id
-         to_malloc = /^cfn=/ && id == malloc_id
+         rest = $0; sub(/^c?fn=/, "", rest)
+         id = rest; sub(/ .*/, "", id)
+         if (sub(/^[^ ]+ /, "", rest)) name[id] = rest
+         if (/^fn=/) { caller = name[id]; next }
+         called = name[id]
+         counted = (called == "operator new(unsigned long)" &&
+                    caller != "operator new[](unsigned long)") ||
+                   called == "operator new[](unsigned long)" ||
+                   (called == "malloc" && caller !~ /operator new|new_block|large_block/)
          next
        }
-       /^calls=/ && to_malloc { split($1, c, "="); total += c[2] }
-       /^[^c]/ { to_malloc = 0 }
+       /^calls=/ && counted { split($1, c, "="); total += c[2] }
+       /^[^c]/ { counted = 0 }
        END { print total + 0 }' "$dir/callgrind.out"
 }
 

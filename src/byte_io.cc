@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <istream>
-#include <ostream>
-#include <streambuf>
 
 size_t TextReader::read(char* into, size_t size) {
   const size_t n = std::min(size, text_.size() - pos_);
@@ -15,31 +12,13 @@ size_t TextReader::read(char* into, size_t size) {
   return n;
 }
 
-namespace {
-
-size_t read_buffer(void* from, char* into, size_t size) {
-  const std::streamsize got =
-      static_cast<std::streambuf*>(from)->sgetn(into, std::streamsize(size));
-  return got > 0 ? size_t(got) : 0;
-}
-
-void write_stream(void* to, const char* data, size_t size) {
-  static_cast<std::ostream*>(to)->write(data, std::streamsize(size));
-}
-
-}  // namespace
+void TextWriter::write(const char* data, size_t size) { text.append(data, size); }
 
 size_t ByteSource::read_reader(void* from, char* into, size_t size) {
   return static_cast<ByteReader*>(from)->read(into, size);
 }
 
-ByteSource::ByteSource(std::streambuf& buffer)
-    : from_(&buffer), read_(&read_buffer) {}
-
-ByteSource::ByteSource(std::istream& stream) : ByteSource(*stream.rdbuf()) {}
-
 void ByteSink::write_writer(void* to, const char* data, size_t size) {
   static_cast<ByteWriter*>(to)->write(data, size);
 }
 
-ByteSink::ByteSink(std::ostream& stream) : to_(&stream), write_(&write_stream) {}

@@ -40,6 +40,13 @@ class TextReader final : public ByteReader {
   size_t pos_ = 0;
 };
 
+/// Gathers what is written in a text held in memory.
+class TextWriter final : public ByteWriter {
+ public:
+  void write(const char* data, size_t size) override;
+  std::string text;  ///< what was written, in order
+};
+
 /// Where bytes are read from: a ByteReader, or the block reads of a stream
 /// buffer. A view, copied by value: what it reads must outlive it. Made
 /// from either where one is asked for, so callers that have a stream pass
@@ -61,7 +68,8 @@ class ByteSource {
   size_t (*read_)(void* from, char* into, size_t size);
 };
 
-/// Where bytes are written: a ByteWriter or an output stream. A view,
+/// Where bytes are written: a ByteWriter or an output stream (the
+/// streams' side is in byte_io_streams.cc). A view,
 /// copied by value: what it writes to must outlive it; made from either
 /// where one is asked for.
 class ByteSink {

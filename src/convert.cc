@@ -7,7 +7,7 @@
 #include <climits>
 #include <functional>
 #include <initializer_list>
-#include <sstream>
+#include <new>
 #include <unordered_set>
 
 #include "char_class.h"
@@ -400,6 +400,14 @@ class Conversion final : DeclParser::DeclarationWatch {
   void finish();
   // Hands on the warnings still held; what the run found.
   ConvertResult end();
+  // Finds the records, writes the unit and finishes it.
+  ConvertResult convert() {
+    if (find_records()) {
+      write_unit();
+      finish();
+    }
+    return end();
+  }
 
  private:
   // The records asked for by name, or every one, looked up in what the
@@ -626,11 +634,22 @@ ConvertResult convert_header(ByteSource in, ByteSink out,
                              const std::string& header_identity) {
   Conversion run(in, out, warn, open_include, compiler, names, layouts,
                  header_identity);
-  if (run.find_records()) {
-    run.write_unit();
-    run.finish();
-  }
-  return run.end();
+  return run.convert();
+}
+
+ConvertResult convert_header_to_exit(ByteSource in, ByteSink out,
+                                     const WarningSink& warn,
+                                     const IncludeOpener& open_include,
+                                     const CompilerSettings& compiler,
+                                     const UnitNames& names,
+                                     std::vector<UnitLayout>* layouts,
+                                     const std::string& header_identity) {
+  // In memory of its own, never destroyed: the exit gives back what its
+  // tables hold.
+  alignas(Conversion) static unsigned char room[sizeof(Conversion)];
+  Conversion* run = new (room) Conversion(in, out, warn, open_include, compiler,
+                                          names, layouts, header_identity);
+  return run->convert();
 }
 
 // The name that a header held in memory is included by, among includes
@@ -640,8 +659,8 @@ constexpr char kHeaderInMemory[] = "cfgdef.h";
 UnitLayout layout_of(std::string_view header,
                      const std::map<std::string, std::string>& includes,
                      const CompilerSettings& compiler) {
-  std::istringstream in{std::string(header)};
-  std::ostringstream unit;
+  TextReader in{std::string(header)};
+  TextWriter unit;
   std::vector<UnitLayout> layouts;
   convert_header(in, unit, nullptr, includes_from_memory(includes), compiler,
                  UnitNames(), &layouts, kHeaderInMemory);
@@ -654,8 +673,8 @@ std::string convert_string(std::string_view header,
                            const std::map<std::string, std::string>& includes,
                            const UnitNames& names,
                            const CompilerSettings& compiler) {
-  std::istringstream in{std::string(header)};
-  std::ostringstream out;
+  TextReader in{std::string(header)};
+  TextWriter out;
   ConvertResult r = convert_header(
       in, out,
       [&](const Warning& w) {
@@ -664,7 +683,7 @@ std::string convert_string(std::string_view header,
       includes_from_memory(includes), compiler, names, nullptr,
       kHeaderInMemory);
   if (result) *result = r;
-  std::string unit = out.str();
+  std::string unit = std::move(out.text);
   if (!unit.empty() && !r.late_head.empty()) unit.insert(r.insert_at, r.late_head);
   return unit;
 }

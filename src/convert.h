@@ -109,6 +109,17 @@ ConvertResult convert_header(ByteSource in, ByteSink out,
                              std::vector<UnitLayout>* layouts = nullptr,
                              const std::string& header_identity = std::string());
 
+/// As convert_header, for a process that ends once the unit is in place:
+/// the run's tables are not taken apart one by one, since the exit gives
+/// their memory back at once. Called once.
+ConvertResult convert_header_to_exit(ByteSource in, ByteSink out,
+                                     const WarningSink& warn,
+                                     const IncludeOpener& open_include,
+                                     const CompilerSettings& compiler,
+                                     const UnitNames& names,
+                                     std::vector<UnitLayout>* layouts,
+                                     const std::string& header_identity);
+
 /// Lays out struct _cfg of `header` as the unit does, its includes taken
 /// from `includes` by name, compiled as `compiler` says.
 UnitLayout layout_of(std::string_view header,

@@ -269,14 +269,19 @@ std::string plan_layout_test(const RunNames& run,
 // Prints the banner, unless `quiet`, and sets standard error up for the
 // warnings, the first of them `warnings` about the names.
 void start_output(bool quiet, const std::vector<std::string>& warnings) {
-  // The banner is all a run writes on standard output: a buffer of its
-  // size spares stdio the look at the stream that choosing one takes.
-  static char banner_buffer[sizeof kBanner];
-  setvbuf(stdout, banner_buffer, _IOFBF, sizeof banner_buffer);
-  if (!quiet) fputs(kBanner, stdout);
-  fflush(stdout);
+  // The banner is all a run writes on standard output: one call writes
+  // it, with no stdio buffer to set up for it. A failed write only loses
+  // it, as it would through stdio.
+  for (std::string_view left(kBanner, quiet ? 0 : sizeof kBanner - 1);
+       !left.empty();) {
+    const auto put = write(1, left.data(), left.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    left.remove_prefix(size_t(put));
+  }
   // A header may give a warning for every member: they are written in
-  // blocks, not one system call each; exit flushes them.
+  // blocks, not one system call each; the end of the process writes out
+  // the last.
   static char error_buffer[1 << 16];
   setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
   for (const std::string& w : warnings)
@@ -435,9 +440,9 @@ struct WarningPrinter {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run of the program with the command line `argv`: ends the process
+// once the unit is in place, else returns the exit status.
+int run(int argc, char** argv) {
   std::set_new_handler(out_of_memory);
   if (!open_closed_standard_streams()) return kNothingWritten;
   const CommandLine command_line = parse_command_line(argc, argv);
@@ -497,7 +502,7 @@ int main(int argc, char** argv) {
   };
   // Copied: the includes opened are added to read_files as it runs.
   const std::string header_identity = read_files.front().identity;
-  const ConvertResult result = convert_header(
+  const ConvertResult result = convert_header_to_exit(
       in, out, put_warning, open_beside, compiler, run.names,
       command_line.layout_test ? &layouts : nullptr, header_identity);
   // Every warning is out before anything else is said.
@@ -527,5 +532,11 @@ int main(int argc, char** argv) {
   if (int status =
           commit_outputs(unit, unit_file, test, layout_test_dir, read_files))
     return status;
-  return printer.layout_broken ? kUnitDoesNotMatch : kSuccess;
+  // Done: the process ends here, the run's objects left to the exit, as
+  // its tables are.
+  end_process(printer.layout_broken ? kUnitDoesNotMatch : kSuccess);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { end_process(run(argc, argv)); }

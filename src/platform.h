@@ -21,6 +21,13 @@ bool open_closed_standard_streams();
 /// switched to binary mode, so the banner's CR LF is written as it is.
 void prepare_process();
 
+/// Ends the process with exit status `status`, standard output and error
+/// written out first. On POSIX systems nothing else is done on the way
+/// out: the static tables are left for the system to take back, as are
+/// the run's, rather than taken apart one by one; the sanitizer builds
+/// exit as usual, so that the leak check runs.
+[[noreturn]] void end_process(int status);
+
 /// Opens `path` for reading, as binary bytes. Returns the descriptor, or
 /// -1 with errno set.
 int open_header(const char* path);

@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -46,12 +49,62 @@ void prepare_process() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+void end_process(int status) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVIMAR_EXIT_AS_USUAL 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TOVIMAR_EXIT_AS_USUAL)
+  exit(status);
+#else
+  // The program writes no other stream.
+  fflush(stdout);
+  fflush(stderr);
+  _exit(status);
+#endif
+}
+
 int open_header(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
 namespace {
 
+// The hexadecimal digits of every byte, "000102...ff".
+struct HexPairs {
+  char digits[2 * 256];
+  constexpr HexPairs() : digits() {
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+      digits[2 * i] = kDigits[i >> 4];
+      digits[2 * i + 1] = kDigits[i & 15];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
+// Puts `n` in hexadecimal at `at`, two digits a step; returns the end of
+// what it put.
+char* put_hex(char* at, uint64_t n) {
+  const int bits = 64 - __builtin_clzll(n | 1);
+  char* const end = at + (bits + 3) / 4;
+  char* p = end;
+  for (; p - at >= 2; n >>= 8) {
+    p -= 2;
+    std::memcpy(p, &kHexPairs.digits[2 * (n & 255)], 2);
+  }
+  if (p != at) *at = kHexPairs.digits[2 * (n & 15) + 1];
+  return end;
+}
+
+// The device and file number in hexadecimal, "803:1a2b3c": short enough
+// to be held in the string itself, with no memory of its own, and made
+// in one piece. A run takes five or six of them.
 std::string identity(const struct stat& st) {
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  char text[2 * 16 + 1];
+  char* const colon = put_hex(text, uint64_t(st.st_dev));
+  *colon = ':';
+  char* const end = put_hex(colon + 1, uint64_t(st.st_ino));
+  return std::string(text, size_t(end - text));
 }
 
 }  // namespace

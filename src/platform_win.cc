@@ -55,6 +55,8 @@ void prepare_process() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void end_process(int status) { exit(status); }
+
 int open_header(const char* path) { return open_bytes(path); }
 
 namespace {

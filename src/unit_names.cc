@@ -26,10 +26,11 @@ constexpr std::string_view kFieldTypes[] = {"integer", "word",   "byte",
 
 // The base name of `path` without its extension: "cfg/user.h" gives "user"
 // (on Windows "cfg\user.h" too).
-std::string stem(const std::string& path) {
-  const std::string base = path.substr(base_name_start(path));
+std::string stem(std::string_view path) {
+  const std::string_view base = path.substr(base_name_start(path));
   const size_t dot = base.rfind('.');
-  return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+  return std::string(dot == std::string_view::npos || dot == 0 ? base
+                                                               : base.substr(0, dot));
 }
 
 std::string upper_case(std::string s) {
@@ -38,10 +39,13 @@ std::string upper_case(std::string s) {
   return s;
 }
 
-const char* field_type_named(const std::string& name) {
-  const std::string low = lower_case(name);
-  for (std::string_view type : kFieldTypes)
-    if (low == type) return type.data();  // each a whole literal
+const char* field_type_named(std::string_view name) {
+  for (std::string_view type : kFieldTypes) {
+    if (type.size() != name.size()) continue;
+    size_t i = 0;
+    while (i < name.size() && to_lower(name[i]) == type[i]) ++i;
+    if (i == name.size()) return type.data();  // each a whole literal
+  }
   return nullptr;
 }
 

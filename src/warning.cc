@@ -52,6 +52,14 @@ char* put_escaped_at(char* at, std::string_view text, bool keep_high) {
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view text, bool keep_high) {
+  // The bytes before the first to escape, most often all, go as they are.
+  size_t plain = 0;
+  while (plain < text.size() &&
+         shown_as_is(static_cast<unsigned char>(text[plain]), keep_high))
+    ++plain;
+  out.append(text.data(), plain);
+  text.remove_prefix(plain);
+  if (text.empty()) return;
   const size_t before = out.size();
   out.resize(before + 4 * text.size());
   char* const end = put_escaped_at(out.data() + before, text, keep_high);
