@@ -13,6 +13,17 @@
 #include <new>
 #include <vector>
 
+// The sanitizers keep their own allocator, which holds a freed block back
+// to find it used after it was freed.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define SYSTEM_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SYSTEM_ALLOCATOR 1
+#endif
+
 namespace {
 
 struct Block {
@@ -57,6 +68,9 @@ TEST(ProgramMemory, BlocksAreAlignedApartAndWhole) {
 }
 
 TEST(ProgramMemory, AFreedBlockServesItsOwnSizeAgain) {
+#ifdef SYSTEM_ALLOCATOR
+  GTEST_SKIP() << "the sanitizer's allocator holds freed blocks back";
+#endif
   for (const size_t size : {size_t(24), size_t(500), size_t(3000)}) {
     void* const first = ::operator new(size);
     ::operator delete(first);
