@@ -489,6 +489,7 @@ bool Preprocessor::hand_out_next(const std::vector<Token>& tokens,
   }
   call_bytes_ += m.text.size();
   call_macros_.emplace_back(std::move(made), code_lines_);
+  if (call_macros_.size() == 1) free_calls_at_ = code_lines_ + LineStore::kKeptLines;
   if (expanding_) {
     // A call read from an expansion: its replacement comes before the
     // rest of that expansion.
@@ -498,6 +499,7 @@ bool Preprocessor::hand_out_next(const std::vector<Token>& tokens,
   begin_expansion(expansion_, m, at, 0, nullptr, true, limits.per_expansion);
   // While the replacement is handed out, the rest of the line waits.
   expanding_ = true;
+  inline_file_ = nullptr;
   held_end_ = line_end_;
   line_end_ = line_next_;
   return true;
@@ -511,6 +513,9 @@ void Preprocessor::free_call_macros() {
     call_bytes_ -= call_macros_.front().first->text.size();
     call_macros_.pop_front();
   }
+  free_calls_at_ = call_macros_.empty()
+                       ? UINT64_MAX
+                       : call_macros_.front().second + LineStore::kKeptLines;
 }
 
 void Preprocessor::predefine(const std::vector<MacroOption>& options) {
@@ -551,6 +556,7 @@ bool Preprocessor::cut_expansion() {
     if (gives_closers(*f.macro, open)) return false;
   expanding_ = false;
   line_end_ = held_end_;
+  allow_inline();
   expansion_.frames.clear();
   return true;
 }
@@ -586,12 +592,13 @@ bool Preprocessor::gives_closers(const Macro& m,
 }
 
 bool Preprocessor::begins_expansion(const Token& t) {
-  if (!may_name_macro(t)) return false;
+  if (t.kind != TokenKind::kIdent || !may_name_macro(t)) return false;
   const Macro* m = macro_named(t.text);
   if (!m || m->function_like) return false;
   begin_expansion(expansion_, *m, t, next_instance++, m, true, limits.per_expansion);
   // While the expansion is handed out, the rest of the line waits.
   expanding_ = true;
+  inline_file_ = nullptr;
   held_end_ = line_end_;
   line_end_ = line_next_;
   return true;
@@ -608,6 +615,7 @@ bool Preprocessor::next_slow(Token& t) {
       // The rest of the line comes after the expansion.
       expanding_ = false;
       line_end_ = held_end_;
+      allow_inline();
       if (expansion_.cut && expansion_.budget == 0)
         warn_at(expansion_.site,
                 "expansion of macro '" + expansion_.expanded->name + "' is too large; cut",
@@ -641,7 +649,7 @@ bool Preprocessor::next_slow(Token& t) {
 bool Preprocessor::next_line() {
   // The line read last is done with: kept if it gave a token.
   unkept_line_ = nullptr;
-  plain_file_ = nullptr;
+  plain_file_ = inline_file_ = nullptr;
   start_lexer(line_lexer_, no_line_);
   line_next_ = line_end_ = nullptr;
   for (;;) {
@@ -731,6 +739,7 @@ bool Preprocessor::lex_more() {
       lex_tokens(line_lexer_, line_file_, line_pack_, into, kLexedAtOnce);
   // Fewer than asked for: the line is lexed to its end.
   line_lexed_ = n < kLexedAtOnce;
+  allow_inline();
   if (n == 0) {
     line_next_ = line_end_;
     return false;
@@ -745,8 +754,7 @@ bool Preprocessor::next_run_slow(const Token*& begin, const Token*& end) {
   for (;;) {
     if (expanding_) return false;
     if (line_next_ != line_end_) {
-      const Token* p = line_next_;
-      while (p != line_end_ && !may_name_macro(*p)) ++p;
+      const Token* const p = first_macro_name(line_next_, line_end_);
       if (p == line_next_) return false;
       begin = line_next_;
       end = line_next_ = p;

@@ -106,11 +106,16 @@ class LineStore {
     // Nearly every line lies in a chunk and comes once the store is full
     // with no hold on: it takes the oldest line's slot, inline.
     if (line.in_chunk && steady_) {
+#if defined(__SANITIZE_ADDRESS__)
       Slot& slot = reuse_oldest();
       slot.in_chunk = line.text;
-#if defined(__SANITIZE_ADDRESS__)
       slot.data.reset();
       slot.capacity = 0;
+#else
+      // Only the sanitizer reads the text of a line in a chunk from its
+      // slot: the slot is passed over as it is, its buffer, if any, kept
+      // for a line copied later.
+      pass_oldest();
 #endif
       ++chunks_.lines_kept;
       return;
@@ -162,6 +167,12 @@ class LineStore {
     first_ = (first_ + 1) & mask_;
     chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
     return slot;
+  }
+  // reuse_oldest() for a line whose slot is left as it is: drops the
+  // oldest line and gives up the chunks none of the lines left lies in.
+  void pass_oldest() {
+    first_ = (first_ + 1) & mask_;
+    chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
   }
   // keep() for a line that is copied, or comes while the store is not
   // full or a hold is on.
