@@ -38,6 +38,27 @@ void append_directive_text(std::string& s, const std::vector<Token>& tokens) {
     append_spelled(s, &tokens[1], tokens.data() + tokens.size(), kQuotedBytes);
 }
 
+// Sets `out` to the pieces of `head`, then those of `tail`: measured,
+// then copied into room made once, which a text reused from one warning
+// to the next mostly has.
+template <size_t kHead, size_t kTail>
+void assign_pieces(std::string& out, const std::string_view (&head)[kHead],
+                   const std::string_view (&tail)[kTail]) {
+  size_t size = 0;
+  for (const std::string_view piece : head) size += piece.size();
+  for (const std::string_view piece : tail) size += piece.size();
+  out.resize(size);
+  char* at = out.data();
+  for (const std::string_view piece : head) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  for (const std::string_view piece : tail) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+}
+
 // The directive as written.
 std::string directive_text(const std::vector<Token>& tokens) {
   std::string s;
@@ -655,8 +676,18 @@ bool Preprocessor::next_line() {
   for (;;) {
     if (files.empty()) return false;
     OpenFile& f = *files.back();
-    // A plain line of code is lexed as it is read, in one pass.
+    // A directive on a plain line, as most are, is lexed as it is read:
+    // told first, since the lexer of plain lines would turn it away only
+    // after a call.
     Token* const into = lexing_room();
+    const size_t lexed =
+        lex_directive_line(*f.reader, f.line, f.file, into, kLexedAtOnce);
+    if (lexed != kNotPlain) {
+      if (f.file == 0) lines_read = f.reader->line_no;
+      directive(f.line, f.file, into, lexed);
+      continue;
+    }
+    // So is a plain line of code, in one pass.
     const size_t plain = active() ? lex_plain_line(*f.reader, f.line, f.file,
                                                    pack_in_force(), into, kLexedAtOnce)
                                   : kNotPlain;
@@ -672,14 +703,6 @@ bool Preprocessor::next_line() {
       line_end_ = into + plain;
       set_plain_file(f);
       return true;
-    }
-    // So is a directive on a plain line, as most are.
-    const size_t lexed =
-        lex_directive_line(*f.reader, f.line, f.file, into, kLexedAtOnce);
-    if (lexed != kNotPlain) {
-      if (f.file == 0) lines_read = f.reader->line_no;
-      directive(f.line, f.file, into, lexed);
-      continue;
     }
     const bool got = read_logical_line(*f.reader, f.line);
     for (auto& w : f.reader->warnings) warn_at(f.file, w.first, std::move(w.second));
@@ -775,31 +798,27 @@ void Preprocessor::unread_run(const Token* from) {
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
   if (!in_body_ || g.undefined_name.empty() || g.warned) return;
   g.warned = true;
-  using namespace std::string_view_literals;  // appended with no strlen
+  using namespace std::string_view_literals;  // spelled with no strlen
+  const std::string_view name = g.undefined_name;
+  const std::string_view tail[] = {
+      " left out because the header never defines "sv, name,
+      "; if the C side is compiled with -D"sv, name, ", give tovimar -D"sv, name,
+      " too, or the record does not match"sv};
   // Cited at the directive that leaves the group out; made in a text
   // reused from warning to warning.
   std::string& text = left_out_text_;
   if (at.line == g.line) {
-    text.assign("group of '"sv);
-    text += g.condition;
-    text += '\'';
+    const std::string_view head[] = {"group of '"sv, g.condition, "'"sv};
+    assign_pieces(text, head, tail);
   } else {
-    text.assign("group after '#"sv);
-    text.append(at.text);
-    text.append("' of '"sv);
-    text += g.condition;
-    text.append("' (line "sv);
     char digits[24];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, g.line).ptr);
-    text += ')';
+    const std::string_view line(
+        digits, size_t(std::to_chars(digits, digits + sizeof digits, g.line).ptr - digits));
+    const std::string_view head[] = {"group after '#"sv, at.text,  "' of '"sv,
+                                     g.condition,       "' (line "sv, line,
+                                     ")"sv};
+    assign_pieces(text, head, tail);
   }
-  text.append(" left out because the header never defines "sv);
-  text += g.undefined_name;
-  text.append("; if the C side is compiled with -D"sv);
-  text += g.undefined_name;
-  text.append(", give tovimar -D"sv);
-  text += g.undefined_name;
-  text.append(" too, or the record does not match"sv);
   // Of the code read: held with a record read at file scope, for where
   // the unit uses it.
   diagnostics_->add(at.file, at.line, text, WarningKind::kNote, Concern::kCode);
@@ -930,6 +949,12 @@ void Preprocessor::group_condition(const std::vector<Token>& tokens,
     }
     if (as_spelled) {
       if (size + 1 > condition.capacity()) take_spare_condition(condition);
+      // The '#' right before the name, as nearly always: copied with it.
+      const char* const hash = tokens[0].text.data();
+      if (hash + 1 == begin) {
+        condition.assign(hash, size + 1);
+        return;
+      }
       char spelled[kQuotedBytes];
       spelled[0] = '#';
       std::memcpy(spelled + 1, begin, size);
@@ -1003,6 +1028,11 @@ void Preprocessor::directive(const LogicalLine& line, uint32_t file,
   const DirectiveName name = n >= kOperands && lexed[1].kind == TokenKind::kIdent
                                  ? directive_named(lexed[1].text)
                                  : DirectiveName::kOther;
+  if (name == DirectiveName::kElse || name == DirectiveName::kEndif) {
+    // What follows the name does not matter: its tokens are not copied.
+    else_or_endif(name, lexed, files.empty() ? 0 : files.back()->cond_base);
+    return;
+  }
   const size_t given = n > kOperands && (name == DirectiveName::kDefine ||
                                          name == DirectiveName::kError ||
                                          name == DirectiveName::kWarning)
@@ -1090,16 +1120,44 @@ void Preprocessor::directive(std::vector<Token>& tokens, DirectiveName name) {
 
 void Preprocessor::next_branch(DirectiveName name, std::vector<Token>& tokens,
                                size_t base) {
-  const std::string_view kind = tokens[1].text;
+  if (name != DirectiveName::kElif) {
+    else_or_endif(name, tokens.data(), base);
+    return;
+  }
   if (conds.size() <= base) {
-    warn_at(tokens[0], "#" + std::string(kind) + " without #if; ignored");
+    warn_at(tokens[0], "#elif without #if; ignored");
     return;
   }
   CondGroup& g = conds.back();
   // An #elif's condition is lexed whole only where it is evaluated.
-  const bool evaluated = name == DirectiveName::kElif && !g.seen_else &&
-                         g.parent_active && !g.taken;
+  const bool evaluated = !g.seen_else && g.parent_active && !g.taken;
   lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
+  if (g.seen_else) {
+    warn_at(tokens[0], "#elif after #else; group left out");
+    g.active = false;
+    return;
+  }
+  if (!g.parent_active) return;
+  if (g.taken) {
+    g.active = false;
+    warn_left_out(g, tokens[1]);
+    return;
+  }
+  std::string undefined;
+  const bool value = evaluate(tokens, undefined);
+  if (g.undefined_name.empty()) g.undefined_name = undefined;
+  g.active = g.taken = value;
+  if (!value) warn_left_out(g, tokens[1]);
+}
+
+void Preprocessor::else_or_endif(DirectiveName name, const Token* head,
+                                 size_t base) {
+  const std::string_view kind = head[1].text;
+  if (conds.size() <= base) {
+    warn_at(head[0], "#" + std::string(kind) + " without #if; ignored");
+    return;
+  }
+  CondGroup& g = conds.back();
   if (name == DirectiveName::kEndif) {
     // A condition's buffer is lent to a later one, unless it is the
     // string's own room.
@@ -1109,25 +1167,18 @@ void Preprocessor::next_branch(DirectiveName name, std::vector<Token>& tokens,
     return;
   }
   if (g.seen_else) {
-    warn_at(tokens[0], "#" + std::string(kind) + " after #else; group left out");
+    warn_at(head[0], "#" + std::string(kind) + " after #else; group left out");
     g.active = false;
     return;
   }
-  if (name == DirectiveName::kElse) g.seen_else = true;
+  g.seen_else = true;
   if (!g.parent_active) return;
   if (g.taken) {
     g.active = false;
-    warn_left_out(g, tokens[1]);
+    warn_left_out(g, head[1]);
     return;
   }
-  bool value = true;
-  if (name == DirectiveName::kElif) {
-    std::string undefined;
-    value = evaluate(tokens, undefined);
-    if (g.undefined_name.empty()) g.undefined_name = undefined;
-  }
-  g.active = g.taken = value;
-  if (!value) warn_left_out(g, tokens[1]);
+  g.active = g.taken = true;
 }
 
 void Preprocessor::do_message(const std::vector<Token>& tokens) {

@@ -267,7 +267,9 @@ struct Preprocessor : MacroSource {
   /// The names of every #define ever.
   std::unordered_set<std::string> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
-  bool first_bytes[256] = {};  ///< first bytes of every macro name defined
+  /// First bytes of every macro name ever defined, each left set once the
+  /// macro is undefined.
+  bool first_bytes[256] = {};
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;
   /// An alignment saved by #pragma pack(push), with the name it was given.
@@ -292,7 +294,12 @@ struct Preprocessor : MacroSource {
   /// True when neither the header nor the command line ever decided on
   /// macro `name`.
   bool never_decided(std::string_view name) const {
-    return !ever_defined.count(std::string(name)) &&
+    // A name whose first byte begins no name ever defined was never
+    // defined: told without a hash, as most names a group tests are.
+    const bool defined_ever =
+        !name.empty() && first_bytes[static_cast<unsigned char>(name[0])] &&
+        ever_defined.count(std::string(name));
+    return !defined_ever &&
            (undefined_by_option.empty() ||
             !undefined_by_option.count(std::string(name)));
   }
@@ -406,6 +413,9 @@ struct Preprocessor : MacroSource {
   /// file being read was entered.
   void next_branch(DirectiveName name, std::vector<Token>& tokens,
                    size_t base);
+  /// Runs #else or #endif, of which `head` holds the '#' and the name: what
+  /// follows them does not matter.
+  void else_or_endif(DirectiveName name, const Token* head, size_t base);
   /// The value of an #if or #elif condition.
   bool evaluate(const std::vector<Token>& tokens, std::string& undefined_name);
   /// An operand of a condition read without the evaluator: its value, the
