@@ -952,7 +952,10 @@ void Preprocessor::group_condition(const std::vector<Token>& tokens,
       // The '#' right before the name, as nearly always: copied with it.
       const char* const hash = tokens[0].text.data();
       if (hash + 1 == begin) {
-        condition.assign(hash, size + 1);
+        // Appended to the string cleared: an assign would first see
+        // whether the text overlaps the string's own.
+        condition.clear();
+        condition.append(hash, size + 1);
         return;
       }
       char spelled[kQuotedBytes];

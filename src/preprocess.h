@@ -179,7 +179,7 @@ struct Preprocessor : MacroSource {
         if (!may_name_macro(*into)) {
           // A token of it is handed out now: it is kept at once.
           unkept_line_ = nullptr;
-          kept_lines.keep(f.line);
+          kept_lines.keep_in_chunk(f.line);
           count_code_line(f.line);
           const Token* const p = first_macro_name(into + 1, line_end_);
           begin = into;

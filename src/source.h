@@ -103,9 +103,18 @@ class LineStore {
   /// Keeps the text of `line`: a line in a chunk as it is, any other
   /// copied into the store, `line` pointed at the copy.
   void keep(LogicalLine& line) {
-    // Nearly every line lies in a chunk and comes once the store is full
-    // with no hold on: it takes the oldest line's slot, inline.
-    if (line.in_chunk && steady_) {
+    if (line.in_chunk)
+      keep_in_chunk(line);
+    else
+      keep_slowly(line);
+  }
+
+  /// keep() for a line known to lie in a reader's chunk, as every line
+  /// that the lexer of plain lines reads does.
+  void keep_in_chunk(LogicalLine& line) {
+    // Nearly every line comes once the store is full with no hold on: it
+    // takes the oldest line's slot, inline.
+    if (steady_) {
 #if defined(__SANITIZE_ADDRESS__)
       Slot& slot = reuse_oldest();
       slot.in_chunk = line.text;
