@@ -38,6 +38,27 @@ void append_directive_text(std::string& s, const std::vector<Token>& tokens) {
     append_spelled(s, &tokens[1], tokens.data() + tokens.size(), kQuotedBytes);
 }
 
+// Sets `out` to the pieces of `head`, then those of `tail`: measured,
+// then copied into room made once, which a text reused from one warning
+// to the next mostly has.
+template <size_t kHead, size_t kTail>
+void assign_pieces(std::string& out, const std::string_view (&head)[kHead],
+                   const std::string_view (&tail)[kTail]) {
+  size_t size = 0;
+  for (const std::string_view piece : head) size += piece.size();
+  for (const std::string_view piece : tail) size += piece.size();
+  out.resize(size);
+  char* at = out.data();
+  for (const std::string_view piece : head) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  for (const std::string_view piece : tail) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+}
+
 // The directive as written.
 std::string directive_text(const std::vector<Token>& tokens) {
   std::string s;
@@ -489,6 +510,7 @@ bool Preprocessor::hand_out_next(const std::vector<Token>& tokens,
   }
   call_bytes_ += m.text.size();
   call_macros_.emplace_back(std::move(made), code_lines_);
+  if (call_macros_.size() == 1) free_calls_at_ = code_lines_ + LineStore::kKeptLines;
   if (expanding_) {
     // A call read from an expansion: its replacement comes before the
     // rest of that expansion.
@@ -498,6 +520,7 @@ bool Preprocessor::hand_out_next(const std::vector<Token>& tokens,
   begin_expansion(expansion_, m, at, 0, nullptr, true, limits.per_expansion);
   // While the replacement is handed out, the rest of the line waits.
   expanding_ = true;
+  inline_file_ = nullptr;
   held_end_ = line_end_;
   line_end_ = line_next_;
   return true;
@@ -511,6 +534,9 @@ void Preprocessor::free_call_macros() {
     call_bytes_ -= call_macros_.front().first->text.size();
     call_macros_.pop_front();
   }
+  free_calls_at_ = call_macros_.empty()
+                       ? UINT64_MAX
+                       : call_macros_.front().second + LineStore::kKeptLines;
 }
 
 void Preprocessor::predefine(const std::vector<MacroOption>& options) {
@@ -551,6 +577,7 @@ bool Preprocessor::cut_expansion() {
     if (gives_closers(*f.macro, open)) return false;
   expanding_ = false;
   line_end_ = held_end_;
+  allow_inline();
   expansion_.frames.clear();
   return true;
 }
@@ -586,12 +613,13 @@ bool Preprocessor::gives_closers(const Macro& m,
 }
 
 bool Preprocessor::begins_expansion(const Token& t) {
-  if (!may_name_macro(t)) return false;
+  if (t.kind != TokenKind::kIdent || !may_name_macro(t)) return false;
   const Macro* m = macro_named(t.text);
   if (!m || m->function_like) return false;
   begin_expansion(expansion_, *m, t, next_instance++, m, true, limits.per_expansion);
   // While the expansion is handed out, the rest of the line waits.
   expanding_ = true;
+  inline_file_ = nullptr;
   held_end_ = line_end_;
   line_end_ = line_next_;
   return true;
@@ -608,6 +636,7 @@ bool Preprocessor::next_slow(Token& t) {
       // The rest of the line comes after the expansion.
       expanding_ = false;
       line_end_ = held_end_;
+      allow_inline();
       if (expansion_.cut && expansion_.budget == 0)
         warn_at(expansion_.site,
                 "expansion of macro '" + expansion_.expanded->name + "' is too large; cut",
@@ -641,14 +670,24 @@ bool Preprocessor::next_slow(Token& t) {
 bool Preprocessor::next_line() {
   // The line read last is done with: kept if it gave a token.
   unkept_line_ = nullptr;
-  plain_file_ = nullptr;
+  plain_file_ = inline_file_ = nullptr;
   start_lexer(line_lexer_, no_line_);
   line_next_ = line_end_ = nullptr;
   for (;;) {
     if (files.empty()) return false;
     OpenFile& f = *files.back();
-    // A plain line of code is lexed as it is read, in one pass.
+    // A directive on a plain line, as most are, is lexed as it is read:
+    // told first, since the lexer of plain lines would turn it away only
+    // after a call.
     Token* const into = lexing_room();
+    const size_t lexed =
+        lex_directive_line(*f.reader, f.line, f.file, into, kLexedAtOnce);
+    if (lexed != kNotPlain) {
+      if (f.file == 0) lines_read = f.reader->line_no;
+      directive(f.line, f.file, into, lexed);
+      continue;
+    }
+    // So is a plain line of code, in one pass.
     const size_t plain = active() ? lex_plain_line(*f.reader, f.line, f.file,
                                                    pack_in_force(), into, kLexedAtOnce)
                                   : kNotPlain;
@@ -664,14 +703,6 @@ bool Preprocessor::next_line() {
       line_end_ = into + plain;
       set_plain_file(f);
       return true;
-    }
-    // So is a directive on a plain line, as most are.
-    const size_t lexed =
-        lex_directive_line(*f.reader, f.line, f.file, into, kLexedAtOnce);
-    if (lexed != kNotPlain) {
-      if (f.file == 0) lines_read = f.reader->line_no;
-      directive(f.line, f.file, into, lexed);
-      continue;
     }
     const bool got = read_logical_line(*f.reader, f.line);
     for (auto& w : f.reader->warnings) warn_at(f.file, w.first, std::move(w.second));
@@ -731,6 +762,7 @@ bool Preprocessor::lex_more() {
       lex_tokens(line_lexer_, line_file_, line_pack_, into, kLexedAtOnce);
   // Fewer than asked for: the line is lexed to its end.
   line_lexed_ = n < kLexedAtOnce;
+  allow_inline();
   if (n == 0) {
     line_next_ = line_end_;
     return false;
@@ -745,8 +777,7 @@ bool Preprocessor::next_run_slow(const Token*& begin, const Token*& end) {
   for (;;) {
     if (expanding_) return false;
     if (line_next_ != line_end_) {
-      const Token* p = line_next_;
-      while (p != line_end_ && !may_name_macro(*p)) ++p;
+      const Token* const p = first_macro_name(line_next_, line_end_);
       if (p == line_next_) return false;
       begin = line_next_;
       end = line_next_ = p;
@@ -767,31 +798,27 @@ void Preprocessor::unread_run(const Token* from) {
 void Preprocessor::warn_left_out(CondGroup& g, const Token& at) {
   if (!in_body_ || g.undefined_name.empty() || g.warned) return;
   g.warned = true;
-  using namespace std::string_view_literals;  // appended with no strlen
+  using namespace std::string_view_literals;  // spelled with no strlen
+  const std::string_view name = g.undefined_name;
+  const std::string_view tail[] = {
+      " left out because the header never defines "sv, name,
+      "; if the C side is compiled with -D"sv, name, ", give tovimar -D"sv, name,
+      " too, or the record does not match"sv};
   // Cited at the directive that leaves the group out; made in a text
   // reused from warning to warning.
   std::string& text = left_out_text_;
   if (at.line == g.line) {
-    text.assign("group of '"sv);
-    text += g.condition;
-    text += '\'';
+    const std::string_view head[] = {"group of '"sv, g.condition, "'"sv};
+    assign_pieces(text, head, tail);
   } else {
-    text.assign("group after '#"sv);
-    text.append(at.text);
-    text.append("' of '"sv);
-    text += g.condition;
-    text.append("' (line "sv);
     char digits[24];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, g.line).ptr);
-    text += ')';
+    const std::string_view line(
+        digits, size_t(std::to_chars(digits, digits + sizeof digits, g.line).ptr - digits));
+    const std::string_view head[] = {"group after '#"sv, at.text,  "' of '"sv,
+                                     g.condition,       "' (line "sv, line,
+                                     ")"sv};
+    assign_pieces(text, head, tail);
   }
-  text.append(" left out because the header never defines "sv);
-  text += g.undefined_name;
-  text.append("; if the C side is compiled with -D"sv);
-  text += g.undefined_name;
-  text.append(", give tovimar -D"sv);
-  text += g.undefined_name;
-  text.append(" too, or the record does not match"sv);
   // Of the code read: held with a record read at file scope, for where
   // the unit uses it.
   diagnostics_->add(at.file, at.line, text, WarningKind::kNote, Concern::kCode);
@@ -922,6 +949,15 @@ void Preprocessor::group_condition(const std::vector<Token>& tokens,
     }
     if (as_spelled) {
       if (size + 1 > condition.capacity()) take_spare_condition(condition);
+      // The '#' right before the name, as nearly always: copied with it.
+      const char* const hash = tokens[0].text.data();
+      if (hash + 1 == begin) {
+        // Appended to the string cleared: an assign would first see
+        // whether the text overlaps the string's own.
+        condition.clear();
+        condition.append(hash, size + 1);
+        return;
+      }
       char spelled[kQuotedBytes];
       spelled[0] = '#';
       std::memcpy(spelled + 1, begin, size);
@@ -995,6 +1031,11 @@ void Preprocessor::directive(const LogicalLine& line, uint32_t file,
   const DirectiveName name = n >= kOperands && lexed[1].kind == TokenKind::kIdent
                                  ? directive_named(lexed[1].text)
                                  : DirectiveName::kOther;
+  if (name == DirectiveName::kElse || name == DirectiveName::kEndif) {
+    // What follows the name does not matter: its tokens are not copied.
+    else_or_endif(name, lexed, files.empty() ? 0 : files.back()->cond_base);
+    return;
+  }
   const size_t given = n > kOperands && (name == DirectiveName::kDefine ||
                                          name == DirectiveName::kError ||
                                          name == DirectiveName::kWarning)
@@ -1082,16 +1123,44 @@ void Preprocessor::directive(std::vector<Token>& tokens, DirectiveName name) {
 
 void Preprocessor::next_branch(DirectiveName name, std::vector<Token>& tokens,
                                size_t base) {
-  const std::string_view kind = tokens[1].text;
+  if (name != DirectiveName::kElif) {
+    else_or_endif(name, tokens.data(), base);
+    return;
+  }
   if (conds.size() <= base) {
-    warn_at(tokens[0], "#" + std::string(kind) + " without #if; ignored");
+    warn_at(tokens[0], "#elif without #if; ignored");
     return;
   }
   CondGroup& g = conds.back();
   // An #elif's condition is lexed whole only where it is evaluated.
-  const bool evaluated = name == DirectiveName::kElif && !g.seen_else &&
-                         g.parent_active && !g.taken;
+  const bool evaluated = !g.seen_else && g.parent_active && !g.taken;
   lex_directive(tokens, evaluated ? std::string::npos : kQuotedTokens);
+  if (g.seen_else) {
+    warn_at(tokens[0], "#elif after #else; group left out");
+    g.active = false;
+    return;
+  }
+  if (!g.parent_active) return;
+  if (g.taken) {
+    g.active = false;
+    warn_left_out(g, tokens[1]);
+    return;
+  }
+  std::string undefined;
+  const bool value = evaluate(tokens, undefined);
+  if (g.undefined_name.empty()) g.undefined_name = undefined;
+  g.active = g.taken = value;
+  if (!value) warn_left_out(g, tokens[1]);
+}
+
+void Preprocessor::else_or_endif(DirectiveName name, const Token* head,
+                                 size_t base) {
+  const std::string_view kind = head[1].text;
+  if (conds.size() <= base) {
+    warn_at(head[0], "#" + std::string(kind) + " without #if; ignored");
+    return;
+  }
+  CondGroup& g = conds.back();
   if (name == DirectiveName::kEndif) {
     // A condition's buffer is lent to a later one, unless it is the
     // string's own room.
@@ -1101,25 +1170,18 @@ void Preprocessor::next_branch(DirectiveName name, std::vector<Token>& tokens,
     return;
   }
   if (g.seen_else) {
-    warn_at(tokens[0], "#" + std::string(kind) + " after #else; group left out");
+    warn_at(head[0], "#" + std::string(kind) + " after #else; group left out");
     g.active = false;
     return;
   }
-  if (name == DirectiveName::kElse) g.seen_else = true;
+  g.seen_else = true;
   if (!g.parent_active) return;
   if (g.taken) {
     g.active = false;
-    warn_left_out(g, tokens[1]);
+    warn_left_out(g, head[1]);
     return;
   }
-  bool value = true;
-  if (name == DirectiveName::kElif) {
-    std::string undefined;
-    value = evaluate(tokens, undefined);
-    if (g.undefined_name.empty()) g.undefined_name = undefined;
-  }
-  g.active = g.taken = value;
-  if (!value) warn_left_out(g, tokens[1]);
+  g.active = g.taken = true;
 }
 
 void Preprocessor::do_message(const std::vector<Token>& tokens) {

@@ -166,8 +166,8 @@ struct Preprocessor : MacroSource {
     // Inline, the common case: the line read last is done with, and the
     // next one is a plain line of code of the file being read whose first
     // token names no macro. Anything else is left to next_run_slow().
-    if (line_next_ == line_end_ && plain_file_ && line_lexed_ && !expanding_) {
-      OpenFile& f = *plain_file_;
+    if (line_next_ == line_end_ && inline_file_) {
+      OpenFile& f = *inline_file_;
       Token* const into = lexing_room();
       const size_t n = lex_plain_line(*f.reader, f.line, f.file, pack_in_force_,
                                       into, kLexedAtOnce);
@@ -179,10 +179,9 @@ struct Preprocessor : MacroSource {
         if (!may_name_macro(*into)) {
           // A token of it is handed out now: it is kept at once.
           unkept_line_ = nullptr;
-          kept_lines.keep(f.line);
+          kept_lines.keep_in_chunk(f.line);
           count_code_line(f.line);
-          const Token* p = into + 1;
-          while (p != line_end_ && !may_name_macro(*p)) ++p;
+          const Token* const p = first_macro_name(into + 1, line_end_);
           begin = into;
           end = line_next_ = p;
           pin_run();
@@ -268,7 +267,9 @@ struct Preprocessor : MacroSource {
   /// The names of every #define ever.
   std::unordered_set<std::string> ever_defined;
   std::unordered_set<std::string> undefined_by_option;  ///< names given to -U
-  bool first_bytes[256] = {};  ///< first bytes of every macro name defined
+  /// First bytes of every macro name ever defined, each left set once the
+  /// macro is undefined.
+  bool first_bytes[256] = {};
   std::unordered_set<std::string> once_files;
   std::vector<CondGroup> conds;
   /// An alignment saved by #pragma pack(push), with the name it was given.
@@ -293,7 +294,12 @@ struct Preprocessor : MacroSource {
   /// True when neither the header nor the command line ever decided on
   /// macro `name`.
   bool never_decided(std::string_view name) const {
-    return !ever_defined.count(std::string(name)) &&
+    // A name whose first byte begins no name ever defined was never
+    // defined: told without a hash, as most names a group tests are.
+    const bool defined_ever =
+        !name.empty() && first_bytes[static_cast<unsigned char>(name[0])] &&
+        ever_defined.count(std::string(name));
+    return !defined_ever &&
            (undefined_by_option.empty() ||
             !undefined_by_option.count(std::string(name)));
   }
@@ -302,18 +308,24 @@ struct Preprocessor : MacroSource {
   /// True when the code being read is in no group left out.
   bool active() const { return conds.empty() || conds.back().active; }
   /// True when `t` may name a macro: an identifier whose first byte
-  /// begins the name of a macro defined.
+  /// begins the name of a macro defined. Its kind needs no look: a name
+  /// begins with a letter or '_', and of the tokens only an identifier
+  /// does (the lexer reads L"x" as L and "x").
   bool may_name_macro(const Token& t) const {
-    return t.kind == TokenKind::kIdent &&
-           first_bytes[static_cast<unsigned char>(t.text[0])];
+    return first_bytes[static_cast<unsigned char>(t.text[0])];
+  }
+  /// The first token of [from, to) that may name a macro, or `to`.
+  [[gnu::always_inline]] const Token* first_macro_name(const Token* from,
+                                                       const Token* to) const {
+    while (from != to && !may_name_macro(*from)) ++from;
+    return from;
   }
   /// next_run() for what is not a plain line handed out whole: the rest
   /// of a line, a line that names a macro, an expansion, a directive.
   bool next_run_slow(const Token*& begin, const Token*& end);
   /// Counts `line`, of code, read and about to be handed out.
   void count_code_line(const LogicalLine& line) {
-    ++code_lines_;
-    if (!call_macros_.empty()) free_call_macros();
+    if (++code_lines_ >= free_calls_at_) free_call_macros();
     code_bytes_ += line.text.size();
   }
   /// Lets next_run() read the plain lines of `f`, the file being read,
@@ -321,6 +333,12 @@ struct Preprocessor : MacroSource {
   void set_plain_file(OpenFile& f) {
     plain_file_ = &f;
     plain_file_lines_ = f.file == 0 ? 1 : 0;
+    allow_inline();
+  }
+  /// Sets inline_file_ from what next_run() needs to read a line inline:
+  /// a plain file, its line lexed to the end, no expansion handed out.
+  void allow_inline() {
+    inline_file_ = line_lexed_ && !expanding_ ? plain_file_ : nullptr;
   }
   /// Pins the tokens of the line the run just handed out came from:
   /// pointers into them may outlive a look further on.
@@ -395,6 +413,9 @@ struct Preprocessor : MacroSource {
   /// file being read was entered.
   void next_branch(DirectiveName name, std::vector<Token>& tokens,
                    size_t base);
+  /// Runs #else or #endif, of which `head` holds the '#' and the name: what
+  /// follows them does not matter.
+  void else_or_endif(DirectiveName name, const Token* head, size_t base);
   /// The value of an #if or #elif condition.
   bool evaluate(const std::vector<Token>& tokens, std::string& undefined_name);
   /// An operand of a condition read without the evaluator: its value, the
@@ -515,6 +536,10 @@ struct Preprocessor : MacroSource {
   // next_line() runs, since a directive may change the file or the group
   // being read, and at the end of the input.
   OpenFile* plain_file_ = nullptr;
+  // plain_file_ while the line being read is lexed to its end and no
+  // expansion is handed out: the one field next_run() looks at to read
+  // the next line inline. Set by allow_inline().
+  OpenFile* inline_file_ = nullptr;
   // What each line read there adds to lines_read: 1 in the header, whose
   // lines it counts, 0 in an include. A plain line is one physical line.
   long plain_file_lines_ = 0;
@@ -537,6 +562,9 @@ struct Preprocessor : MacroSource {
   // The macros made for calls, oldest first, each with the count of lines
   // of code read when it was made; their text, all told.
   std::deque<std::pair<std::unique_ptr<Macro>, uint64_t>> call_macros_;
+  // The count of lines of code at which the oldest of them may be freed;
+  // the largest count while there is none.
+  uint64_t free_calls_at_ = UINT64_MAX;
   size_t call_bytes_ = 0;
   uint64_t code_lines_ = 0;  // lines of code read
   // Tokens every expansion of the run may still give: past them, each is

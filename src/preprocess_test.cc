@@ -460,10 +460,11 @@ struct ReadInBody {
 };
 
 ReadInBody read_in_body(const std::string& text,
-                        const ExpansionLimits& limits = {}) {
+                        const ExpansionLimits& limits = {},
+                        const std::map<std::string, std::string>& includes = {}) {
   std::stringbuf in(text);
   ReadInBody run;
-  Preprocessor pp(in, includes_from_memory({}), [&](const Warning& w) {
+  Preprocessor pp(in, includes_from_memory(includes), [&](const Warning& w) {
     run.warnings.push_back(warning_line(w));
   });
   pp.limits = limits;
@@ -508,6 +509,8 @@ TEST(Preprocessor, DirectivesOnPlainLinesRunAsLinesReadInFull) {
       "#error stop here\n#warning look\n#\n# 12\n#line 40\n#foo bar\n",
       "#if 1 + \n#endif\n#if defined\n#endif\n#include <stdio.h>\n",
       "#ifdef A\n#if 1\nz\n",
+      "#ifndef NEVER\nn\n#else junk\no\n#endif junk\n#else\n#endif\n"
+      "#if 1\n#else\n#else\n#endif\n#if 0\n#if 1\n#else\n#endif\n#endif\n",
   };
   for (const char* text : cases) {
     const ReadInBody plain = read_in_body(text);
@@ -520,6 +523,26 @@ TEST(Preprocessor, DirectivesOnPlainLinesRunAsLinesReadInFull) {
   const ReadInBody nested = read_in_body(cases[0]);
   EXPECT_EQ(nested.tokens, (std::vector<std::string>{"c 12 pack 1", "X 14 pack 1",
                                                      "d 14 pack 1", "; 14 pack 1"}));
+  // An include closes no group of the file that includes it.
+  const std::string closes = "#endif\n#else\nb\n#endif\n";
+  for (const std::string& include : {closes, read_in_full(closes)}) {
+    const ReadInBody r =
+        read_in_body("#if 1\n#include \"inc.h\"\na\n#else\nc\n#endif\n", {},
+                     {{"inc.h", include}});
+    EXPECT_EQ(r.tokens, (std::vector<std::string>{"b 3 pack 1", "a 3 pack 1"}));
+    EXPECT_EQ(r.warnings, (std::vector<std::string>{
+                              "inc.h:1: #endif without #if; ignored",
+                              "inc.h:2: #else without #if; ignored",
+                              "inc.h:4: #endif without #if; ignored"}));
+  }
+  EXPECT_EQ(read_in_body(cases[12]).warnings,
+            (std::vector<std::string>{
+                "3: group after '#else' of '#ifndef NEVER' (line 1) left out "
+                "because the header never defines NEVER; if the C side is "
+                "compiled with -DNEVER, give tovimar -DNEVER too, or the record "
+                "does not match",
+                "6: #else without #if; ignored", "7: #endif without #if; ignored",
+                "10: #else after #else; group left out"}));
   EXPECT_EQ(read_in_body(cases[2]).warnings,
             std::vector<std::string>{
                 "1: group of '#ifdef NEVER' left out because the header never "

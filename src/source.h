@@ -103,14 +103,28 @@ class LineStore {
   /// Keeps the text of `line`: a line in a chunk as it is, any other
   /// copied into the store, `line` pointed at the copy.
   void keep(LogicalLine& line) {
-    // Nearly every line lies in a chunk and comes once the store is full
-    // with no hold on: it takes the oldest line's slot, inline.
-    if (line.in_chunk && steady_) {
+    if (line.in_chunk)
+      keep_in_chunk(line);
+    else
+      keep_slowly(line);
+  }
+
+  /// keep() for a line known to lie in a reader's chunk, as every line
+  /// that the lexer of plain lines reads does.
+  void keep_in_chunk(LogicalLine& line) {
+    // Nearly every line comes once the store is full with no hold on: it
+    // takes the oldest line's slot, inline.
+    if (steady_) {
+#if defined(__SANITIZE_ADDRESS__)
       Slot& slot = reuse_oldest();
       slot.in_chunk = line.text;
-#if defined(__SANITIZE_ADDRESS__)
       slot.data.reset();
       slot.capacity = 0;
+#else
+      // Only the sanitizer reads the text of a line in a chunk from its
+      // slot: the slot is passed over as it is, its buffer, if any, kept
+      // for a line copied later.
+      pass_oldest();
 #endif
       ++chunks_.lines_kept;
       return;
@@ -162,6 +176,12 @@ class LineStore {
     first_ = (first_ + 1) & mask_;
     chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
     return slot;
+  }
+  // reuse_oldest() for a line whose slot is left as it is: drops the
+  // oldest line and gives up the chunks none of the lines left lies in.
+  void pass_oldest() {
+    first_ = (first_ + 1) & mask_;
+    chunks_.release_before(chunks_.lines_kept - (kKeptLines - 1));
   }
   // keep() for a line that is copied, or comes while the store is not
   // full or a hold is on.
