@@ -161,10 +161,14 @@ struct Written {
   PascalShape shape = PascalShape::kOther;
 };
 
+// `NameOf` gives the name to write for a whole macro expansion, as
+// MacroName does; a callable of the caller's own, so that no std::function
+// stands between.
+template <class NameOf>
 struct Writer {
   const Expr& expr;
   const std::vector<Token>& tokens;
-  const MacroName& macro_name;
+  const NameOf& macro_name;
 
   const ExprNode& node(int i) const { return expr.nodes[size_t(i)]; }
   std::string space_before(size_t token) const {
@@ -438,8 +442,10 @@ constexpr size_t kDimensionRoom = 10 + kNumberRoom + 5;
 // N >= 0, the name, with a '_' before it when `renamed`, padded to 20
 // columns, and " : "; put at `p`, with kHeadRoom bytes past the name's
 // length there, for at most kTabs.size() levels. Returns its end.
-inline char* put_head_at(char* p, int depth, int variant,
-                         std::string_view name, bool renamed) {
+[[gnu::always_inline]] inline char* put_head_at(char* p, int depth,
+                                                int variant,
+                                                std::string_view name,
+                                                bool renamed) {
   std::memcpy(p, kTabs.data(), kTabs.size());
   p += depth;
   if (variant >= 0) p = put(put_number(p, variant), ": (");
@@ -624,13 +630,49 @@ std::string_view pascal_type_name(const Type& type) {
   }
 }
 
-bool is_pascal_type_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (std::string_view n : kScalarNames)
-    if (n == name) return true;
-  for (std::string_view n : kPortableScalarNames)
-    if (n == name) return true;
+namespace {
+
+// Whether `name` is a name of kScalarNames or kPortableScalarNames, its
+// letters compared in either case when `any_case`. Every such name is of
+// lower-case letters, and has a bit in kTypeNameStarts by its length and
+// first letter: most names are let go on that alone.
+constexpr size_t kLongestTypeName = 8;
+using TypeNameStarts = std::array<uint32_t, kLongestTypeName + 1>;
+constexpr TypeNameStarts make_type_name_starts() {
+  TypeNameStarts starts{};
+  for (const auto* names : {kScalarNames, kPortableScalarNames})
+    for (size_t i = 0; i < std::extent_v<decltype(kScalarNames)>; ++i)
+      if (!names[i].empty())
+        starts[names[i].size()] |= uint32_t(1) << (uint8_t(names[i][0]) & 31);
+  return starts;
+}
+constexpr TypeNameStarts kTypeNameStarts = make_type_name_starts();
+
+bool names_pascal_type(std::string_view name, bool any_case) {
+  const size_t n = name.size();
+  if (n == 0 || n > kLongestTypeName ||
+      !(kTypeNameStarts[n] >> (uint8_t(name[0]) & 31) & 1))
+    return false;
+  // `c | 0x20` is the lower-case letter of either case of a letter, and
+  // no letter for any other byte.
+  const auto same = [n, any_case, name](std::string_view word) {
+    if (word.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (name[i] != word[i] && !(any_case && char(name[i] | 0x20) == word[i]))
+        return false;
+    return true;
+  };
+  for (std::string_view w : kScalarNames)
+    if (same(w)) return true;
+  for (std::string_view w : kPortableScalarNames)
+    if (same(w)) return true;
   return false;
+}
+
+}  // namespace
+
+bool is_pascal_type_name(std::string_view name) {
+  return names_pascal_type(name, false);
 }
 
 bool is_pascal_reserved_word(std::string_view name, PascalDialect dialect) {
@@ -645,16 +687,45 @@ bool is_pascal_reserved_word(std::string_view name, PascalDialect dialect) {
   return false;
 }
 
-bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
-                             const MacroName& macro_name, std::string& text,
-                             PascalShape& shape) {
+namespace {
+
+// write_pascal_expression, the name of a whole macro expansion given by
+// `macro_name`, any callable as MacroName.
+template <class NameOf>
+bool write_expression(const Expr& expr, const std::vector<Token>& tokens,
+                      const NameOf& macro_name, std::string& text,
+                      PascalShape& shape) {
   if (expr.root < 0) return false;
-  Writer w{expr, tokens, macro_name};
+  Writer<NameOf> w{expr, tokens, macro_name};
   Written out;
   if (!w.write(expr.root, out)) return false;
   text = std::move(out.text);
   shape = out.shape;
   return true;
+}
+
+// Whether `a` and `b` are one name in lower case: A to Z alike with a to z.
+bool same_in_lower_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (to_lower(a[i]) != to_lower(b[i])) return false;
+  return true;
+}
+
+// Whether `name` in lower case is `lower`.
+bool lower_case_is(std::string_view name, std::string_view lower) {
+  if (name.size() != lower.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (to_lower(name[i]) != lower[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
+                             const MacroName& macro_name, std::string& text,
+                             PascalShape& shape) {
+  return write_expression(expr, tokens, macro_name, text, shape);
 }
 
 namespace {
@@ -1018,14 +1089,14 @@ bool PascalNames::array_count(const Expr& expr,
   use_file_ = at.file;
   std::string text;
   PascalShape shape;
-  const MacroName name = [this, &member](const Macro& m) {
+  const auto name = [this, &member](const Macro& m) {
     // A field of that name, this one or one before it, hides the
-    // constant: the count is written out.
-    const std::string low = lower_case(m.name);
-    if (low == lower_case(member) || may_be_field_name(low)) return std::string();
+    // constant: the count is written out. The filter's hash folds case.
+    if (same_in_lower_case(m.name, member) || may_be_field_name(m.name))
+      return std::string();
     return macro_name(m);
   };
-  if (!write_pascal_expression(expr, tokens, name, text, shape)) return false;
+  if (!write_expression(expr, tokens, name, text, shape)) return false;
   spelling = 0;
   if (shape != PascalShape::kNumber || count < 0) {
     if (shape == PascalShape::kName) {
@@ -1062,10 +1133,9 @@ bool PascalNames::array_count(const Expr& expr,
 std::string PascalNames::macro_name(const Macro& m) {
   // A constant named like a type the unit uses, or the unit itself, would
   // hide it: such a macro is written out where it is used.
-  const std::string low_name = lower_case(m.name);
-  if (is_pascal_type_name(low_name)) return std::string();
+  if (names_pascal_type(m.name, true)) return std::string();
   for (const std::string& n : unit_names)
-    if (low_name == n) return std::string();
+    if (lower_case_is(m.name, n)) return std::string();
   if (auto it = consts_.find(m.name); it != consts_.end())
     return it->second.macro == &m ? m.name : std::string();
   if (in_progress_.count(m.name)) return std::string();
@@ -1080,18 +1150,17 @@ std::string PascalNames::macro_name(const Macro& m) {
     Expr expr;
     std::string error;
     PascalShape shape;
-    const MacroName inner = [this, &c](const Macro& im) {
+    const auto inner = [this, &c](const Macro& im) {
       std::string n = macro_name(im);
       if (!n.empty()) c.needs.push_back(n);
       return n;
     };
     ok = parse_expression(body, expr, error, sizeof_type_) &&
-         write_pascal_expression(expr, body, inner, text, shape);
+         write_expression(expr, body, inner, text, shape);
   }
   in_progress_.erase(m.name);
   if (!ok) return std::string();
   c.text = std::move(text);
-  const std::string& low = low_name;
   if (is_pascal_reserved_word(m.name, dialect))
     warn_(use_file_, use_line_,
           "macro " + quoted(m.name) +
@@ -1099,7 +1168,7 @@ std::string PascalNames::macro_name(const Macro& m) {
               "does not compile",
           WarningKind::kNote, true);
   for (const auto& [name, other] : consts_)
-    if (lower_case(name) == low)
+    if (same_in_lower_case(name, m.name))
       warn_(use_file_, use_line_,
             "macros " + quoted(name) + " and " + quoted(m.name) +
                 " differ only in case: Pascal takes them for one constant "
