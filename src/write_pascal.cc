@@ -113,6 +113,43 @@ constexpr ReservedStarts make_reserved_starts() {
 }
 constexpr ReservedStarts kReservedStarts = make_reserved_starts();
 
+// By reserved_slot, the length of the word in the slot; 0 for none.
+constexpr std::array<uint8_t, kReservedSlots> make_slot_lengths() {
+  std::array<uint8_t, kReservedSlots> lengths{};
+  for (size_t i = 0; i < kAllWords; ++i) {
+    const std::string_view w = reserved_word_at(i);
+    lengths[reserved_slot(w)] = uint8_t(w.size());
+  }
+  return lengths;
+}
+constexpr std::array<uint8_t, kReservedSlots> kSlotLengths =
+    make_slot_lengths();
+
+// By a name's length, 63 for any longer, a bit for each first byte, by
+// its low five bits, that a reserved word of that length has, and for
+// '_', which every filler name starts with.
+using ClashStarts = std::array<uint32_t, 64>;
+constexpr ClashStarts make_clash_starts() {
+  ClashStarts starts{};
+  for (size_t n = 0; n < starts.size(); ++n)
+    starts[n] = uint32_t(1) << ('_' & 31) |
+                (n < kReservedStarts.size() ? kReservedStarts[n] : 0);
+  return starts;
+}
+constexpr ClashStarts kClashStarts = make_clash_starts();
+
+// False when `name`, not empty, is neither a reserved word of any dialect
+// nor of the form of a filler's name; true when it may be either. Most
+// names are let go by their length and first byte; most of the rest, but
+// a name that starts with '_', as every filler name does and no reserved
+// word, by the length of the word in their reserved_slot.
+inline bool may_clash(std::string_view name) {
+  const size_t n = name.size();
+  if (!(kClashStarts[n < 63 ? n : 63] >> (uint8_t(name[0]) & 31) & 1))
+    return false;
+  return name[0] == '_' || kSlotLengths[reserved_slot(name)] == n;
+}
+
 ReservedIn reserved_in(std::string_view name) {
   const size_t n = name.size();
   if (n < 2 || n > kLongestReservedWord ||
@@ -753,20 +790,6 @@ NameClash name_clash(std::string_view name) {
   return NameClash::kNone;
 }
 
-// By a name's length_slot, a bit of letter_bit for each first byte that
-// a clashing name of that length may have: the first letters of the
-// reserved words of that length, and '_', which every filler name starts
-// with. A name whose bit is clear clashes with nothing.
-using ClashStarts = std::array<uint32_t, 64>;
-constexpr ClashStarts make_clash_starts() {
-  ClashStarts starts{};
-  for (size_t n = 0; n < starts.size(); ++n)
-    starts[n] = uint32_t(1) << ('_' & 31) |
-                (n < kReservedStarts.size() ? kReservedStarts[n] : 0);
-  return starts;
-}
-constexpr ClashStarts kClashStarts = make_clash_starts();
-
 // Whether a member whose name clashes so is written with a '_' before it
 // in a unit for `dialect`.
 bool renamed_for(NameClash clash, PascalDialect dialect) {
@@ -931,9 +954,7 @@ void PascalNames::member_declared(const Token& at, std::string_view name) {
   const auto [a, b] = filter_bits<kFieldFilterBits>(name);
   field_filter_[a / 64] |= uint64_t(1) << (a % 64);
   field_filter_[b / 64] |= uint64_t(1) << (b % 64);
-  // Most names are let go by their length and first letter alone.
-  if (kClashStarts[length_slot(name)] & letter_bit(name[0]))
-    declare_if_clashing(at, name);
+  if (may_clash(name)) declare_if_clashing(at, name);
 }
 
 void PascalNames::declare_if_clashing(const Token& at, std::string_view name) {
