@@ -387,7 +387,7 @@ char* put(char* p, std::string_view text) {
   return p + text.size();
 }
 // A name, copied without a call when it has 4 to 16 bytes, as most have.
-inline char* put_name(char* p, std::string_view name) {
+[[gnu::always_inline]] inline char* put_name(char* p, std::string_view name) {
   const size_t n = name.size();
   if (n - 4 <= 12)
     copy_short(p, name.data(), n);
@@ -1381,8 +1381,10 @@ constexpr size_t kFillerLineRoom = kHeadRoom + kBitsName.size() +
 
 // The head of the line of `item`, padding or a bit-field unit, named
 // `kind` and its number, put at `p` with kFillerLineRoom bytes there.
-inline char* put_filler_head(char* p, const RecordItemView& item, int depth,
-                             int variant, std::string_view kind) {
+[[gnu::always_inline]] inline char* put_filler_head(char* p,
+                                                    const RecordItemView& item,
+                                                    int depth, int variant,
+                                                    std::string_view kind) {
   char name[kBitsName.size() + kNumberRoom];
   std::memcpy(name, kind.data(), kind.size());
   const std::string_view filler(
