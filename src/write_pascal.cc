@@ -395,8 +395,44 @@ char* put(char* p, std::string_view text) {
     std::memcpy(p, name.data(), n);
   return p + n;
 }
+// The two digits of each number below 100, "00" to "99".
+struct DigitPairs {
+  char digits[200] = {};
+};
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.digits[2 * i] = char('0' + i / 10);
+    pairs.digits[2 * i + 1] = char('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr DigitPairs kDigitPairs = make_digit_pairs();
+
+// The digits of `value`, below 1,000,000, put at `p` two at a time from
+// the last; returns their end.
+char* put_digits_below_million(char* p, uint32_t value) {
+  const int length = value < 1000     ? 3
+                     : value < 10000  ? 4
+                     : value < 100000 ? 5
+                                      : 6;
+  char* const end = p + length;
+  char* at = end;
+  for (; value >= 100; value /= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs.digits + 2 * (value % 100), 2);
+  }
+  // One or two digits are left.
+  if (value >= 10)
+    std::memcpy(at - 2, kDigitPairs.digits + 2 * value, 2);
+  else
+    at[-1] = char('0' + value);
+  return end;
+}
+
 // At most kNumberRoom bytes. Most counts are below 100: those are
-// written by hand.
+// written by hand; the numbers of padding and bit-field units, which run
+// to the thousands in a long record, two digits at a time.
 char* put_number(char* p, long value) {
   if (value >= 0 && value < 100) {
     // A tens digit, written over by the units of a number below 10.
@@ -405,6 +441,8 @@ char* put_number(char* p, long value) {
     p[two] = char('0' + value % 10);
     return p + 1 + two;
   }
+  if (value >= 0 && value < 1000000)
+    return put_digits_below_million(p, uint32_t(value));
   return std::to_chars(p, p + kNumberRoom, value).ptr;
 }
 
@@ -467,6 +505,20 @@ void add_tabs(Out& out, int depth) {
     out.commit(p + n);
     left -= n;
   }
+}
+
+// The "end" of a record written out, after a tab a level of `depth`: put
+// in one room but for a deep nesting.
+template <class Out>
+void put_record_end(int depth, Out& out) {
+  if (size_t(depth) > kTabs.size()) {
+    add_tabs(out, depth);
+    add(out, "end");
+    return;
+  }
+  char* p = out.room(kTabs.size() + 3);
+  std::memcpy(p, kTabs.data(), kTabs.size());
+  out.commit(put(p + depth, "end"));
 }
 
 // The room a field line's head takes at most, past its name.
@@ -1230,13 +1282,36 @@ namespace {
 
 using Bounds = std::vector<const std::string*>;
 
+// What opens a record written out, in a slot of one width, so that it is
+// copied by a fixed number of bytes.
+struct RecordOpening {
+  char text[32] = {};
+  uint8_t size = 0;
+};
+constexpr RecordOpening make_opening(std::string_view text) {
+  RecordOpening opening{};
+  for (size_t i = 0; i < text.size(); ++i) opening.text[i] = text[i];
+  opening.size = uint8_t(text.size());
+  return opening;
+}
+// By dialect, what opens a structure's record and a union's variant
+// record.
+constexpr RecordOpening kOpenings[2][2] = {
+    {make_opening("record\r\n"), make_opening("record case integer of\r\n")},
+    {make_opening("packed record\r\n"),
+     make_opening("packed record case integer of\r\n")},
+};
+static_assert(sizeof "packed record case integer of\r\n" <=
+                  sizeof RecordOpening::text,
+              "the longest opening fits its slot");
+
 // How one unit spells its types and names.
 struct Spelling {
   PascalDialect dialect;
   const Bounds& bounds;
   const ScalarPieces& scalars;
-  std::string_view record;  // what opens a record
-  std::string_view variant_record;  // what opens a union's variant record
+  // What opens a record, then a union's variant record: kOpenings[d].
+  const RecordOpening* openings;
   // The filter of the names that member_declared found clashing, by
   // length_slot and letter_bit.
   const uint32_t* clashing_names;
@@ -1275,13 +1350,15 @@ void put_element(const Type& type, int depth, const RecordNames* named,
           out.append(it->second);
           return;
         }
-      out.append(type.is_union ? spelling.variant_record : spelling.record);
+      const RecordOpening& opening = spelling.openings[type.is_union];
+      char* p = out.room(sizeof opening.text);
+      std::memcpy(p, opening.text, sizeof opening.text);
+      out.commit(p + opening.size);
       int variant = 0;
       for (const RecordItem& item : type.items)
         put_item(item, depth + 1, type.is_union ? variant++ : -1, named,
                  spelling, out);
-      add_tabs(out, depth);
-      add(out, "end");
+      put_record_end(depth, out);
       return;
     }
     case TypeKind::kOpaque:
@@ -1504,10 +1581,9 @@ void put_other_item(const RecordItemView& item, int depth, int variant,
 Spelling spelling_of(PascalDialect dialect, const Bounds& bounds,
                      const uint32_t* clashing_names) {
   if (dialect == PascalDialect::kPortable)
-    return {dialect, bounds, kPortableScalarPieces, "packed record\r\n",
-            "packed record case integer of\r\n", clashing_names};
-  return {dialect, bounds, kScalarPieces, "record\r\n",
-          "record case integer of\r\n", clashing_names};
+    return {dialect, bounds, kPortableScalarPieces, kOpenings[1],
+            clashing_names};
+  return {dialect, bounds, kScalarPieces, kOpenings[0], clashing_names};
 }
 
 }  // namespace
