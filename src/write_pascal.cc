@@ -882,15 +882,27 @@ struct Decimal {
 constexpr std::string_view kPadName = "_pad";
 constexpr std::string_view kBitsName = "_bits";
 
+// An entry is written from a RecordItemView, or from the RecordItem that
+// a record written out holds, read in place: its type by type_of(), the
+// entry as a view by as_view() where its line is not one of the common
+// ones.
+inline const Type* type_of(const RecordItemView& item) { return item.type; }
+inline const Type* type_of(const RecordItem& item) { return item.type.get(); }
+inline const RecordItemView& as_view(const RecordItemView& item) {
+  return item;
+}
+inline RecordItemView as_view(const RecordItem& item) { return item; }
+
 // The name the unit gives an entry C leaves unnamed, made in place:
 // "_pad1", "_bits2", "_union3", "_struct4"; empty for a member C names.
 struct FillerName {
-  explicit FillerName(const RecordItemView& item) {
+  template <class Item>
+  explicit FillerName(const Item& item) {
     if (!item.name.empty() || item.ordinal == 0) return;
     make(item.kind == RecordItem::kPad    ? kPadName
          : item.kind == RecordItem::kBits ? kBitsName
-         : item.type && item.type->is_union ? "_union"
-                                            : "_struct",
+         : type_of(item) && type_of(item)->is_union ? "_union"
+                                                    : "_struct",
          item.ordinal);
   }
   FillerName(std::string_view kind, int ordinal) { make(kind, ordinal); }
@@ -906,14 +918,16 @@ struct FillerName {
 
 // The name the unit writes for `item` before any '_' Pascal asks for: its
 // C name, or the filler name made in `filler`.
-std::string_view written_name(const RecordItemView& item,
-                              const FillerName& filler) {
-  return item.name.empty() ? filler.view() : item.name;
+template <class Item>
+std::string_view written_name(const Item& item, const FillerName& filler) {
+  return item.name.empty() ? filler.view() : std::string_view(item.name);
 }
 
-// Whether the field `item` is written with a '_' before its name in a
-// unit for `dialect`: only a member C names is, when its name clashes.
-bool renamed_in(const RecordItemView& item, PascalDialect dialect) {
+// Whether the field `item`, a RecordItemView or a record's own RecordItem,
+// is written with a '_' before its name in a unit for `dialect`: only a
+// member C names is, when its name clashes.
+template <class Item>
+bool renamed_in(const Item& item, PascalDialect dialect) {
   return item.kind == RecordItem::kField && item.named_in_c &&
          renamed_for(name_clash(item.name), dialect);
 }
@@ -1321,14 +1335,15 @@ struct Spelling {
 // member_declared found. A name that no clashing name has the length and
 // first letter of is not looked at again, as most are not; nor is an
 // empty one, whose slot has no bits.
-inline bool renamed(const RecordItemView& item, const Spelling& spelling) {
+template <class Item>
+inline bool renamed(const Item& item, const Spelling& spelling) {
   return (spelling.clashing_names[length_slot(item.name)] &
           letter_bit(item.name[0])) &&
          renamed_in(item, spelling.dialect);
 }
 
-template <class Out>
-void put_item(const RecordItemView& item, int depth, int variant,
+template <class Item, class Out>
+void put_item(const Item& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out);
 
 // The upper bound of the array `type` as the unit spells it, or null when
@@ -1425,8 +1440,8 @@ inline char* put_line_end(char* p, const ScalarPiece& piece, int variant) {
 // table, a pointer, or arrays of one, put in one room: most lines are
 // such. False, with nothing put, for any other line, or one too long or
 // too deep for the room.
-template <class Out>
-[[gnu::always_inline]] inline bool put_field_line(const RecordItemView& item,
+template <class Item, class Out>
+[[gnu::always_inline]] inline bool put_field_line(const Item& item,
                                                   int depth, int variant,
                                                   const Spelling& spelling,
                                                   Out& out) {
@@ -1435,7 +1450,7 @@ template <class Out>
   // The room of the line: its head, its type's name and its end, and each
   // dimension.
   size_t room = kHeadRoom + n + sizeof ScalarPiece::text + 4;
-  const Type* t = item.type;
+  const Type* t = type_of(item);
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
     const std::string* bound = bound_of(*t, spelling);
     room += kDimensionRoom + (bound ? bound->size() : 0);
@@ -1444,7 +1459,7 @@ template <class Out>
   if (piece == nullptr || room > kMaxRoom) return false;
   char* p = put_head_at(out.room(room), depth, variant, item.name,
                         renamed(item, spelling));
-  for (t = item.type; t->kind == TypeKind::kArray; t = t->element.get())
+  for (t = type_of(item); t->kind == TypeKind::kArray; t = t->element.get())
     p = put_dimension_at(p, t->count, bound_of(*t, spelling));
   out.commit(put_line_end(p, *piece, variant));
   return true;
@@ -1458,8 +1473,8 @@ constexpr size_t kFillerLineRoom = kHeadRoom + kBitsName.size() +
 
 // The head of the line of `item`, padding or a bit-field unit, named
 // `kind` and its number, put at `p` with kFillerLineRoom bytes there.
-[[gnu::always_inline]] inline char* put_filler_head(char* p,
-                                                    const RecordItemView& item,
+template <class Item>
+[[gnu::always_inline]] inline char* put_filler_head(char* p, const Item& item,
                                                     int depth, int variant,
                                                     std::string_view kind) {
   char name[kBitsName.size() + kNumberRoom];
@@ -1472,17 +1487,17 @@ constexpr size_t kFillerLineRoom = kHeadRoom + kBitsName.size() +
 // Whether `item`, padding or a bit-field unit, has a line put_pad_line or
 // put_bits_line puts: one the unit names by its number, nested no deeper
 // than the room allows.
-inline bool has_filler_line(const RecordItemView& item, int depth) {
+template <class Item>
+inline bool has_filler_line(const Item& item, int depth) {
   return size_t(depth) <= kTabs.size() && item.ordinal != 0 &&
          item.name.empty();
 }
 
 // The line of the padding `item`, "_padN", of its bytes: "byte" or an
 // array of them. False, with nothing put, for one has_filler_line refuses.
-template <class Out>
-[[gnu::always_inline]] inline bool put_pad_line(const RecordItemView& item,
-                                                int depth, int variant,
-                                                Out& out) {
+template <class Item, class Out>
+[[gnu::always_inline]] inline bool put_pad_line(const Item& item, int depth,
+                                                int variant, Out& out) {
   if (!has_filler_line(item, depth)) return false;
   char* p = put_filler_head(out.room(kFillerLineRoom), item, depth, variant,
                             kPadName);
@@ -1495,10 +1510,9 @@ template <class Out>
 // size, and the comment that names its bit-fields. False, with nothing
 // put, for one has_filler_line refuses or whose comment is too long for
 // the room.
-template <class Out>
-[[gnu::always_inline]] inline bool put_bits_line(const RecordItemView& item,
-                                                 int depth, int variant,
-                                                 Out& out) {
+template <class Item, class Out>
+[[gnu::always_inline]] inline bool put_bits_line(const Item& item, int depth,
+                                                 int variant, Out& out) {
   if (!has_filler_line(item, depth) ||
       item.comment.size() > kMaxRoom - kFillerLineRoom)
     return false;
@@ -1523,8 +1537,8 @@ void put_other_item(const RecordItemView& item, int depth, int variant,
                     const RecordNames* named, const Spelling& spelling,
                     Out& out);
 
-template <class Out>
-void put_item(const RecordItemView& item, int depth, int variant,
+template <class Item, class Out>
+void put_item(const Item& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
   if (item.kind == RecordItem::kField
           ? put_field_line(item, depth, variant, spelling, out)
@@ -1532,7 +1546,7 @@ void put_item(const RecordItemView& item, int depth, int variant,
               ? put_pad_line(item, depth, variant, out)
               : put_bits_line(item, depth, variant, out))
     return;
-  put_other_item(item, depth, variant, named, spelling, out);
+  put_other_item(as_view(item), depth, variant, named, spelling, out);
 }
 
 template <class Out>
