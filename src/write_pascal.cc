@@ -192,24 +192,25 @@ constexpr int kMaxDepth = 256;
 // Writing Pascal. Levels: 3 a factor, 2 a term (* div mod and shl shr),
 // 1 a simple expression (+ - or xor).
 struct Written {
-  std::string text;
   int level = 3;
   bool sign = false;  // a leading + or -: never an operand as it stands
   PascalShape shape = PascalShape::kOther;
 };
 
-// `NameOf` gives the name to write for a whole macro expansion, as
-// MacroName does; a callable of the caller's own, so that no std::function
-// stands between.
+// Writes each node at the end of one text, so that a count costs no
+// string of each of its parts. `NameOf` gives the name to write for a
+// whole macro expansion, as MacroName does; a callable of the caller's
+// own, so that no std::function stands between.
 template <class NameOf>
 struct Writer {
   const Expr& expr;
   const std::vector<Token>& tokens;
   const NameOf& macro_name;
+  std::string& text;
 
   const ExprNode& node(int i) const { return expr.nodes[size_t(i)]; }
-  std::string space_before(size_t token) const {
-    return token < tokens.size() && tokens[token].space_before ? " " : "";
+  void put_space_before(size_t token) {
+    if (token < tokens.size() && tokens[token].space_before) text += ' ';
   }
 
   // True when Pascal, computing with whole numbers, would give the node
@@ -236,72 +237,82 @@ struct Writer {
     return f.macro;
   }
 
-  static Written value_of(const CValue& v) {
-    Written w;
+  Written put_value(const CValue& v) {
     char digits[24];
     auto r = v.is_unsigned
                  ? std::to_chars(digits, digits + sizeof digits, uint64_t(v.value))
                  : std::to_chars(digits, digits + sizeof digits, v.value);
-    w.text.assign(digits, r.ptr);
-    w.sign = w.text[0] == '-';
+    text.append(digits, r.ptr);
+    Written w;
+    w.sign = digits[0] == '-';
     w.shape = w.sign ? PascalShape::kOther : PascalShape::kNumber;
     return w;
   }
 
-  static std::string operand(const Written& w, int min_level) {
-    if (w.sign || w.level < min_level) return "(" + w.text + ")";
-    return w.text;
+  // The part written from `from` on, of `w`, as an operand at `min_level`:
+  // in parentheses when it could not stand there as it is.
+  void make_operand(size_t from, const Written& w, int min_level) {
+    if (!w.sign && w.level >= min_level) return;
+    text.insert(from, 1, '(');
+    text += ')';
   }
 
   // `depth` is the node's distance from the root: a long chain such as
   // 1+1+...+1 is a tree as deep as it is long, and below kMaxDepth each
-  // part is written as its value.
+  // part is written as its value. Returns false, with the text left as
+  // it may stand, when a part has no known value.
   bool write(int i, Written& out, int depth = 0) {
     const ExprNode& n = node(i);
+    out = Written();
     if (depth >= kMaxDepth) {
       if (!n.known) return false;
-      out = value_of(n.value);
+      out = put_value(n.value);
       return true;
     }
     if (const Macro* m = whole_macro(n)) {
-      std::string name = macro_name(*m);
+      const std::string name = macro_name(*m);
       if (!name.empty()) {
-        out.text = std::move(name);
+        text += name;
         out.shape = PascalShape::kName;
         return true;
       }
     }
     // Where Pascal would compute another value, C's value is written.
     if (n.known && pascal_differs(n)) {
-      out = value_of(n.value);
+      out = put_value(n.value);
       return true;
     }
     switch (n.kind) {
       case ExprKind::kNumber:
       case ExprKind::kSizeof:
-        out = value_of(n.value);
+        out = put_value(n.value);
         return true;
       case ExprKind::kName:
-        out.text = n.op;
+        text += n.op;
         out.shape = PascalShape::kName;
         return true;
       case ExprKind::kParen: {
+        text += '(';
+        put_space_before(node(n.a).first);
         Written inner;
         if (!write(n.a, inner, depth + 1)) return false;
-        out.text = "(" + space_before(node(n.a).first) + inner.text +
-                   space_before(n.last - 1) + ")";
+        put_space_before(n.last - 1);
+        text += ')';
         return true;
       }
       case ExprKind::kUnary: {
         if (n.op == "!") break;
-        Written a;
-        if (!write(n.a, a, depth + 1)) return false;
         if (n.op == "~") {
-          out.text = "not " + operand(a, 3);
+          text += "not ";
         } else {
-          out.text = std::string(n.op) + space_before(node(n.a).first) + operand(a, 3);
+          text += n.op;
+          put_space_before(node(n.a).first);
           out.sign = true;
         }
+        const size_t from = text.size();
+        Written a;
+        if (!write(n.a, a, depth + 1)) return false;
+        make_operand(from, a, 3);
         return true;
       }
       case ExprKind::kBinary: {
@@ -320,15 +331,23 @@ struct Writer {
             level = o.level;
           }
         if (!pas) break;
-        Written a, b;
-        if (!write(n.a, a, depth + 1) || !write(n.b, b, depth + 1))
-          return false;
         const bool word = is_ident_start((*pas)[0]);
-        out.text = operand(a, level);
-        out.text += word ? " " : space_before(n.op_token);
-        out.text += *pas;
-        out.text += word ? " " : space_before(node(n.b).first);
-        out.text += operand(b, level + 1);
+        const size_t from_a = text.size();
+        Written a, b;
+        if (!write(n.a, a, depth + 1)) return false;
+        make_operand(from_a, a, level);
+        if (word)
+          text += ' ';
+        else
+          put_space_before(n.op_token);
+        text += *pas;
+        if (word)
+          text += ' ';
+        else
+          put_space_before(node(n.b).first);
+        const size_t from_b = text.size();
+        if (!write(n.b, b, depth + 1)) return false;
+        make_operand(from_b, b, level + 1);
         out.level = level;
         return true;
       }
@@ -338,7 +357,7 @@ struct Writer {
     }
     // Pascal has no such operator: the part is written as its value.
     if (!n.known) return false;
-    out = value_of(n.value);
+    out = put_value(n.value);
     return true;
   }
 };
@@ -779,16 +798,18 @@ bool is_pascal_reserved_word(std::string_view name, PascalDialect dialect) {
 namespace {
 
 // write_pascal_expression, the name of a whole macro expansion given by
-// `macro_name`, any callable as MacroName.
+// `macro_name`, any callable as MacroName, and `text` replaced in the room
+// it has; when it returns false, `text` holds what was written before a
+// part of no known value.
 template <class NameOf>
 bool write_expression(const Expr& expr, const std::vector<Token>& tokens,
                       const NameOf& macro_name, std::string& text,
                       PascalShape& shape) {
   if (expr.root < 0) return false;
-  Writer<NameOf> w{expr, tokens, macro_name};
+  text.clear();
+  Writer<NameOf> w{expr, tokens, macro_name, text};
   Written out;
   if (!w.write(expr.root, out)) return false;
-  text = std::move(out.text);
   shape = out.shape;
   return true;
 }
@@ -814,7 +835,10 @@ bool lower_case_is(std::string_view name, std::string_view lower) {
 bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
                              const MacroName& macro_name, std::string& text,
                              PascalShape& shape) {
-  return write_expression(expr, tokens, macro_name, text, shape);
+  std::string written;
+  if (!write_expression(expr, tokens, macro_name, written, shape)) return false;
+  text = std::move(written);
+  return true;
 }
 
 namespace {
@@ -1174,7 +1198,7 @@ bool PascalNames::array_count(const Expr& expr,
                               long count, uint32_t& spelling) {
   use_line_ = at.line;
   use_file_ = at.file;
-  std::string text;
+  std::string& text = count_text_;
   PascalShape shape;
   const auto name = [this, &member](const Macro& m) {
     // A field of that name, this one or one before it, hides the
@@ -1196,8 +1220,7 @@ bool PascalNames::array_count(const Expr& expr,
     // made for it.
     auto it = bound_numbers_.find(text);
     if (it == bound_numbers_.end()) {
-      it = bound_numbers_.emplace(std::move(text), uint32_t(bounds_.size() + 1))
-               .first;
+      it = bound_numbers_.emplace(text, uint32_t(bounds_.size() + 1)).first;
       bounds_.push_back(&it->first);
     }
     spelling = it->second;

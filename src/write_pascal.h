@@ -312,6 +312,8 @@ class PascalNames : public DeclarationListener {
   // constants.
   uint32_t use_file_ = 0;
   long use_line_ = 0;
+  // The count being spelled, its room kept from count to count.
+  std::string count_text_;
   // The upper bounds of counts not written as their number, each once: a
   // count's spelling is its place here, counted from 1.
   std::vector<const std::string*> bounds_;
