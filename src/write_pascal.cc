@@ -1658,9 +1658,65 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
            spelling_of(dialect, bounds_, clashing_names_.data()), appender);
 }
 
+namespace {
+
+// The commonest line of all: the field C names, not renamed, of a scalar
+// of the table or a pointer, named by at most kShortCopy bytes, in no
+// variant, at most kTabs.size() deep, with room for it in `out`. Put with
+// no call at all, so that a line costs no saving of registers. False,
+// with nothing put, for any other.
+[[gnu::always_inline]] inline bool put_plain_line(const RecordItemView& item,
+                                                  int depth, int variant,
+                                                  const ScalarPieces& scalars,
+                                                  const uint32_t* clashing,
+                                                  PascalText& out) {
+  const size_t n = item.name.size();
+  if (item.kind != RecordItem::kField || n - 1 >= kShortCopy || variant >= 0 ||
+      size_t(depth) > kTabs.size())
+    return false;
+  const Type& type = *item.type;
+  const ScalarPiece* piece;
+  if (type.kind == TypeKind::kScalar) {
+    piece = &scalars[size_t(type.scalar)];
+    if (piece->size == 0) return false;
+  } else if (type.kind == TypeKind::kPointer) {
+    piece = type.far ? &kFarPointerPiece : &kNearPointerPiece;
+  } else {
+    return false;
+  }
+  // A name that may be renamed goes the common way, which looks again.
+  if (clashing[length_slot(item.name)] & letter_bit(item.name[0])) return false;
+  if (!out.has_room(kHeadRoom + kShortCopy + sizeof ScalarPiece::text))
+    return false;
+  char* p = out.end();
+  std::memcpy(p, kTabs.data(), kTabs.size());
+  p += depth;
+  copy_short(p, item.name.data(), n);
+  p += n;
+  const size_t from = n < kNameColumns ? n : kNameColumns;
+  std::memcpy(p, kPadAndColon + from, kPadAndColonCopy);
+  p += kPadAndColonLength - from;
+  std::memcpy(p, piece->text, sizeof piece->text);
+  out.commit(p + piece->size + 3);
+  return true;
+}
+
+}  // namespace
+
 void PascalNames::write_item(const RecordItemView& item, int depth,
                              int variant, PascalText& out,
                              const RecordNames* named) const {
+  if (put_plain_line(item, depth, variant,
+                     dialect == PascalDialect::kPortable ? kPortableScalarPieces
+                                                         : kScalarPieces,
+                     clashing_names_.data(), out))
+    return;
+  write_common_item(item, depth, variant, out, named);
+}
+
+void PascalNames::write_common_item(const RecordItemView& item, int depth,
+                                    int variant, PascalText& out,
+                                    const RecordNames* named) const {
   // Most entries are field lines of a scalar, a pointer or arrays of one,
   // padding or bit-field units: put here, without a further call.
   if (item.kind == RecordItem::kField
