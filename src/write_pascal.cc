@@ -1661,10 +1661,11 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
 namespace {
 
 // The commonest line of all: the field C names, not renamed, of a scalar
-// of the table or a pointer, named by at most kShortCopy bytes, in no
-// variant, at most kTabs.size() deep, with room for it in `out`. Put with
-// no call at all, so that a line costs no saving of registers. False,
-// with nothing put, for any other.
+// of the table or a pointer, or an array of one of at most 100 elements
+// counted by a number, named by at most kShortCopy bytes, in no variant,
+// at most kTabs.size() deep, with room for it in `out`. Put with no call
+// at all, so that a line costs no saving of registers. False, with
+// nothing put, for any other.
 [[gnu::always_inline]] inline bool put_plain_line(const RecordItemView& item,
                                                   int depth, int variant,
                                                   const ScalarPieces& scalars,
@@ -1674,7 +1675,12 @@ namespace {
   if (item.kind != RecordItem::kField || n - 1 >= kShortCopy || variant >= 0 ||
       size_t(depth) > kTabs.size())
     return false;
-  const Type& type = *item.type;
+  const Type* array = item.type;
+  const Type& type = array->kind == TypeKind::kArray ? *array->element : *array;
+  if (array == &type)
+    array = nullptr;
+  else if (array->count_spelling != 0 || array->count < 1 || array->count > 100)
+    return false;
   const ScalarPiece* piece;
   if (type.kind == TypeKind::kScalar) {
     piece = &scalars[size_t(type.scalar)];
@@ -1686,7 +1692,8 @@ namespace {
   }
   // A name that may be renamed goes the common way, which looks again.
   if (clashing[length_slot(item.name)] & letter_bit(item.name[0])) return false;
-  if (!out.has_room(kHeadRoom + kShortCopy + sizeof ScalarPiece::text))
+  if (!out.has_room(kHeadRoom + kShortCopy + kDimensionRoom +
+                    sizeof ScalarPiece::text))
     return false;
   char* p = out.end();
   std::memcpy(p, kTabs.data(), kTabs.size());
@@ -1696,6 +1703,16 @@ namespace {
   const size_t from = n < kNameColumns ? n : kNameColumns;
   std::memcpy(p, kPadAndColon + from, kPadAndColonCopy);
   p += kPadAndColonLength - from;
+  if (array) {
+    // The upper bound, below 100: a tens digit, written over by the units
+    // of a bound below 10.
+    const long last = array->count - 1;
+    const bool two = last >= 10;
+    p = put(p, "array [0..");
+    p[0] = char('0' + last / 10);
+    p[two] = char('0' + last % 10);
+    p = put(p + 1 + two, "] of ");
+  }
   std::memcpy(p, piece->text, sizeof piece->text);
   out.commit(p + piece->size + 3);
   return true;

@@ -298,6 +298,43 @@ TEST(WritePascal, FieldLinesAroundTheRoomOfOneLine) {
   }
 }
 
+// The commonest lines, a scalar, a pointer or an array of one of up to
+// 100 elements under a name of up to 32 bytes, are put another way than
+// the rest: each written alike on either side of those limits.
+TEST(WritePascal, CommonFieldLinesAtTheirLimits) {
+  std::istringstream header("");
+  Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string_view, WarningKind, bool) {});
+  const struct {
+    TypeRef element;
+    const char* written;
+  } kElements[] = {
+      {type_of({"unsigned"}), "word"},
+      {pointer_type(Distance::kFar, false, MemoryModel::kSmall), "longint"},
+  };
+  RecordItem item;
+  item.named_in_c = true;
+  for (const auto& element : kElements)
+    for (const long count : {0L, 1L, 10L, 11L, 99L, 100L, 101L, 1000L})
+      for (const size_t length : {1, 19, 20, 21, 32, 33}) {
+        item.type = count == 0 ? element.element
+                               : array_type(element.element, count, 0);
+        item.name.clear();
+        for (size_t i = 0; i < length; ++i) item.name += char('a' + i % 26);
+        const std::string type =
+            count == 0 ? element.written
+                       : "array [0.." + std::to_string(count - 1) + "] of " +
+                             element.written;
+        const std::string padded =
+            item.name + std::string(length < 20 ? 20 - length : 0, ' ');
+        for (const int depth : {1, 16, 17})
+          EXPECT_EQ(field_line(pascal, item, depth, -1),
+                    std::string(size_t(depth), '\t') + padded + " : " + type +
+                        ";\r\n")
+              << count << " " << length << " " << depth;
+      }
+}
+
 // A record nested in a field, holding a union, a bit-field unit and
 // padding, spelled for each dialect.
 TEST(WritePascal, NestedRecordsInEachDialect) {
