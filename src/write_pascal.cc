@@ -454,10 +454,10 @@ char* put_digits_below_million(char* p, uint32_t value) {
 // to the thousands in a long record, two digits at a time.
 char* put_number(char* p, long value) {
   if (value >= 0 && value < 100) {
-    // A tens digit, written over by the units of a number below 10.
+    // Two digits, or for a number below 10 its units and a byte past the
+    // end returned.
     const bool two = value >= 10;
-    p[0] = char('0' + value / 10);
-    p[two] = char('0' + value % 10);
+    std::memcpy(p, kDigitPairs.digits + 2 * value + !two, 2);
     return p + 1 + two;
   }
   if (value >= 0 && value < 1000000)
@@ -1704,13 +1704,12 @@ namespace {
   std::memcpy(p, kPadAndColon + from, kPadAndColonCopy);
   p += kPadAndColonLength - from;
   if (array) {
-    // The upper bound, below 100: a tens digit, written over by the units
-    // of a bound below 10.
-    const long last = array->count - 1;
+    // The upper bound, below 100: its two digits, or for a bound below 10
+    // its units and a byte that "] of " writes over.
+    const size_t last = size_t(array->count - 1);
     const bool two = last >= 10;
     p = put(p, "array [0..");
-    p[0] = char('0' + last / 10);
-    p[two] = char('0' + last % 10);
+    std::memcpy(p, kDigitPairs.digits + 2 * last + !two, 2);
     p = put(p + 1 + two, "] of ");
   }
   std::memcpy(p, piece->text, sizeof piece->text);
