@@ -1554,6 +1554,69 @@ template <class Item, class Out>
   return true;
 }
 
+// The commonest line of all: the field C names, not renamed, of a scalar
+// of the table or a pointer, or an array of one of at most 100 elements
+// counted by a number, named by at most kShortCopy bytes, in no variant or
+// one below 100, at most kTabs.size() deep, with room for it in `out`.
+// Put with no call at all, so that a line costs no saving of registers.
+// False, with nothing put, for any other, and for any variant unless
+// `kVariants`.
+template <bool kVariants, class Item>
+[[gnu::always_inline]] inline bool put_plain_line(const Item& item,
+                                                  int depth, int variant,
+                                                  const ScalarPieces& scalars,
+                                                  const uint32_t* clashing,
+                                                  PascalText& out) {
+  const size_t n = item.name.size();
+  if (item.kind != RecordItem::kField || n - 1 >= kShortCopy ||
+      variant >= (kVariants ? 100 : 0) || size_t(depth) > kTabs.size())
+    return false;
+  const Type* array = type_of(item);
+  const Type& type = array->kind == TypeKind::kArray ? *array->element : *array;
+  if (array == &type)
+    array = nullptr;
+  else if (array->count_spelling != 0 || array->count < 1 || array->count > 100)
+    return false;
+  const ScalarPiece* piece;
+  if (type.kind == TypeKind::kScalar) {
+    piece = &scalars[size_t(type.scalar)];
+    if (piece->size == 0) return false;
+  } else if (type.kind == TypeKind::kPointer) {
+    piece = type.far ? &kFarPointerPiece : &kNearPointerPiece;
+  } else {
+    return false;
+  }
+  // A name that may be renamed goes the common way, which looks again.
+  if (clashing[length_slot(item.name)] & letter_bit(item.name[0])) return false;
+  if (!out.has_room(kHeadRoom + kShortCopy + kDimensionRoom +
+                    sizeof ScalarPiece::text + 1))
+    return false;
+  char* p = out.end();
+  std::memcpy(p, kTabs.data(), kTabs.size());
+  p += depth;
+  if (kVariants && variant >= 0) {
+    const bool two = variant >= 10;
+    std::memcpy(p, kDigitPairs.digits + 2 * variant + !two, 2);
+    p = put(p + 1 + two, ": (");
+  }
+  copy_short(p, item.name.data(), n);
+  p += n;
+  const size_t from = n < kNameColumns ? n : kNameColumns;
+  std::memcpy(p, kPadAndColon + from, kPadAndColonCopy);
+  p += kPadAndColonLength - from;
+  if (array) {
+    // The upper bound, below 100: its two digits, or for a bound below 10
+    // its units and a byte that "] of " writes over.
+    const size_t last = size_t(array->count - 1);
+    const bool two = last >= 10;
+    p = put(p, "array [0..");
+    std::memcpy(p, kDigitPairs.digits + 2 * last + !two, 2);
+    p = put(p + 1 + two, "] of ");
+  }
+  out.commit(put_line_end(p, *piece, kVariants ? variant : -1));
+  return true;
+}
+
 // Any entry but a line put_field_line puts.
 template <class Out>
 void put_other_item(const RecordItemView& item, int depth, int variant,
@@ -1563,6 +1626,10 @@ void put_other_item(const RecordItemView& item, int depth, int variant,
 template <class Item, class Out>
 void put_item(const Item& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
+  if constexpr (std::is_same_v<Out, PascalText>)
+    if (put_plain_line<true>(item, depth, variant, spelling.scalars,
+                       spelling.clashing_names, out))
+      return;
   if (item.kind == RecordItem::kField
           ? put_field_line(item, depth, variant, spelling, out)
           : item.kind == RecordItem::kPad
@@ -1658,71 +1725,10 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
            spelling_of(dialect, bounds_, clashing_names_.data()), appender);
 }
 
-namespace {
-
-// The commonest line of all: the field C names, not renamed, of a scalar
-// of the table or a pointer, or an array of one of at most 100 elements
-// counted by a number, named by at most kShortCopy bytes, in no variant,
-// at most kTabs.size() deep, with room for it in `out`. Put with no call
-// at all, so that a line costs no saving of registers. False, with
-// nothing put, for any other.
-[[gnu::always_inline]] inline bool put_plain_line(const RecordItemView& item,
-                                                  int depth, int variant,
-                                                  const ScalarPieces& scalars,
-                                                  const uint32_t* clashing,
-                                                  PascalText& out) {
-  const size_t n = item.name.size();
-  if (item.kind != RecordItem::kField || n - 1 >= kShortCopy || variant >= 0 ||
-      size_t(depth) > kTabs.size())
-    return false;
-  const Type* array = item.type;
-  const Type& type = array->kind == TypeKind::kArray ? *array->element : *array;
-  if (array == &type)
-    array = nullptr;
-  else if (array->count_spelling != 0 || array->count < 1 || array->count > 100)
-    return false;
-  const ScalarPiece* piece;
-  if (type.kind == TypeKind::kScalar) {
-    piece = &scalars[size_t(type.scalar)];
-    if (piece->size == 0) return false;
-  } else if (type.kind == TypeKind::kPointer) {
-    piece = type.far ? &kFarPointerPiece : &kNearPointerPiece;
-  } else {
-    return false;
-  }
-  // A name that may be renamed goes the common way, which looks again.
-  if (clashing[length_slot(item.name)] & letter_bit(item.name[0])) return false;
-  if (!out.has_room(kHeadRoom + kShortCopy + kDimensionRoom +
-                    sizeof ScalarPiece::text))
-    return false;
-  char* p = out.end();
-  std::memcpy(p, kTabs.data(), kTabs.size());
-  p += depth;
-  copy_short(p, item.name.data(), n);
-  p += n;
-  const size_t from = n < kNameColumns ? n : kNameColumns;
-  std::memcpy(p, kPadAndColon + from, kPadAndColonCopy);
-  p += kPadAndColonLength - from;
-  if (array) {
-    // The upper bound, below 100: its two digits, or for a bound below 10
-    // its units and a byte that "] of " writes over.
-    const size_t last = size_t(array->count - 1);
-    const bool two = last >= 10;
-    p = put(p, "array [0..");
-    std::memcpy(p, kDigitPairs.digits + 2 * last + !two, 2);
-    p = put(p + 1 + two, "] of ");
-  }
-  std::memcpy(p, piece->text, sizeof piece->text);
-  out.commit(p + piece->size + 3);
-  return true;
-}
-
-}  // namespace
-
 void PascalNames::write_item(const RecordItemView& item, int depth,
                              int variant, PascalText& out,
                              const RecordNames* named) const {
-  if (put_plain_line(item, depth, variant,
+  if (put_plain_line<false>(item, depth, variant,
                      dialect == PascalDialect::kPortable ? kPortableScalarPieces
                                                          : kScalarPieces,
                      clashing_names_.data(), out))

@@ -333,6 +333,34 @@ TEST(WritePascal, CommonFieldLinesAtTheirLimits) {
                         ";\r\n")
               << count << " " << length << " " << depth;
       }
+  // The members of a union, variants numbered past 9 and past 99, in a
+  // record at the depths around the tabs copied at once.
+  auto variants = std::make_unique<Type>();
+  variants->kind = TypeKind::kRecord;
+  variants->is_union = true;
+  std::string lines;
+  for (int i = 0; i < 102; ++i) {
+    RecordItem member;
+    member.name = "m" + std::to_string(i);
+    member.named_in_c = true;
+    member.type = array_type(type_of({"char"}), i % 3 + 1, 0);
+    variants->items.push_back(member);
+    lines += "\t\t" + std::to_string(i) + ": (" + member.name +
+             std::string(20 - member.name.size(), ' ') + " : array [0.." +
+             std::to_string(i % 3) + "] of char);\r\n";
+  }
+  item.name = "u";
+  item.type = TypeRef(std::move(variants));
+  EXPECT_EQ(field_line(pascal, item, 1, -1),
+            "\tu                    : record case integer of\r\n" + lines +
+                "\tend;\r\n");
+  // Deeper, the lines put straight into a unit's text are checked against
+  // those gathered for a string, which are put the common way.
+  for (const int depth : {15, 16, 17})
+    EXPECT_NE(field_line(pascal, item, depth, -1)
+                  .find(std::string(size_t(depth) + 1, '\t') + "101: (m101 "),
+              std::string::npos)
+        << depth;
 }
 
 // A record nested in a field, holding a union, a bit-field unit and
