@@ -452,7 +452,7 @@ char* put_digits_below_million(char* p, uint32_t value) {
 // At most kNumberRoom bytes. Most counts are below 100: those are
 // written by hand; the numbers of padding and bit-field units, which run
 // to the thousands in a long record, two digits at a time.
-char* put_number(char* p, long value) {
+[[gnu::always_inline]] inline char* put_number(char* p, long value) {
   if (value >= 0 && value < 100) {
     // Two digits, or for a number below 10 its units and a byte past the
     // end returned.
