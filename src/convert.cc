@@ -428,7 +428,9 @@ class Conversion final : DeclParser::DeclarationWatch {
   // A member declaration of struct _cfg starts at `line`: the one before
   // it has ended, and its warnings are handed on.
   void declaration_starts(long line) override {
-    declaration_ends(line);
+    // Most runs report no layout, or have lost it already: nothing to
+    // judge then.
+    if (report_ && report_->lost_line == 0) declaration_ends(line);
     diagnostics_.flush(line);
   }
 

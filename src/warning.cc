@@ -110,6 +110,20 @@ void WarningText::put_escaped(std::string_view text, bool keep_high) {
     std::memcpy(&x, at_byte, 8);
     if (!all_printable(x)) break;
   }
+  // Fewer than 8 bytes left, the text looked at whole so far: the last 8
+  // bytes, or two loads of 4 that overlap, at once.
+  if (const size_t rest = size_t(end - at_byte); rest >= 4 && rest < 8) {
+    uint64_t x;
+    if (text.size() >= 8) {
+      std::memcpy(&x, end - 8, 8);
+    } else {
+      uint32_t first, last;
+      std::memcpy(&first, at_byte, 4);
+      std::memcpy(&last, end - 4, 4);
+      x = first | uint64_t(last) << 32;
+    }
+    if (all_printable(x)) at_byte = end;
+  }
   while (at_byte != end && static_cast<unsigned char>(*at_byte) - 0x20u < 0x5fu)
     ++at_byte;
   if (at_byte == end) {

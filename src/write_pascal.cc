@@ -113,6 +113,43 @@ constexpr ReservedStarts make_reserved_starts() {
 }
 constexpr ReservedStarts kReservedStarts = make_reserved_starts();
 
+// By reserved_slot, the length of the word in the slot; 0 for none.
+constexpr std::array<uint8_t, kReservedSlots> make_slot_lengths() {
+  std::array<uint8_t, kReservedSlots> lengths{};
+  for (size_t i = 0; i < kAllWords; ++i) {
+    const std::string_view w = reserved_word_at(i);
+    lengths[reserved_slot(w)] = uint8_t(w.size());
+  }
+  return lengths;
+}
+constexpr std::array<uint8_t, kReservedSlots> kSlotLengths =
+    make_slot_lengths();
+
+// By a name's length, 63 for any longer, a bit for each first byte, by
+// its low five bits, that a reserved word of that length has, and for
+// '_', which every filler name starts with.
+using ClashStarts = std::array<uint32_t, 64>;
+constexpr ClashStarts make_clash_starts() {
+  ClashStarts starts{};
+  for (size_t n = 0; n < starts.size(); ++n)
+    starts[n] = uint32_t(1) << ('_' & 31) |
+                (n < kReservedStarts.size() ? kReservedStarts[n] : 0);
+  return starts;
+}
+constexpr ClashStarts kClashStarts = make_clash_starts();
+
+// False when `name`, not empty, is neither a reserved word of any dialect
+// nor of the form of a filler's name; true when it may be either. Most
+// names are let go by their length and first byte; most of the rest, but
+// a name that starts with '_', as every filler name does and no reserved
+// word, by the length of the word in their reserved_slot.
+inline bool may_clash(std::string_view name) {
+  const size_t n = name.size();
+  if (!(kClashStarts[n < 63 ? n : 63] >> (uint8_t(name[0]) & 31) & 1))
+    return false;
+  return name[0] == '_' || kSlotLengths[reserved_slot(name)] == n;
+}
+
 ReservedIn reserved_in(std::string_view name) {
   const size_t n = name.size();
   if (n < 2 || n > kLongestReservedWord ||
@@ -155,20 +192,25 @@ constexpr int kMaxDepth = 256;
 // Writing Pascal. Levels: 3 a factor, 2 a term (* div mod and shl shr),
 // 1 a simple expression (+ - or xor).
 struct Written {
-  std::string text;
   int level = 3;
   bool sign = false;  // a leading + or -: never an operand as it stands
   PascalShape shape = PascalShape::kOther;
 };
 
+// Writes each node at the end of one text, so that a count costs no
+// string of each of its parts. `NameOf` gives the name to write for a
+// whole macro expansion, as MacroName does; a callable of the caller's
+// own, so that no std::function stands between.
+template <class NameOf>
 struct Writer {
   const Expr& expr;
   const std::vector<Token>& tokens;
-  const MacroName& macro_name;
+  const NameOf& macro_name;
+  std::string& text;
 
   const ExprNode& node(int i) const { return expr.nodes[size_t(i)]; }
-  std::string space_before(size_t token) const {
-    return token < tokens.size() && tokens[token].space_before ? " " : "";
+  void put_space_before(size_t token) {
+    if (token < tokens.size() && tokens[token].space_before) text += ' ';
   }
 
   // True when Pascal, computing with whole numbers, would give the node
@@ -195,72 +237,82 @@ struct Writer {
     return f.macro;
   }
 
-  static Written value_of(const CValue& v) {
-    Written w;
+  Written put_value(const CValue& v) {
     char digits[24];
     auto r = v.is_unsigned
                  ? std::to_chars(digits, digits + sizeof digits, uint64_t(v.value))
                  : std::to_chars(digits, digits + sizeof digits, v.value);
-    w.text.assign(digits, r.ptr);
-    w.sign = w.text[0] == '-';
+    text.append(digits, r.ptr);
+    Written w;
+    w.sign = digits[0] == '-';
     w.shape = w.sign ? PascalShape::kOther : PascalShape::kNumber;
     return w;
   }
 
-  static std::string operand(const Written& w, int min_level) {
-    if (w.sign || w.level < min_level) return "(" + w.text + ")";
-    return w.text;
+  // The part written from `from` on, of `w`, as an operand at `min_level`:
+  // in parentheses when it could not stand there as it is.
+  void make_operand(size_t from, const Written& w, int min_level) {
+    if (!w.sign && w.level >= min_level) return;
+    text.insert(from, 1, '(');
+    text += ')';
   }
 
   // `depth` is the node's distance from the root: a long chain such as
   // 1+1+...+1 is a tree as deep as it is long, and below kMaxDepth each
-  // part is written as its value.
+  // part is written as its value. Returns false, with the text left as
+  // it may stand, when a part has no known value.
   bool write(int i, Written& out, int depth = 0) {
     const ExprNode& n = node(i);
+    out = Written();
     if (depth >= kMaxDepth) {
       if (!n.known) return false;
-      out = value_of(n.value);
+      out = put_value(n.value);
       return true;
     }
     if (const Macro* m = whole_macro(n)) {
-      std::string name = macro_name(*m);
+      const std::string name = macro_name(*m);
       if (!name.empty()) {
-        out.text = std::move(name);
+        text += name;
         out.shape = PascalShape::kName;
         return true;
       }
     }
     // Where Pascal would compute another value, C's value is written.
     if (n.known && pascal_differs(n)) {
-      out = value_of(n.value);
+      out = put_value(n.value);
       return true;
     }
     switch (n.kind) {
       case ExprKind::kNumber:
       case ExprKind::kSizeof:
-        out = value_of(n.value);
+        out = put_value(n.value);
         return true;
       case ExprKind::kName:
-        out.text = n.op;
+        text += n.op;
         out.shape = PascalShape::kName;
         return true;
       case ExprKind::kParen: {
+        text += '(';
+        put_space_before(node(n.a).first);
         Written inner;
         if (!write(n.a, inner, depth + 1)) return false;
-        out.text = "(" + space_before(node(n.a).first) + inner.text +
-                   space_before(n.last - 1) + ")";
+        put_space_before(n.last - 1);
+        text += ')';
         return true;
       }
       case ExprKind::kUnary: {
         if (n.op == "!") break;
-        Written a;
-        if (!write(n.a, a, depth + 1)) return false;
         if (n.op == "~") {
-          out.text = "not " + operand(a, 3);
+          text += "not ";
         } else {
-          out.text = std::string(n.op) + space_before(node(n.a).first) + operand(a, 3);
+          text += n.op;
+          put_space_before(node(n.a).first);
           out.sign = true;
         }
+        const size_t from = text.size();
+        Written a;
+        if (!write(n.a, a, depth + 1)) return false;
+        make_operand(from, a, 3);
         return true;
       }
       case ExprKind::kBinary: {
@@ -279,15 +331,23 @@ struct Writer {
             level = o.level;
           }
         if (!pas) break;
-        Written a, b;
-        if (!write(n.a, a, depth + 1) || !write(n.b, b, depth + 1))
-          return false;
         const bool word = is_ident_start((*pas)[0]);
-        out.text = operand(a, level);
-        out.text += word ? " " : space_before(n.op_token);
-        out.text += *pas;
-        out.text += word ? " " : space_before(node(n.b).first);
-        out.text += operand(b, level + 1);
+        const size_t from_a = text.size();
+        Written a, b;
+        if (!write(n.a, a, depth + 1)) return false;
+        make_operand(from_a, a, level);
+        if (word)
+          text += ' ';
+        else
+          put_space_before(n.op_token);
+        text += *pas;
+        if (word)
+          text += ' ';
+        else
+          put_space_before(node(n.b).first);
+        const size_t from_b = text.size();
+        if (!write(n.b, b, depth + 1)) return false;
+        make_operand(from_b, b, level + 1);
         out.level = level;
         return true;
       }
@@ -297,7 +357,7 @@ struct Writer {
     }
     // Pascal has no such operator: the part is written as its value.
     if (!n.known) return false;
-    out = value_of(n.value);
+    out = put_value(n.value);
     return true;
   }
 };
@@ -346,7 +406,7 @@ char* put(char* p, std::string_view text) {
   return p + text.size();
 }
 // A name, copied without a call when it has 4 to 16 bytes, as most have.
-inline char* put_name(char* p, std::string_view name) {
+[[gnu::always_inline]] inline char* put_name(char* p, std::string_view name) {
   const size_t n = name.size();
   if (n - 4 <= 12)
     copy_short(p, name.data(), n);
@@ -354,16 +414,54 @@ inline char* put_name(char* p, std::string_view name) {
     std::memcpy(p, name.data(), n);
   return p + n;
 }
+// The two digits of each number below 100, "00" to "99".
+struct DigitPairs {
+  char digits[200] = {};
+};
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.digits[2 * i] = char('0' + i / 10);
+    pairs.digits[2 * i + 1] = char('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr DigitPairs kDigitPairs = make_digit_pairs();
+
+// The digits of `value`, below 1,000,000, put at `p` two at a time from
+// the last; returns their end.
+char* put_digits_below_million(char* p, uint32_t value) {
+  const int length = value < 1000     ? 3
+                     : value < 10000  ? 4
+                     : value < 100000 ? 5
+                                      : 6;
+  char* const end = p + length;
+  char* at = end;
+  for (; value >= 100; value /= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs.digits + 2 * (value % 100), 2);
+  }
+  // One or two digits are left.
+  if (value >= 10)
+    std::memcpy(at - 2, kDigitPairs.digits + 2 * value, 2);
+  else
+    at[-1] = char('0' + value);
+  return end;
+}
+
 // At most kNumberRoom bytes. Most counts are below 100: those are
-// written by hand.
-char* put_number(char* p, long value) {
+// written by hand; the numbers of padding and bit-field units, which run
+// to the thousands in a long record, two digits at a time.
+[[gnu::always_inline]] inline char* put_number(char* p, long value) {
   if (value >= 0 && value < 100) {
-    // A tens digit, written over by the units of a number below 10.
+    // Two digits, or for a number below 10 its units and a byte past the
+    // end returned.
     const bool two = value >= 10;
-    p[0] = char('0' + value / 10);
-    p[two] = char('0' + value % 10);
+    std::memcpy(p, kDigitPairs.digits + 2 * value + !two, 2);
     return p + 1 + two;
   }
+  if (value >= 0 && value < 1000000)
+    return put_digits_below_million(p, uint32_t(value));
   return std::to_chars(p, p + kNumberRoom, value).ptr;
 }
 
@@ -428,6 +526,20 @@ void add_tabs(Out& out, int depth) {
   }
 }
 
+// The "end" of a record written out, after a tab a level of `depth`: put
+// in one room but for a deep nesting.
+template <class Out>
+void put_record_end(int depth, Out& out) {
+  if (size_t(depth) > kTabs.size()) {
+    add_tabs(out, depth);
+    add(out, "end");
+    return;
+  }
+  char* p = out.room(kTabs.size() + 3);
+  std::memcpy(p, kTabs.data(), kTabs.size());
+  out.commit(put(p + depth, "end"));
+}
+
 // The room a field line's head takes at most, past its name.
 constexpr size_t kHeadRoom =
     kTabs.size() + kNumberRoom + 3 + 1 + kPadAndColonCopy;
@@ -438,8 +550,10 @@ constexpr size_t kDimensionRoom = 10 + kNumberRoom + 5;
 // N >= 0, the name, with a '_' before it when `renamed`, padded to 20
 // columns, and " : "; put at `p`, with kHeadRoom bytes past the name's
 // length there, for at most kTabs.size() levels. Returns its end.
-inline char* put_head_at(char* p, int depth, int variant,
-                         std::string_view name, bool renamed) {
+[[gnu::always_inline]] inline char* put_head_at(char* p, int depth,
+                                                int variant,
+                                                std::string_view name,
+                                                bool renamed) {
   std::memcpy(p, kTabs.data(), kTabs.size());
   p += depth;
   if (variant >= 0) p = put(put_number(p, variant), ": (");
@@ -624,13 +738,49 @@ std::string_view pascal_type_name(const Type& type) {
   }
 }
 
-bool is_pascal_type_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (std::string_view n : kScalarNames)
-    if (n == name) return true;
-  for (std::string_view n : kPortableScalarNames)
-    if (n == name) return true;
+namespace {
+
+// Whether `name` is a name of kScalarNames or kPortableScalarNames, its
+// letters compared in either case when `any_case`. Every such name is of
+// lower-case letters, and has a bit in kTypeNameStarts by its length and
+// first letter: most names are let go on that alone.
+constexpr size_t kLongestTypeName = 8;
+using TypeNameStarts = std::array<uint32_t, kLongestTypeName + 1>;
+constexpr TypeNameStarts make_type_name_starts() {
+  TypeNameStarts starts{};
+  for (const auto* names : {kScalarNames, kPortableScalarNames})
+    for (size_t i = 0; i < std::extent_v<decltype(kScalarNames)>; ++i)
+      if (!names[i].empty())
+        starts[names[i].size()] |= uint32_t(1) << (uint8_t(names[i][0]) & 31);
+  return starts;
+}
+constexpr TypeNameStarts kTypeNameStarts = make_type_name_starts();
+
+bool names_pascal_type(std::string_view name, bool any_case) {
+  const size_t n = name.size();
+  if (n == 0 || n > kLongestTypeName ||
+      !(kTypeNameStarts[n] >> (uint8_t(name[0]) & 31) & 1))
+    return false;
+  // `c | 0x20` is the lower-case letter of either case of a letter, and
+  // no letter for any other byte.
+  const auto same = [n, any_case, name](std::string_view word) {
+    if (word.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (name[i] != word[i] && !(any_case && char(name[i] | 0x20) == word[i]))
+        return false;
+    return true;
+  };
+  for (std::string_view w : kScalarNames)
+    if (same(w)) return true;
+  for (std::string_view w : kPortableScalarNames)
+    if (same(w)) return true;
   return false;
+}
+
+}  // namespace
+
+bool is_pascal_type_name(std::string_view name) {
+  return names_pascal_type(name, false);
 }
 
 bool is_pascal_reserved_word(std::string_view name, PascalDialect dialect) {
@@ -645,15 +795,49 @@ bool is_pascal_reserved_word(std::string_view name, PascalDialect dialect) {
   return false;
 }
 
+namespace {
+
+// write_pascal_expression, the name of a whole macro expansion given by
+// `macro_name`, any callable as MacroName, and `text` replaced in the room
+// it has; when it returns false, `text` holds what was written before a
+// part of no known value.
+template <class NameOf>
+bool write_expression(const Expr& expr, const std::vector<Token>& tokens,
+                      const NameOf& macro_name, std::string& text,
+                      PascalShape& shape) {
+  if (expr.root < 0) return false;
+  text.clear();
+  Writer<NameOf> w{expr, tokens, macro_name, text};
+  Written out;
+  if (!w.write(expr.root, out)) return false;
+  shape = out.shape;
+  return true;
+}
+
+// Whether `a` and `b` are one name in lower case: A to Z alike with a to z.
+bool same_in_lower_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (to_lower(a[i]) != to_lower(b[i])) return false;
+  return true;
+}
+
+// Whether `name` in lower case is `lower`.
+bool lower_case_is(std::string_view name, std::string_view lower) {
+  if (name.size() != lower.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (to_lower(name[i]) != lower[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 bool write_pascal_expression(const Expr& expr, const std::vector<Token>& tokens,
                              const MacroName& macro_name, std::string& text,
                              PascalShape& shape) {
-  if (expr.root < 0) return false;
-  Writer w{expr, tokens, macro_name};
-  Written out;
-  if (!w.write(expr.root, out)) return false;
-  text = std::move(out.text);
-  shape = out.shape;
+  std::string written;
+  if (!write_expression(expr, tokens, macro_name, written, shape)) return false;
+  text = std::move(written);
   return true;
 }
 
@@ -681,20 +865,6 @@ NameClash name_clash(std::string_view name) {
     return NameClash::kFiller;
   return NameClash::kNone;
 }
-
-// By a name's length_slot, a bit of letter_bit for each first byte that
-// a clashing name of that length may have: the first letters of the
-// reserved words of that length, and '_', which every filler name starts
-// with. A name whose bit is clear clashes with nothing.
-using ClashStarts = std::array<uint32_t, 64>;
-constexpr ClashStarts make_clash_starts() {
-  ClashStarts starts{};
-  for (size_t n = 0; n < starts.size(); ++n)
-    starts[n] = uint32_t(1) << ('_' & 31) |
-                (n < kReservedStarts.size() ? kReservedStarts[n] : 0);
-  return starts;
-}
-constexpr ClashStarts kClashStarts = make_clash_starts();
 
 // Whether a member whose name clashes so is written with a '_' before it
 // in a unit for `dialect`.
@@ -736,15 +906,27 @@ struct Decimal {
 constexpr std::string_view kPadName = "_pad";
 constexpr std::string_view kBitsName = "_bits";
 
+// An entry is written from a RecordItemView, or from the RecordItem that
+// a record written out holds, read in place: its type by type_of(), the
+// entry as a view by as_view() where its line is not one of the common
+// ones.
+inline const Type* type_of(const RecordItemView& item) { return item.type; }
+inline const Type* type_of(const RecordItem& item) { return item.type.get(); }
+inline const RecordItemView& as_view(const RecordItemView& item) {
+  return item;
+}
+inline RecordItemView as_view(const RecordItem& item) { return item; }
+
 // The name the unit gives an entry C leaves unnamed, made in place:
 // "_pad1", "_bits2", "_union3", "_struct4"; empty for a member C names.
 struct FillerName {
-  explicit FillerName(const RecordItemView& item) {
+  template <class Item>
+  explicit FillerName(const Item& item) {
     if (!item.name.empty() || item.ordinal == 0) return;
     make(item.kind == RecordItem::kPad    ? kPadName
          : item.kind == RecordItem::kBits ? kBitsName
-         : item.type && item.type->is_union ? "_union"
-                                            : "_struct",
+         : type_of(item) && type_of(item)->is_union ? "_union"
+                                                    : "_struct",
          item.ordinal);
   }
   FillerName(std::string_view kind, int ordinal) { make(kind, ordinal); }
@@ -760,14 +942,16 @@ struct FillerName {
 
 // The name the unit writes for `item` before any '_' Pascal asks for: its
 // C name, or the filler name made in `filler`.
-std::string_view written_name(const RecordItemView& item,
-                              const FillerName& filler) {
-  return item.name.empty() ? filler.view() : item.name;
+template <class Item>
+std::string_view written_name(const Item& item, const FillerName& filler) {
+  return item.name.empty() ? filler.view() : std::string_view(item.name);
 }
 
-// Whether the field `item` is written with a '_' before its name in a
-// unit for `dialect`: only a member C names is, when its name clashes.
-bool renamed_in(const RecordItemView& item, PascalDialect dialect) {
+// Whether the field `item`, a RecordItemView or a record's own RecordItem,
+// is written with a '_' before its name in a unit for `dialect`: only a
+// member C names is, when its name clashes.
+template <class Item>
+bool renamed_in(const Item& item, PascalDialect dialect) {
   return item.kind == RecordItem::kField && item.named_in_c &&
          renamed_for(name_clash(item.name), dialect);
 }
@@ -860,9 +1044,7 @@ void PascalNames::member_declared(const Token& at, std::string_view name) {
   const auto [a, b] = filter_bits<kFieldFilterBits>(name);
   field_filter_[a / 64] |= uint64_t(1) << (a % 64);
   field_filter_[b / 64] |= uint64_t(1) << (b % 64);
-  // Most names are let go by their length and first letter alone.
-  if (kClashStarts[length_slot(name)] & letter_bit(name[0]))
-    declare_if_clashing(at, name);
+  if (may_clash(name)) declare_if_clashing(at, name);
 }
 
 void PascalNames::declare_if_clashing(const Token& at, std::string_view name) {
@@ -1016,16 +1198,16 @@ bool PascalNames::array_count(const Expr& expr,
                               long count, uint32_t& spelling) {
   use_line_ = at.line;
   use_file_ = at.file;
-  std::string text;
+  std::string& text = count_text_;
   PascalShape shape;
-  const MacroName name = [this, &member](const Macro& m) {
+  const auto name = [this, &member](const Macro& m) {
     // A field of that name, this one or one before it, hides the
-    // constant: the count is written out.
-    const std::string low = lower_case(m.name);
-    if (low == lower_case(member) || may_be_field_name(low)) return std::string();
+    // constant: the count is written out. The filter's hash folds case.
+    if (same_in_lower_case(m.name, member) || may_be_field_name(m.name))
+      return std::string();
     return macro_name(m);
   };
-  if (!write_pascal_expression(expr, tokens, name, text, shape)) return false;
+  if (!write_expression(expr, tokens, name, text, shape)) return false;
   spelling = 0;
   if (shape != PascalShape::kNumber || count < 0) {
     if (shape == PascalShape::kName) {
@@ -1038,8 +1220,7 @@ bool PascalNames::array_count(const Expr& expr,
     // made for it.
     auto it = bound_numbers_.find(text);
     if (it == bound_numbers_.end()) {
-      it = bound_numbers_.emplace(std::move(text), uint32_t(bounds_.size() + 1))
-               .first;
+      it = bound_numbers_.emplace(text, uint32_t(bounds_.size() + 1)).first;
       bounds_.push_back(&it->first);
     }
     spelling = it->second;
@@ -1062,10 +1243,9 @@ bool PascalNames::array_count(const Expr& expr,
 std::string PascalNames::macro_name(const Macro& m) {
   // A constant named like a type the unit uses, or the unit itself, would
   // hide it: such a macro is written out where it is used.
-  const std::string low_name = lower_case(m.name);
-  if (is_pascal_type_name(low_name)) return std::string();
+  if (names_pascal_type(m.name, true)) return std::string();
   for (const std::string& n : unit_names)
-    if (low_name == n) return std::string();
+    if (lower_case_is(m.name, n)) return std::string();
   if (auto it = consts_.find(m.name); it != consts_.end())
     return it->second.macro == &m ? m.name : std::string();
   if (in_progress_.count(m.name)) return std::string();
@@ -1080,18 +1260,17 @@ std::string PascalNames::macro_name(const Macro& m) {
     Expr expr;
     std::string error;
     PascalShape shape;
-    const MacroName inner = [this, &c](const Macro& im) {
+    const auto inner = [this, &c](const Macro& im) {
       std::string n = macro_name(im);
       if (!n.empty()) c.needs.push_back(n);
       return n;
     };
     ok = parse_expression(body, expr, error, sizeof_type_) &&
-         write_pascal_expression(expr, body, inner, text, shape);
+         write_expression(expr, body, inner, text, shape);
   }
   in_progress_.erase(m.name);
   if (!ok) return std::string();
   c.text = std::move(text);
-  const std::string& low = low_name;
   if (is_pascal_reserved_word(m.name, dialect))
     warn_(use_file_, use_line_,
           "macro " + quoted(m.name) +
@@ -1099,7 +1278,7 @@ std::string PascalNames::macro_name(const Macro& m) {
               "does not compile",
           WarningKind::kNote, true);
   for (const auto& [name, other] : consts_)
-    if (lower_case(name) == low)
+    if (same_in_lower_case(name, m.name))
       warn_(use_file_, use_line_,
             "macros " + quoted(name) + " and " + quoted(m.name) +
                 " differ only in case: Pascal takes them for one constant "
@@ -1140,13 +1319,36 @@ namespace {
 
 using Bounds = std::vector<const std::string*>;
 
+// What opens a record written out, in a slot of one width, so that it is
+// copied by a fixed number of bytes.
+struct RecordOpening {
+  char text[32] = {};
+  uint8_t size = 0;
+};
+constexpr RecordOpening make_opening(std::string_view text) {
+  RecordOpening opening{};
+  for (size_t i = 0; i < text.size(); ++i) opening.text[i] = text[i];
+  opening.size = uint8_t(text.size());
+  return opening;
+}
+// By dialect, what opens a structure's record and a union's variant
+// record.
+constexpr RecordOpening kOpenings[2][2] = {
+    {make_opening("record\r\n"), make_opening("record case integer of\r\n")},
+    {make_opening("packed record\r\n"),
+     make_opening("packed record case integer of\r\n")},
+};
+static_assert(sizeof "packed record case integer of\r\n" <=
+                  sizeof RecordOpening::text,
+              "the longest opening fits its slot");
+
 // How one unit spells its types and names.
 struct Spelling {
   PascalDialect dialect;
   const Bounds& bounds;
   const ScalarPieces& scalars;
-  std::string_view record;  // what opens a record
-  std::string_view variant_record;  // what opens a union's variant record
+  // What opens a record, then a union's variant record: kOpenings[d].
+  const RecordOpening* openings;
   // The filter of the names that member_declared found clashing, by
   // length_slot and letter_bit.
   const uint32_t* clashing_names;
@@ -1156,14 +1358,15 @@ struct Spelling {
 // member_declared found. A name that no clashing name has the length and
 // first letter of is not looked at again, as most are not; nor is an
 // empty one, whose slot has no bits.
-inline bool renamed(const RecordItemView& item, const Spelling& spelling) {
+template <class Item>
+inline bool renamed(const Item& item, const Spelling& spelling) {
   return (spelling.clashing_names[length_slot(item.name)] &
           letter_bit(item.name[0])) &&
          renamed_in(item, spelling.dialect);
 }
 
-template <class Out>
-void put_item(const RecordItemView& item, int depth, int variant,
+template <class Item, class Out>
+void put_item(const Item& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out);
 
 // The upper bound of the array `type` as the unit spells it, or null when
@@ -1185,13 +1388,15 @@ void put_element(const Type& type, int depth, const RecordNames* named,
           out.append(it->second);
           return;
         }
-      out.append(type.is_union ? spelling.variant_record : spelling.record);
+      const RecordOpening& opening = spelling.openings[type.is_union];
+      char* p = out.room(sizeof opening.text);
+      std::memcpy(p, opening.text, sizeof opening.text);
+      out.commit(p + opening.size);
       int variant = 0;
       for (const RecordItem& item : type.items)
         put_item(item, depth + 1, type.is_union ? variant++ : -1, named,
                  spelling, out);
-      add_tabs(out, depth);
-      add(out, "end");
+      put_record_end(depth, out);
       return;
     }
     case TypeKind::kOpaque:
@@ -1258,8 +1463,8 @@ inline char* put_line_end(char* p, const ScalarPiece& piece, int variant) {
 // table, a pointer, or arrays of one, put in one room: most lines are
 // such. False, with nothing put, for any other line, or one too long or
 // too deep for the room.
-template <class Out>
-[[gnu::always_inline]] inline bool put_field_line(const RecordItemView& item,
+template <class Item, class Out>
+[[gnu::always_inline]] inline bool put_field_line(const Item& item,
                                                   int depth, int variant,
                                                   const Spelling& spelling,
                                                   Out& out) {
@@ -1268,7 +1473,7 @@ template <class Out>
   // The room of the line: its head, its type's name and its end, and each
   // dimension.
   size_t room = kHeadRoom + n + sizeof ScalarPiece::text + 4;
-  const Type* t = item.type;
+  const Type* t = type_of(item);
   for (; t->kind == TypeKind::kArray; t = t->element.get()) {
     const std::string* bound = bound_of(*t, spelling);
     room += kDimensionRoom + (bound ? bound->size() : 0);
@@ -1277,7 +1482,7 @@ template <class Out>
   if (piece == nullptr || room > kMaxRoom) return false;
   char* p = put_head_at(out.room(room), depth, variant, item.name,
                         renamed(item, spelling));
-  for (t = item.type; t->kind == TypeKind::kArray; t = t->element.get())
+  for (t = type_of(item); t->kind == TypeKind::kArray; t = t->element.get())
     p = put_dimension_at(p, t->count, bound_of(*t, spelling));
   out.commit(put_line_end(p, *piece, variant));
   return true;
@@ -1291,8 +1496,10 @@ constexpr size_t kFillerLineRoom = kHeadRoom + kBitsName.size() +
 
 // The head of the line of `item`, padding or a bit-field unit, named
 // `kind` and its number, put at `p` with kFillerLineRoom bytes there.
-inline char* put_filler_head(char* p, const RecordItemView& item, int depth,
-                             int variant, std::string_view kind) {
+template <class Item>
+[[gnu::always_inline]] inline char* put_filler_head(char* p, const Item& item,
+                                                    int depth, int variant,
+                                                    std::string_view kind) {
   char name[kBitsName.size() + kNumberRoom];
   std::memcpy(name, kind.data(), kind.size());
   const std::string_view filler(
@@ -1303,17 +1510,17 @@ inline char* put_filler_head(char* p, const RecordItemView& item, int depth,
 // Whether `item`, padding or a bit-field unit, has a line put_pad_line or
 // put_bits_line puts: one the unit names by its number, nested no deeper
 // than the room allows.
-inline bool has_filler_line(const RecordItemView& item, int depth) {
+template <class Item>
+inline bool has_filler_line(const Item& item, int depth) {
   return size_t(depth) <= kTabs.size() && item.ordinal != 0 &&
          item.name.empty();
 }
 
 // The line of the padding `item`, "_padN", of its bytes: "byte" or an
 // array of them. False, with nothing put, for one has_filler_line refuses.
-template <class Out>
-[[gnu::always_inline]] inline bool put_pad_line(const RecordItemView& item,
-                                                int depth, int variant,
-                                                Out& out) {
+template <class Item, class Out>
+[[gnu::always_inline]] inline bool put_pad_line(const Item& item, int depth,
+                                                int variant, Out& out) {
   if (!has_filler_line(item, depth)) return false;
   char* p = put_filler_head(out.room(kFillerLineRoom), item, depth, variant,
                             kPadName);
@@ -1326,10 +1533,9 @@ template <class Out>
 // size, and the comment that names its bit-fields. False, with nothing
 // put, for one has_filler_line refuses or whose comment is too long for
 // the room.
-template <class Out>
-[[gnu::always_inline]] inline bool put_bits_line(const RecordItemView& item,
-                                                 int depth, int variant,
-                                                 Out& out) {
+template <class Item, class Out>
+[[gnu::always_inline]] inline bool put_bits_line(const Item& item, int depth,
+                                                 int variant, Out& out) {
   if (!has_filler_line(item, depth) ||
       item.comment.size() > kMaxRoom - kFillerLineRoom)
     return false;
@@ -1348,22 +1554,89 @@ template <class Out>
   return true;
 }
 
+// The commonest line of all: the field C names, not renamed, of a scalar
+// of the table or a pointer, or an array of one of at most 100 elements
+// counted by a number, named by at most kShortCopy bytes, in no variant or
+// one below 100, at most kTabs.size() deep, with room for it in `out`.
+// Put with no call at all, so that a line costs no saving of registers.
+// False, with nothing put, for any other, and for any variant unless
+// `kVariants`.
+template <bool kVariants, class Item>
+[[gnu::always_inline]] inline bool put_plain_line(const Item& item,
+                                                  int depth, int variant,
+                                                  const ScalarPieces& scalars,
+                                                  const uint32_t* clashing,
+                                                  PascalText& out) {
+  const size_t n = item.name.size();
+  if (item.kind != RecordItem::kField || n - 1 >= kShortCopy ||
+      variant >= (kVariants ? 100 : 0) || size_t(depth) > kTabs.size())
+    return false;
+  const Type* array = type_of(item);
+  const Type& type = array->kind == TypeKind::kArray ? *array->element : *array;
+  if (array == &type)
+    array = nullptr;
+  else if (array->count_spelling != 0 || array->count < 1 || array->count > 100)
+    return false;
+  const ScalarPiece* piece;
+  if (type.kind == TypeKind::kScalar) {
+    piece = &scalars[size_t(type.scalar)];
+    if (piece->size == 0) return false;
+  } else if (type.kind == TypeKind::kPointer) {
+    piece = type.far ? &kFarPointerPiece : &kNearPointerPiece;
+  } else {
+    return false;
+  }
+  // A name that may be renamed goes the common way, which looks again.
+  if (clashing[length_slot(item.name)] & letter_bit(item.name[0])) return false;
+  if (!out.has_room(kHeadRoom + kShortCopy + kDimensionRoom +
+                    sizeof ScalarPiece::text + 1))
+    return false;
+  char* p = out.end();
+  std::memcpy(p, kTabs.data(), kTabs.size());
+  p += depth;
+  if (kVariants && variant >= 0) {
+    const bool two = variant >= 10;
+    std::memcpy(p, kDigitPairs.digits + 2 * variant + !two, 2);
+    p = put(p + 1 + two, ": (");
+  }
+  copy_short(p, item.name.data(), n);
+  p += n;
+  const size_t from = n < kNameColumns ? n : kNameColumns;
+  std::memcpy(p, kPadAndColon + from, kPadAndColonCopy);
+  p += kPadAndColonLength - from;
+  if (array) {
+    // The upper bound, below 100: its two digits, or for a bound below 10
+    // its units and a byte that "] of " writes over.
+    const size_t last = size_t(array->count - 1);
+    const bool two = last >= 10;
+    p = put(p, "array [0..");
+    std::memcpy(p, kDigitPairs.digits + 2 * last + !two, 2);
+    p = put(p + 1 + two, "] of ");
+  }
+  out.commit(put_line_end(p, *piece, kVariants ? variant : -1));
+  return true;
+}
+
 // Any entry but a line put_field_line puts.
 template <class Out>
 void put_other_item(const RecordItemView& item, int depth, int variant,
                     const RecordNames* named, const Spelling& spelling,
                     Out& out);
 
-template <class Out>
-void put_item(const RecordItemView& item, int depth, int variant,
+template <class Item, class Out>
+void put_item(const Item& item, int depth, int variant,
               const RecordNames* named, const Spelling& spelling, Out& out) {
+  if constexpr (std::is_same_v<Out, PascalText>)
+    if (put_plain_line<true>(item, depth, variant, spelling.scalars,
+                       spelling.clashing_names, out))
+      return;
   if (item.kind == RecordItem::kField
           ? put_field_line(item, depth, variant, spelling, out)
           : item.kind == RecordItem::kPad
               ? put_pad_line(item, depth, variant, out)
               : put_bits_line(item, depth, variant, out))
     return;
-  put_other_item(item, depth, variant, named, spelling, out);
+  put_other_item(as_view(item), depth, variant, named, spelling, out);
 }
 
 template <class Out>
@@ -1412,10 +1685,9 @@ void put_other_item(const RecordItemView& item, int depth, int variant,
 Spelling spelling_of(PascalDialect dialect, const Bounds& bounds,
                      const uint32_t* clashing_names) {
   if (dialect == PascalDialect::kPortable)
-    return {dialect, bounds, kPortableScalarPieces, "packed record\r\n",
-            "packed record case integer of\r\n", clashing_names};
-  return {dialect, bounds, kScalarPieces, "record\r\n",
-          "record case integer of\r\n", clashing_names};
+    return {dialect, bounds, kPortableScalarPieces, kOpenings[1],
+            clashing_names};
+  return {dialect, bounds, kScalarPieces, kOpenings[0], clashing_names};
 }
 
 }  // namespace
@@ -1456,6 +1728,17 @@ void PascalNames::write_item(const RecordItemView& item, int depth,
 void PascalNames::write_item(const RecordItemView& item, int depth,
                              int variant, PascalText& out,
                              const RecordNames* named) const {
+  if (put_plain_line<false>(item, depth, variant,
+                     dialect == PascalDialect::kPortable ? kPortableScalarPieces
+                                                         : kScalarPieces,
+                     clashing_names_.data(), out))
+    return;
+  write_common_item(item, depth, variant, out, named);
+}
+
+void PascalNames::write_common_item(const RecordItemView& item, int depth,
+                                    int variant, PascalText& out,
+                                    const RecordNames* named) const {
   // Most entries are field lines of a scalar, a pointer or arrays of one,
   // padding or bit-field units: put here, without a further call.
   if (item.kind == RecordItem::kField

@@ -117,6 +117,10 @@ class PascalText {
     return data_.get() + size_;
   }
   void commit(const char* end) { size_ = size_t(end - data_.get()); }
+  /// Whether room(n) would give its space without growing the text.
+  bool has_room(size_t n) const { return capacity_ - size_ >= n; }
+  /// The end of the text: room(n) when has_room(n).
+  char* end() { return data_.get() + size_; }
 
  private:
   void grow(size_t n);
@@ -245,6 +249,12 @@ class PascalNames : public DeclarationListener {
   /// "" to write the expansion out.
   std::string macro_name(const Macro& m);
 
+  /// The part of write_item for any line but the commonest, out of line
+  /// so that the commonest saves no registers for it.
+  [[gnu::noinline]] void write_common_item(const RecordItemView& item,
+                                           int depth, int variant,
+                                           PascalText& out,
+                                           const RecordNames* named) const;
   /// The part of write_item for any entry but a plain field line, out of
   /// line for the same reason.
   [[gnu::noinline]] void write_other_item(const RecordItemView& item,
@@ -312,6 +322,8 @@ class PascalNames : public DeclarationListener {
   // constants.
   uint32_t use_file_ = 0;
   long use_line_ = 0;
+  // The count being spelled, its room kept from count to count.
+  std::string count_text_;
   // The upper bounds of counts not written as their number, each once: a
   // count's spelling is its place here, counted from 1.
   std::vector<const std::string*> bounds_;

@@ -298,6 +298,71 @@ TEST(WritePascal, FieldLinesAroundTheRoomOfOneLine) {
   }
 }
 
+// The commonest lines, a scalar, a pointer or an array of one of up to
+// 100 elements under a name of up to 32 bytes, are put another way than
+// the rest: each written alike on either side of those limits.
+TEST(WritePascal, CommonFieldLinesAtTheirLimits) {
+  std::istringstream header("");
+  Preprocessor pp(*header.rdbuf(), nullptr, nullptr);
+  PascalNames pascal(pp, nullptr, [](uint32_t, long, std::string_view, WarningKind, bool) {});
+  const struct {
+    TypeRef element;
+    const char* written;
+  } kElements[] = {
+      {type_of({"unsigned"}), "word"},
+      {pointer_type(Distance::kFar, false, MemoryModel::kSmall), "longint"},
+  };
+  RecordItem item;
+  item.named_in_c = true;
+  for (const auto& element : kElements)
+    for (const long count : {0L, 1L, 10L, 11L, 99L, 100L, 101L, 1000L})
+      for (const size_t length : {1, 19, 20, 21, 32, 33}) {
+        item.type = count == 0 ? element.element
+                               : array_type(element.element, count, 0);
+        item.name.clear();
+        for (size_t i = 0; i < length; ++i) item.name += char('a' + i % 26);
+        const std::string type =
+            count == 0 ? element.written
+                       : "array [0.." + std::to_string(count - 1) + "] of " +
+                             element.written;
+        const std::string padded =
+            item.name + std::string(length < 20 ? 20 - length : 0, ' ');
+        for (const int depth : {1, 16, 17})
+          EXPECT_EQ(field_line(pascal, item, depth, -1),
+                    std::string(size_t(depth), '\t') + padded + " : " + type +
+                        ";\r\n")
+              << count << " " << length << " " << depth;
+      }
+  // The members of a union, variants numbered past 9 and past 99, in a
+  // record at the depths around the tabs copied at once.
+  auto variants = std::make_unique<Type>();
+  variants->kind = TypeKind::kRecord;
+  variants->is_union = true;
+  std::string lines;
+  for (int i = 0; i < 102; ++i) {
+    RecordItem member;
+    member.name = "m" + std::to_string(i);
+    member.named_in_c = true;
+    member.type = array_type(type_of({"char"}), i % 3 + 1, 0);
+    variants->items.push_back(member);
+    lines += "\t\t" + std::to_string(i) + ": (" + member.name +
+             std::string(20 - member.name.size(), ' ') + " : array [0.." +
+             std::to_string(i % 3) + "] of char);\r\n";
+  }
+  item.name = "u";
+  item.type = TypeRef(std::move(variants));
+  EXPECT_EQ(field_line(pascal, item, 1, -1),
+            "\tu                    : record case integer of\r\n" + lines +
+                "\tend;\r\n");
+  // Deeper, the lines put straight into a unit's text are checked against
+  // those gathered for a string, which are put the common way.
+  for (const int depth : {15, 16, 17})
+    EXPECT_NE(field_line(pascal, item, depth, -1)
+                  .find(std::string(size_t(depth) + 1, '\t') + "101: (m101 "),
+              std::string::npos)
+        << depth;
+}
+
 // A record nested in a field, holding a union, a bit-field unit and
 // padding, spelled for each dialect.
 TEST(WritePascal, NestedRecordsInEachDialect) {
