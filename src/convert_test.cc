@@ -1062,6 +1062,10 @@ TEST(ConvertHeader, ReadAheadPastMacrosThatExpandToNothing) {
   // Lines of code enough to fill more than two pieces of 64 KiB read.
   const std::string lines = times("\n EMPTY /*" + std::string(70, '7') + "*/", 1800);
   const std::string longs = times("\n EMPTY /* " + times("long ", 16) + "*/", 1800);
+  // Lines whose comment stands between two such names are copied, each
+  // kept as a line of code although it gives no token.
+  const std::string copied =
+      times("\n EMPTY /* " + times("long ", 16) + "*/ EMPTY", 1800);
   for (const auto& [members, expected] :
        std::vector<std::pair<std::string, Lines>>{
            // One line of dropped names between a count and its ']'.
@@ -1077,11 +1081,22 @@ TEST(ConvertHeader, ReadAheadPastMacrosThatExpandToNothing) {
            // between a member's name and its ';',
            {"long a;\nchar name_here" + longs + "\n;\nchar y;",
             {"a : longint;", "name_here : char;", "y : char;"}},
-           // and between a type word and the declarator.
+           // and between a type word and the declarator,
            {"long a;\nchar" + times("\nconst /* " + times("long ", 16) + "*/", 1800) +
                 "\nx;\nchar y;",
-            {"a : longint;", "x : char;", "y : char;"}}}) {
-    const Converted got = body(members, "#define EMPTY\n#define NAME name\n");
+            {"a : longint;", "x : char;", "y : char;"}},
+           // or the type word alone on its line and copied lines of dropped
+           // names after it,
+           {"long a;\nchar" + copied + "\nx;\nchar y;",
+            {"a : longint;", "x : char;", "y : char;"}},
+           // a name of the table of types,
+           {"long a;\nword" + copied + "\nx;\nchar y;",
+            {"a : longint;", "x : word;", "y : char;"}},
+           // or a typedef's name.
+           {"long a;\nshort_t" + copied + "\nx;\nchar y;",
+            {"a : longint;", "x : shortint;", "y : char;"}}}) {
+    const Converted got = body(
+        members, "#define EMPTY\n#define NAME name\ntypedef signed char short_t;\n");
     EXPECT_EQ(got.lines, expected) << members.substr(0, 40);
   }
 }
