@@ -537,19 +537,17 @@ void DeclParser::note_left_out_head(const LogicalLine& line) {
   // table's names, and a declarator's name follows: the type is that
   // word's alone.
   if (const Token* t = peek(); t && t->kind == TokenKind::kIdent) {
-    if (const Token* n = peek(1); n && n->kind == TokenKind::kIdent &&
-                                  n->word == Word::kNone) {
-      if (t->word == Word::kTypeWord) {
-        prefix.type = type_of_word(type_word_number(t->text));
+    // The word is told before the look ahead, which may read on past its
+    // line and drop it.
+    const int word =
+        t->word == Word::kTypeWord ? type_word_number(t->text) : -1;
+    const int table = t->word == Word::kNone ? table_type_number(t->text) : -1;
+    if (word >= 0 || table >= 0) {
+      if (const Token* n = peek(1); n && n->kind == TokenKind::kIdent &&
+                                    n->word == Word::kNone) {
+        prefix.type = word >= 0 ? type_of_word(word) : table_type_of(table);
         take();
         return true;
-      }
-      if (t->word == Word::kNone) {
-        if (const int known = table_type_number(t->text); known >= 0) {
-          prefix.type = table_type_of(known);
-          take();
-          return true;
-        }
       }
     }
   }
