@@ -1092,9 +1092,14 @@ TEST(ConvertHeader, ReadAheadPastMacrosThatExpandToNothing) {
            // a name of the table of types,
            {"long a;\nword" + copied + "\nx;\nchar y;",
             {"a : longint;", "x : word;", "y : char;"}},
-           // or a typedef's name.
+           // a typedef's name,
            {"long a;\nshort_t" + copied + "\nx;\nchar y;",
-            {"a : longint;", "x : shortint;", "y : char;"}}}) {
+            {"a : longint;", "x : shortint;", "y : char;"}},
+           // or a type word that more words follow.
+           {"long a;\nunsigned" + copied + "\nint x;\nchar y;",
+            {"a : longint;", "x : word;", "y : char;"}},
+           {"long a;\nlong" + copied + "\nlong x;\nchar y;",
+            {"a : longint;", "x : array [0..7] of byte;", "y : char;"}}}) {
     const Converted got = body(
         members, "#define EMPTY\n#define NAME name\ntypedef signed char short_t;\n");
     EXPECT_EQ(got.lines, expected) << members.substr(0, 40);

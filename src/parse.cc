@@ -535,17 +535,21 @@ void DeclParser::note_left_out_head(const LogicalLine& line) {
     DeclPrefix& prefix, bool file_scope) {
   // Most declarations name their type by one type word or one of the
   // table's names, and a declarator's name follows: the type is that
-  // word's alone.
-  if (const Token* t = peek(); t && t->kind == TokenKind::kIdent) {
-    // The word is told before the look ahead, which may read on past its
-    // line and drop it.
-    const int word =
-        t->word == Word::kTypeWord ? type_word_number(t->text) : -1;
-    const int table = t->word == Word::kNone ? table_type_number(t->text) : -1;
-    if (word >= 0 || table >= 0) {
-      if (const Token* n = peek(1); n && n->kind == TokenKind::kIdent &&
-                                    n->word == Word::kNone) {
-        prefix.type = word >= 0 ? type_of_word(word) : table_type_of(table);
+  // word's alone. Told only when both words are in the run: a look ahead
+  // past it may read on past the first word's line and drop it, which
+  // the rest of the rule would then read again.
+  if (run_ + 1 < run_end_ && run_[0].kind == TokenKind::kIdent &&
+      run_[1].kind == TokenKind::kIdent && run_[1].word == Word::kNone) {
+    const Token& t = run_[0];
+    if (t.word == Word::kTypeWord) {
+      if (const int number = type_word_number(t.text); number >= 0) {
+        prefix.type = type_of_word(number);
+        take();
+        return true;
+      }
+    } else if (t.word == Word::kNone) {
+      if (const int known = table_type_number(t.text); known >= 0) {
+        prefix.type = table_type_of(known);
         take();
         return true;
       }
