@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIMAR_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -29,7 +29,7 @@ void ChunkKeeper::retire(std::unique_ptr<char[]> chunk,
 }
 
 void ChunkKeeper::give_up(std::unique_ptr<char[]> chunk) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIMAR_ADDRESS_SANITIZER)
   // Under AddressSanitizer a chunk given up is freed, not lent again:
   // a view read after its line was dropped is reported.
   ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk + kNulsAfter);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "byte_io.h"
+#include "sanitizer.h"
 
 /// Keeps the chunks that readers are done with for as long as lines
 /// viewed in them may still be in use, and lends their buffers out again

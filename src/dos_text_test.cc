@@ -130,7 +130,7 @@ TEST(ChunkKeeper, GivesUpAChunkOnceItsLinesAreDropped) {
   keeper.release_before(9);
   EXPECT_NE(keeper.take().get(), first_buffer);
   keeper.release_before(10);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(TOVIMAR_ADDRESS_SANITIZER)
   EXPECT_EQ(keeper.take().get(), first_buffer);  // lent out again
 #endif
 }
@@ -143,7 +143,7 @@ TEST(ChunkKeeper, GivesUpAtOnceAChunkNoLineWasKeptFrom) {
   std::unique_ptr<char[]> chunk = keeper.take();
   char* const buffer = chunk.get();
   keeper.retire(std::move(chunk), 10);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(TOVIMAR_ADDRESS_SANITIZER)
   EXPECT_EQ(keeper.take().get(), buffer);
 #else
   (void)buffer;

@@ -207,7 +207,7 @@ void LineStore::keep_slowly(LogicalLine& line) {
   ++chunks_.lines_kept;
   if (line.in_chunk) {
     slot->in_chunk = line.text;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIMAR_ADDRESS_SANITIZER)
     slot->data.reset();
     slot->capacity = 0;
 #endif
@@ -217,7 +217,7 @@ void LineStore::keep_slowly(LogicalLine& line) {
   const size_t n = line.text.size();
   // A buffer grown for a very long line is not kept for short ones.
   bool renew = slot->capacity > (size_t(1) << 16) && n < slot->capacity / 4;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIMAR_ADDRESS_SANITIZER)
   // Under AddressSanitizer every line gets a buffer of its own and the one
   // dropped is freed: a token read after its line is reported.
   renew = true;

@@ -12,7 +12,7 @@
 
 #include "dos_text.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIMAR_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -115,7 +115,7 @@ class LineStore {
     // Nearly every line comes once the store is full with no hold on: it
     // takes the oldest line's slot, inline.
     if (steady_) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIMAR_ADDRESS_SANITIZER)
       Slot& slot = reuse_oldest();
       slot.in_chunk = line.text;
       slot.data.reset();
@@ -156,7 +156,7 @@ class LineStore {
   };
   // Makes a dropped line's text unreadable where the sanitizer runs.
   static void forget(const Slot& slot) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIMAR_ADDRESS_SANITIZER)
     // Under AddressSanitizer the text of a line dropped is unreadable: a
     // token read after its line is reported, but for the bytes that share
     // an 8-byte granule of the sanitizer with text still in use.

@@ -250,7 +250,7 @@ TEST(LineStore, AHoldKeepsEveryLineUntilItEnds) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOVIMAR_ADDRESS_SANITIZER)
 // Under AddressSanitizer a view read after its line was dropped is
 // reported, for a line viewed in its chunk and for one copied alike.
 TEST(LineStore, AViewOfADroppedLineIsReportedUnderTheSanitizer) {
