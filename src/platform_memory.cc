@@ -7,14 +7,17 @@
 // blocks of its size, in some twenty; larger blocks, and every block once
 // the area is used up, come from malloc.
 //
-// The area lies in zeroed static memory: its pages cost nothing until a
-// block is cut from them, and a freed block is kept for the next block of
-// its size, never handed to another size, so the area bounds what that
-// can waste. Windows keeps its own allocator: its console handler runs on
+// The area is mapped at the first block cut from it, not kept in static
+// memory, so that the program needs no more memory to start than without
+// it: its pages cost nothing until a block is cut from them, and where it
+// cannot be mapped, malloc serves. A freed block is kept for the next
+// block of its size, never handed to another size, so the area bounds
+// what that can waste. Windows keeps its own allocator: its console handler runs on
 // a thread of its own. So do the sanitizer builds, whose allocator is what
 // finds a block used after it was freed.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -30,6 +33,8 @@
 #endif
 
 #ifndef TOVIMAR_SYSTEM_ALLOCATOR
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -53,21 +58,36 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-// The lists first: they share a page with the first blocks.
-struct SmallBlocks {
-  FreeBlock* freed[kSizes + 1];  // by size index, the last freed first
-  size_t used;                   // bytes of the area cut into blocks
-  alignas(kStep) unsigned char area[kAreaBytes];
-};
-SmallBlocks g_blocks;
-
 // A block's first byte sits 8 bytes into a step of 16, so that what
 // follows its index is aligned to 16.
 constexpr size_t kFirstBlock = kStep - kHeader;
 
+struct SmallBlocks {
+  FreeBlock* freed[kSizes + 1];  // by size index, the last freed first
+  size_t used;                   // bytes of the area cut into blocks
+  unsigned char* area;           // null until the first block is cut
+};
+SmallBlocks g_blocks;
+
+// Maps the area; where it cannot be, marks it used up, so that malloc
+// serves every block. False then.
+bool map_area() {
+  void* const p = mmap(nullptr, kAreaBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) {
+    g_blocks.used = kAreaBytes - kFirstBlock;  // no block fits
+    return false;
+  }
+  g_blocks.area = static_cast<unsigned char*>(p);
+  return true;
+}
+
 bool is_small_block(const void* p) {
-  const unsigned char* b = static_cast<const unsigned char*>(p);
-  return b >= g_blocks.area && b < g_blocks.area + kAreaBytes;
+  // Unsigned, so that a pointer below the area is far past its end, and
+  // with no area none is in it.
+  return g_blocks.area && reinterpret_cast<uintptr_t>(p) -
+                                  reinterpret_cast<uintptr_t>(g_blocks.area) <
+                              kAreaBytes;
 }
 
 // malloc's way with a request, as the standard operator new does it: the
@@ -91,6 +111,7 @@ inline void* block_of(size_t index, size_t bytes, size_t size) {
   }
   const size_t at = g_blocks.used;
   if (bytes > kAreaBytes - kFirstBlock - at) return large_block(size);
+  if (!g_blocks.area && !map_area()) return large_block(size);
   g_blocks.used = at + bytes;
   unsigned char* const block = g_blocks.area + kFirstBlock + at;
   std::memcpy(block, &index, sizeof index);
