@@ -660,13 +660,13 @@ bool DeclParser::parse_declaration_specifiers_in_full(DeclPrefix& prefix,
 // member cannot be written: an empty, zero, negative or unwritable count)
 [[gnu::always_inline]] inline bool DeclParser::parse_count(
     Derivation& d, std::string_view member, bool& bad) {
-  // Most counts are one plain decimal number, written as its value. The
-  // number is read before the look ahead at its ']', which may read on
-  // past its line.
-  if (const Token* n = peek(1); n && n->kind == TokenKind::kNumber &&
-                                n->instance == 0) {
-    if (const long v = plain_decimal(n->text, kPlainDigits);
-        v > 0 && at(']', 2)) {
+  // Most counts are one plain decimal number, written as its value: told
+  // only when the '[', the number and the ']' are all in the run, since a
+  // look ahead past it may read on past their line and drop it, which the
+  // rest of the rule would then read again.
+  if (run_ + 2 < run_end_ && run_[1].kind == TokenKind::kNumber &&
+      run_[1].instance == 0 && punct_of(run_[2]) == ']') {
+    if (const long v = plain_decimal(run_[1].text, kPlainDigits); v > 0) {
       take();
       take();
       take();
@@ -1273,10 +1273,12 @@ void DeclParser::parse_member_declaration(RecordLayout& layout,
 // or stray bytes, which are skipped up to what can start a declaration.
 void DeclParser::skip_member_without_type(const Token& first) {
   const Token* t = peek();
-  if (t && t->kind == TokenKind::kIdent && (at(';', 1) || at('}', 1) || !peek(1))) {
+  // Told before the look ahead, which may read past t's line.
+  const bool word = t && t->kind == TokenKind::kIdent;
+  if (word && (at(';', 1) || at('}', 1) || !peek(1))) {
     warn(first, "declaration of one word is not translated",
          kNothingWrittenTail);
-  } else if (t && (t->kind == TokenKind::kIdent || is(*t, "["))) {
+  } else if (word || (t && is(*t, "["))) {
     warn(first, "member declaration without a type", kNothingWrittenTail);
   } else if (t) {
     warn(first, "unexpected " + quoted(t->text) + " in member declaration",
@@ -1351,13 +1353,14 @@ DeclParser::parse_member_declarator(
 int DeclParser::parse_bit_width(RecordLayout& layout, const Token& first,
                                 std::string_view member) {
   // Most widths are one plain decimal number that fits in an unsigned
-  // long, the widest type a width may be. The number is read before the
-  // look ahead at what ends it, which may read on past its line.
-  if (const Token* n = peek(); n && n->kind == TokenKind::kNumber &&
-                               n->instance == 0) {
-    if (const long v = plain_decimal(n->text, kPlainDigits);
+  // long, the widest type a width may be: told only when the number and
+  // what ends it are both in the run, as a count is.
+  if (run_ + 1 < run_end_ && run_[0].kind == TokenKind::kNumber &&
+      run_[0].instance == 0) {
+    const char end = punct_of(run_[1]);
+    if (const long v = plain_decimal(run_[0].text, kPlainDigits);
         v >= 0 && v <= long(UINT32_MAX) &&
-        (at(',', 1) || at(';', 1) || at('}', 1))) {
+        (end == ',' || end == ';' || end == '}')) {
       take();
       return int(std::min<long>(v, 99));
     }
