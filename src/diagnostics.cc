@@ -99,14 +99,10 @@ void Diagnostics::give(const std::string& file, long line,
   if (watch_ && *watch_)
     set_warning(next_slot(watched_, watched_count_), file, line, text, kind);
   if (!in_line_order_) {
-    set_warning(shown_, file, line, text, kind);
-    if (out_) out_(shown_);
+    if (out_) out_(WarningView{line, text, file, kind});
     return;
   }
-  PlacedWarning& slot = next_slot(given_, given_count_);
-  slot.first = place_of(file, line);
-  set_warning(slot.second, file, line, text, kind);
-  if (given_count_ >= kMaxHeld) flush();
+  queue(place_of(file, line), line, text, file, kind);
 }
 
 void Diagnostics::give_placed(const PlacedWarning& w) {
@@ -114,8 +110,19 @@ void Diagnostics::give_placed(const PlacedWarning& w) {
     if (out_) out_(w.second);
     return;
   }
-  next_slot(given_, given_count_) = w;
-  if (given_count_ >= kMaxHeld) flush();
+  queue(w.first, w.second.line, w.second.text, w.second.file, w.second.kind);
+}
+
+void Diagnostics::queue(long place, long line, std::string_view text,
+                        std::string_view file, WarningKind kind) {
+  const uint32_t text_at = uint32_t(given_text_.view().size());
+  given_text_.put(text);
+  // Most warnings are of the header, whose name is empty.
+  if (!file.empty()) given_text_.put(file);
+  given_.push_back(Given{place, line, text_at, uint32_t(text.size()),
+                         text_at + uint32_t(text.size()),
+                         uint32_t(file.size()), kind});
+  if (given_.size() >= kMaxHeld) flush();
 }
 
 void Diagnostics::flush_given(long line) {
@@ -123,19 +130,36 @@ void Diagnostics::flush_given(long line) {
   // directive read ahead, or the members of a nested block, may be told
   // of before the declaration itself. Mostly they come in order already:
   // sorted only when they do not.
-  const auto by_line = [](const PlacedWarning& a, const PlacedWarning& b) {
-    return a.first < b.first;
+  const auto by_place = [](const Given& a, const Given& b) {
+    return a.place < b.place;
   };
-  const auto end = given_.begin() + long(given_count_);
-  if (!std::is_sorted(given_.begin(), end, by_line))
-    std::stable_sort(given_.begin(), end, by_line);
+  if (!std::is_sorted(given_.begin(), given_.end(), by_place))
+    std::stable_sort(given_.begin(), given_.end(), by_place);
+  const std::string_view bytes = given_text_.view();
+  const bool all = given_.size() >= kMaxHeld;
   size_t n = 0;
-  while (n < given_count_ && (given_[n].first < line || given_count_ >= kMaxHeld))
-    if (out_) out_(given_[n++].second);
-    else ++n;
-  // Those handed on go behind the rest, their room kept for the next.
-  std::rotate(given_.begin(), given_.begin() + long(n), end);
-  given_count_ -= n;
+  for (; n < given_.size() && (all || given_[n].place < line); ++n) {
+    const Given& g = given_[n];
+    if (out_)
+      out_(WarningView{g.line, bytes.substr(g.text_at, g.text_size),
+                       bytes.substr(g.file_at, g.file_size), g.kind});
+  }
+  if (n == given_.size()) {
+    given_.clear();
+    given_text_.clear();
+    return;
+  }
+  // Those left keep their order, their texts moved to the front.
+  given_.erase(given_.begin(), given_.begin() + long(n));
+  spare_text_.clear();
+  for (Given& g : given_) {
+    const uint32_t text_at = uint32_t(spare_text_.view().size());
+    spare_text_.put({bytes.substr(g.text_at, g.text_size),
+                     bytes.substr(g.file_at, g.file_size)});
+    g.text_at = text_at;
+    g.file_at = text_at + g.text_size;
+  }
+  std::swap(given_text_, spare_text_);
 }
 
 bool Diagnostics::body_begins() {

@@ -63,7 +63,7 @@ class Diagnostics {
   /// Hands on every warning given of a place before line `line` of the
   /// header (all of them by default).
   void flush(long line = LONG_MAX) {
-    if (given_count_ != 0) flush_given(line);
+    if (!given_.empty()) flush_given(line);
   }
 
   // What is being read, set by the reader of declarations for a scope.
@@ -130,6 +130,10 @@ class Diagnostics {
   void give(const std::string& file, long line, std::string_view text,
             WarningKind kind);
   void give_placed(const PlacedWarning& w);
+  /// Queues the warning of the other arguments, to be handed on in order
+  /// of `place`.
+  void queue(long place, long line, std::string_view text,
+             std::string_view file, WarningKind kind);
   /// The next slot of `slots`, of which `count` are used: one reused, its
   /// strings keeping their room, or a new one.
   template <class T>
@@ -139,12 +143,20 @@ class Diagnostics {
   bool in_line_order_;
   const std::vector<std::string>* file_names_ = nullptr;
   const long* lines_read_ = nullptr;
-  // Not yet handed on: the first given_count_; the slots after them are
-  // kept for the next, so that a warning costs no allocation.
-  std::vector<PlacedWarning> given_;
-  size_t given_count_ = 0;
-  Warning shown_;         // a warning handed on as it is made
-  std::string escaped_;   // a text with its control bytes escaped
+  // A warning not yet handed on: its text and file name are in
+  // given_text_, which, like given_, keeps its room from one to the next,
+  // so that a warning costs no allocation.
+  struct Given {
+    long place;
+    long line;
+    uint32_t text_at, text_size;
+    uint32_t file_at, file_size;
+    WarningKind kind;
+  };
+  std::vector<Given> given_;
+  WarningText given_text_;
+  WarningText spare_text_;  // given_text_ rebuilt with those left
+  std::string escaped_;     // a text with its control bytes escaped
   bool skipping_ = false;
   std::vector<HeldWarning>* held_ = nullptr;
   bool keeps_bodies_ = false;

@@ -49,6 +49,22 @@ TEST(Diagnostics, HandedOnInOrderOfLinesOnceTheReaderIsPast) {
   EXPECT_EQ(direct.out, (std::vector<std::string>{"9: b", "2: a"}));
 }
 
+TEST(Diagnostics, WarningsLeftWaitingKeepTheirTextAndFile) {
+  // Those handed on go; those left, an include's among them, are handed
+  // on whole at the next flush.
+  Queue run(true);
+  run.diag.add(0, 2, "first", WarningKind::kNote);
+  run.lines_read = 8;
+  run.diag.add(1, 40, "in the include", WarningKind::kNote);
+  run.diag.add(0, 9, "after it", WarningKind::kNote);
+  run.diag.flush(3);
+  run.diag.add(0, 10, "last", WarningKind::kNote);
+  run.diag.flush();
+  EXPECT_EQ(run.out, (std::vector<std::string>{
+                         "2: first", "inc.h:40: in the include", "9: after it",
+                         "10: last"}));
+}
+
 TEST(Diagnostics, HeldBackOnlyUpToABound) {
   // A header whose warnings never pass a declaration's start still hands
   // them on: at most so many wait.

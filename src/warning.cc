@@ -18,6 +18,15 @@ const WarningTail kNothingWrittenLayoutLostTail = {
     "; nothing written, and " TOVIMAR_LAYOUT_LOST, WarningKind::kLayoutLost};
 #undef TOVIMAR_LAYOUT_LOST
 
+void WarningSink::put_whole(const WarningView& w) const {
+  if (!whole_) return;
+  made_.line = w.line;
+  made_.text.assign(w.text.data(), w.text.size());
+  made_.file.assign(w.file.data(), w.file.size());
+  made_.kind = w.kind;
+  whole_(made_);
+}
+
 namespace {
 
 constexpr size_t kQuoteLimit = 60;
