@@ -34,7 +34,7 @@ bool has_control_byte(std::string_view text) {
 
 void Diagnostics::add(uint32_t file, long line, std::string_view text,
                       WarningKind kind, Concern concern) {
-  if (held_back(file, line, text, kind, concern)) return;
+  if (held_back(concern)) return hold(file, line, text, kind);
   // Text quoted from the header never carries control bytes out.
   if (!has_control_byte(text)) return give(file_name(file), line, text, kind);
   escaped_.clear();
@@ -42,32 +42,11 @@ void Diagnostics::add(uint32_t file, long line, std::string_view text,
   give(file_name(file), line, escaped_, kind);
 }
 
-void Diagnostics::add(uint32_t file, long line, const WarningText& text,
-                      WarningKind kind, Concern concern) {
-  if (held_back(file, line, text.view(), kind, concern)) return;
-  give(file_name(file), line, text.view(), kind);
-}
-
-bool Diagnostics::held_back(uint32_t file, long line, std::string_view text,
-                            WarningKind kind, Concern concern) {
-  // Inside a record body read for its own warnings, what is said of the
-  // code is the body's too.
-  if (concern != Concern::kCode || !skipping_ ||
-      (keeps_bodies_ && body_depth_ > 0))
-    return false;
+void Diagnostics::hold(uint32_t file, long line, std::string_view text,
+                       WarningKind kind) {
   if (held_) held_->push_back(HeldWarning{file, line, std::string(text), kind});
-  return true;
 }
 
-const std::string& Diagnostics::file_name(uint32_t file) const {
-  static const std::string kHeader;
-  return file_names_ ? (*file_names_)[file] : kHeader;
-}
-
-long Diagnostics::place_of(const std::string& file, long line) const {
-  // A warning about an included file keeps its place among the others.
-  return file.empty() ? line : lines_read_ ? *lines_read_ : 0;
-}
 
 template <class T>
 T& Diagnostics::next_slot(std::vector<T>& slots, size_t& count) {
@@ -89,8 +68,8 @@ void set_warning(Warning& w, const std::string& file, long line,
 
 }  // namespace
 
-void Diagnostics::give(const std::string& file, long line,
-                       std::string_view text, WarningKind kind) {
+void Diagnostics::give_otherwise(const std::string& file, long line,
+                                 std::string_view text, WarningKind kind) {
   if (owning_) {
     owned_.emplace_back(place_of(file, line),
                         Warning{line, std::string(text), file, kind});
@@ -141,8 +120,8 @@ void Diagnostics::flush_given(long line) {
   for (; n < given_.size() && (all || given_[n].place < line); ++n) {
     const Given& g = given_[n];
     if (out_)
-      out_(WarningView{g.line, bytes.substr(g.text_at, g.text_size),
-                       bytes.substr(g.file_at, g.file_size), g.kind});
+      out_(WarningView{g.line, {bytes.data() + g.text_at, g.text_size},
+                       {bytes.data() + g.file_at, g.file_size}, g.kind});
   }
   if (n == given_.size()) {
     given_.clear();
