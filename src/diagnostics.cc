@@ -6,14 +6,35 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// True when `text` holds a byte below 0x20, or 0x7f: tested 8 bytes at a
-// time, as warnings are long and nearly always plain.
+#if defined(__SSE2__)
+// The bytes of the 16 at `at` that are below 0x20, or 0x7f, as bits.
+inline int control_bytes16(const char* at) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1f)), x);
+  return _mm_movemask_epi8(_mm_or_si128(below, _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f))));
+}
+#endif
+
+// True when `text` holds a byte below 0x20, or 0x7f: tested 16 or 8
+// bytes at a time, as warnings are long and nearly always plain.
 bool has_control_byte(std::string_view text) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (text.size() >= 16) {
+    for (; i + 16 <= text.size(); i += 16)
+      if (control_bytes16(text.data() + i)) return true;
+    // The last 16, which overlap those already looked at.
+    return i != text.size() && control_bytes16(text.data() + text.size() - 16);
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighs = 0x8080808080808080u;
-  size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t x;
     std::memcpy(&x, text.data() + i, 8);
