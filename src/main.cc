@@ -425,7 +425,7 @@ struct WarningPrinter {
     }
     // "NAME:LINE: warning: TEXT\n" written in place.
     static constexpr std::string_view kWarning = ": warning: ";
-    char* at = lines.room_for(name.size() + 1 + kMaxDigits + kWarning.size() +
+    char* at = lines.room_for(name.size() + 1 + kNumberRoom + kWarning.size() +
                               w.text.size() + 1);
     std::memcpy(at, name.data(), name.size());
     at += name.size();
@@ -441,30 +441,36 @@ struct WarningPrinter {
     layout_broken = layout_broken || breaks_layout(w.kind);
   }
 
-  // The most digits a line number has, its sign with them.
-  static constexpr size_t kMaxDigits = 21;
-  // Writes `line` in decimal at `at`, and returns the end of it: most
-  // warnings of a header are about lines below 100,000, written two
-  // digits at a time from a table.
+  // The room a line number is written in: more than the most digits of
+  // a long, its sign with them.
+  static constexpr size_t kNumberRoom = 24;
+  // Writes `line` in decimal at `at`, in room of kNumberRoom bytes of
+  // which those after the digits are left to what follows, and returns
+  // the end of the digits: made two at a time from a table, from the last
+  // on, and copied in one piece.
   static char* put_line_number(char* at, long line) {
-    if (line < 0 || line >= 100000) return std::to_chars(at, at + kMaxDigits, line).ptr;
+    if (line < 0) return std::to_chars(at, at + kNumberRoom, line).ptr;
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324"
         "25262728293031323334353637383940414243444546474849"
         "50515253545556575859606162636465666768697071727374"
         "75767778798081828384858687888990919293949596979899";
-    const size_t digits = line < 10 ? 1 : line < 100 ? 2 : line < 1000 ? 3
-                        : line < 10000 ? 4 : 5;
-    char* const end = at + digits;
-    char* p = end;
-    unsigned n = unsigned(line);
-    while (n >= 10) {
-      p -= 2;
-      std::memcpy(p, kPairs + 2 * (n % 100), 2);
-      n /= 100;
+    char digits[2 * kNumberRoom];
+    char* const end = digits + kNumberRoom;
+    char* first = end;
+    unsigned long n = static_cast<unsigned long>(line);
+    for (; n >= 100; n /= 100) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * (n % 100), 2);
     }
-    if (p != at) *--p = char('0' + n);
-    return end;
+    if (n >= 10) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * n, 2);
+    } else {
+      *--first = char('0' + n);
+    }
+    std::memcpy(at, first, kNumberRoom);
+    return at + (end - first);
   }
 
   // Writes the lines put so far.
