@@ -122,6 +122,7 @@ void Diagnostics::queue(long place, long line, std::string_view text,
   given_.push_back(Given{place, line, text_at, uint32_t(text.size()),
                          text_at + uint32_t(text.size()),
                          uint32_t(file.size()), kind});
+  any_given_ = true;
   if (given_.size() >= kMaxHeld) flush();
 }
 
@@ -145,6 +146,7 @@ void Diagnostics::flush_given(long line) {
                        {bytes.data() + g.file_at, g.file_size}, g.kind});
   }
   if (n == given_.size()) {
+    any_given_ = false;
     given_.clear();
     given_text_.clear();
     return;

@@ -66,7 +66,7 @@ class Diagnostics {
   /// Hands on every warning given of a place before line `line` of the
   /// header (all of them by default).
   void flush(long line = LONG_MAX) {
-    if (!given_.empty()) flush_given(line);
+    if (any_given_) flush_given(line);
   }
 
   // What is being read, set by the reader of declarations for a scope.
@@ -177,6 +177,7 @@ class Diagnostics {
     WarningKind kind;
   };
   std::vector<Given> given_;
+  bool any_given_ = false;  // !given_.empty(), tested with one load
   WarningText given_text_;
   WarningText spare_text_;  // given_text_ rebuilt with those left
   std::string escaped_;     // a text with its control bytes escaped
