@@ -49,11 +49,11 @@ class WarningSink {
   using PutView = void (*)(void* to, const WarningView& w);
 
   WarningSink() = default;
-  WarningSink(std::nullptr_t) {}  // NOLINT: none, as a std::function
+  WarningSink(std::nullptr_t) {}  // none, as a std::function is
   template <class F, class = std::enable_if_t<
                          !std::is_same_v<std::decay_t<F>, WarningSink> &&
                          std::is_invocable_v<F&, const Warning&>>>
-  WarningSink(F f) : whole_(std::move(f)) {}  // NOLINT: as a std::function
+  WarningSink(F f) : whole_(std::move(f)) {}  // as a std::function is
   /// Hands each warning to `put` with `to`, which outlives this.
   WarningSink(PutView put, void* to) : put_view_(put), to_(to) {}
 
