@@ -6,14 +6,35 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// True when `text` holds a byte below 0x20, or 0x7f: tested 8 bytes at a
-// time, as warnings are long and nearly always plain.
+#if defined(__SSE2__)
+// The bytes of the 16 at `at` that are below 0x20, or 0x7f, as bits.
+inline int control_bytes16(const char* at) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1f)), x);
+  return _mm_movemask_epi8(_mm_or_si128(below, _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7f))));
+}
+#endif
+
+// True when `text` holds a byte below 0x20, or 0x7f: tested 16 or 8
+// bytes at a time, as warnings are long and nearly always plain.
 bool has_control_byte(std::string_view text) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (text.size() >= 16) {
+    for (; i + 16 <= text.size(); i += 16)
+      if (control_bytes16(text.data() + i)) return true;
+    // The last 16, which overlap those already looked at.
+    return i != text.size() && control_bytes16(text.data() + text.size() - 16);
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighs = 0x8080808080808080u;
-  size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t x;
     std::memcpy(&x, text.data() + i, 8);
@@ -34,7 +55,7 @@ bool has_control_byte(std::string_view text) {
 
 void Diagnostics::add(uint32_t file, long line, std::string_view text,
                       WarningKind kind, Concern concern) {
-  if (held_back(file, line, text, kind, concern)) return;
+  if (held_back(concern)) return hold(file, line, text, kind);
   // Text quoted from the header never carries control bytes out.
   if (!has_control_byte(text)) return give(file_name(file), line, text, kind);
   escaped_.clear();
@@ -42,32 +63,11 @@ void Diagnostics::add(uint32_t file, long line, std::string_view text,
   give(file_name(file), line, escaped_, kind);
 }
 
-void Diagnostics::add(uint32_t file, long line, const WarningText& text,
-                      WarningKind kind, Concern concern) {
-  if (held_back(file, line, text.view(), kind, concern)) return;
-  give(file_name(file), line, text.view(), kind);
-}
-
-bool Diagnostics::held_back(uint32_t file, long line, std::string_view text,
-                            WarningKind kind, Concern concern) {
-  // Inside a record body read for its own warnings, what is said of the
-  // code is the body's too.
-  if (concern != Concern::kCode || !skipping_ ||
-      (keeps_bodies_ && body_depth_ > 0))
-    return false;
+void Diagnostics::hold(uint32_t file, long line, std::string_view text,
+                       WarningKind kind) {
   if (held_) held_->push_back(HeldWarning{file, line, std::string(text), kind});
-  return true;
 }
 
-const std::string& Diagnostics::file_name(uint32_t file) const {
-  static const std::string kHeader;
-  return file_names_ ? (*file_names_)[file] : kHeader;
-}
-
-long Diagnostics::place_of(const std::string& file, long line) const {
-  // A warning about an included file keeps its place among the others.
-  return file.empty() ? line : lines_read_ ? *lines_read_ : 0;
-}
 
 template <class T>
 T& Diagnostics::next_slot(std::vector<T>& slots, size_t& count) {
@@ -89,8 +89,8 @@ void set_warning(Warning& w, const std::string& file, long line,
 
 }  // namespace
 
-void Diagnostics::give(const std::string& file, long line,
-                       std::string_view text, WarningKind kind) {
+void Diagnostics::give_otherwise(const std::string& file, long line,
+                                 std::string_view text, WarningKind kind) {
   if (owning_) {
     owned_.emplace_back(place_of(file, line),
                         Warning{line, std::string(text), file, kind});
@@ -99,14 +99,10 @@ void Diagnostics::give(const std::string& file, long line,
   if (watch_ && *watch_)
     set_warning(next_slot(watched_, watched_count_), file, line, text, kind);
   if (!in_line_order_) {
-    set_warning(shown_, file, line, text, kind);
-    if (out_) out_(shown_);
+    if (out_) out_(WarningView{line, text, file, kind});
     return;
   }
-  PlacedWarning& slot = next_slot(given_, given_count_);
-  slot.first = place_of(file, line);
-  set_warning(slot.second, file, line, text, kind);
-  if (given_count_ >= kMaxHeld) flush();
+  queue(place_of(file, line), line, text, file, kind);
 }
 
 void Diagnostics::give_placed(const PlacedWarning& w) {
@@ -114,8 +110,20 @@ void Diagnostics::give_placed(const PlacedWarning& w) {
     if (out_) out_(w.second);
     return;
   }
-  next_slot(given_, given_count_) = w;
-  if (given_count_ >= kMaxHeld) flush();
+  queue(w.first, w.second.line, w.second.text, w.second.file, w.second.kind);
+}
+
+void Diagnostics::queue(long place, long line, std::string_view text,
+                        std::string_view file, WarningKind kind) {
+  const uint32_t text_at = uint32_t(given_text_.view().size());
+  given_text_.put(text);
+  // Most warnings are of the header, whose name is empty.
+  if (!file.empty()) given_text_.put(file);
+  given_.push_back(Given{place, line, text_at, uint32_t(text.size()),
+                         text_at + uint32_t(text.size()),
+                         uint32_t(file.size()), kind});
+  any_given_ = true;
+  if (given_.size() >= kMaxHeld) flush();
 }
 
 void Diagnostics::flush_given(long line) {
@@ -123,19 +131,37 @@ void Diagnostics::flush_given(long line) {
   // directive read ahead, or the members of a nested block, may be told
   // of before the declaration itself. Mostly they come in order already:
   // sorted only when they do not.
-  const auto by_line = [](const PlacedWarning& a, const PlacedWarning& b) {
-    return a.first < b.first;
+  const auto by_place = [](const Given& a, const Given& b) {
+    return a.place < b.place;
   };
-  const auto end = given_.begin() + long(given_count_);
-  if (!std::is_sorted(given_.begin(), end, by_line))
-    std::stable_sort(given_.begin(), end, by_line);
+  if (!std::is_sorted(given_.begin(), given_.end(), by_place))
+    std::stable_sort(given_.begin(), given_.end(), by_place);
+  const std::string_view bytes = given_text_.view();
+  const bool all = given_.size() >= kMaxHeld;
   size_t n = 0;
-  while (n < given_count_ && (given_[n].first < line || given_count_ >= kMaxHeld))
-    if (out_) out_(given_[n++].second);
-    else ++n;
-  // Those handed on go behind the rest, their room kept for the next.
-  std::rotate(given_.begin(), given_.begin() + long(n), end);
-  given_count_ -= n;
+  for (; n < given_.size() && (all || given_[n].place < line); ++n) {
+    const Given& g = given_[n];
+    if (out_)
+      out_(WarningView{g.line, {bytes.data() + g.text_at, g.text_size},
+                       {bytes.data() + g.file_at, g.file_size}, g.kind});
+  }
+  if (n == given_.size()) {
+    any_given_ = false;
+    given_.clear();
+    given_text_.clear();
+    return;
+  }
+  // Those left keep their order, their texts moved to the front.
+  given_.erase(given_.begin(), given_.begin() + long(n));
+  spare_text_.clear();
+  for (Given& g : given_) {
+    const uint32_t text_at = uint32_t(spare_text_.view().size());
+    spare_text_.put({bytes.substr(g.text_at, g.text_size),
+                     bytes.substr(g.file_at, g.file_size)});
+    g.text_at = text_at;
+    g.file_at = text_at + g.text_size;
+  }
+  std::swap(given_text_, spare_text_);
 }
 
 bool Diagnostics::body_begins() {

@@ -58,12 +58,15 @@ class Diagnostics {
   /// The same for a text put together as a WarningText, which holds no
   /// control byte: it is not looked through for one.
   void add(uint32_t file, long line, const WarningText& text, WarningKind kind,
-           Concern concern = Concern::kUnit);
+           Concern concern = Concern::kUnit) {
+    if (held_back(concern)) return hold(file, line, text.view(), kind);
+    give(file_name(file), line, text.view(), kind);
+  }
 
   /// Hands on every warning given of a place before line `line` of the
   /// header (all of them by default).
   void flush(long line = LONG_MAX) {
-    if (given_count_ != 0) flush_given(line);
+    if (any_given_) flush_given(line);
   }
 
   // What is being read, set by the reader of declarations for a scope.
@@ -116,20 +119,43 @@ class Diagnostics {
   void flush_given(long line);
   static constexpr size_t kMaxHeld = 4096;
 
-  /// Drops or holds the warning add() is given, and returns true, when it
-  /// is about code read only to be skipped (see skipping()).
-  bool held_back(uint32_t file, long line, std::string_view text,
-                 WarningKind kind, Concern concern);
+  /// True when a warning of concern `concern` is about code read only to
+  /// be skipped (see skipping()): dropped or held by hold(). Inside a
+  /// record body read for its own warnings, what is said of the code is
+  /// the body's too.
+  bool held_back(Concern concern) const {
+    return concern == Concern::kCode && skipping_ &&
+           !(keeps_bodies_ && body_depth_ > 0);
+  }
+  /// Holds the warning of the arguments where set_held() says, if anywhere.
+  void hold(uint32_t file, long line, std::string_view text, WarningKind kind);
   /// The name of the file of index `file`: "" for the header.
-  const std::string& file_name(uint32_t file) const;
+  const std::string& file_name(uint32_t file) const {
+    return file_names_ ? (*file_names_)[file] : no_name_;
+  }
 
   /// The place a warning of file `file` at line `line` is sorted by.
-  long place_of(const std::string& file, long line) const;
+  long place_of(const std::string& file, long line) const {
+    // A warning about an included file keeps its place among the others.
+    return file.empty() ? line : lines_read_ ? *lines_read_ : 0;
+  }
   /// Gives the warning `text` at line `line` of the file named `file`:
   /// kept as a body's own, or to be handed on in order.
   void give(const std::string& file, long line, std::string_view text,
-            WarningKind kind);
+            WarningKind kind) {
+    if (owning_ || watch_ || !in_line_order_)
+      return give_otherwise(file, line, text, kind);
+    queue(place_of(file, line), line, text, file, kind);
+  }
+  /// give() when the warning is a body's own, watched, or handed on as
+  /// made.
+  void give_otherwise(const std::string& file, long line,
+                      std::string_view text, WarningKind kind);
   void give_placed(const PlacedWarning& w);
+  /// Queues the warning of the other arguments, to be handed on in order
+  /// of `place`.
+  void queue(long place, long line, std::string_view text,
+             std::string_view file, WarningKind kind);
   /// The next slot of `slots`, of which `count` are used: one reused, its
   /// strings keeping their room, or a new one.
   template <class T>
@@ -138,13 +164,23 @@ class Diagnostics {
   WarningSink out_;
   bool in_line_order_;
   const std::vector<std::string>* file_names_ = nullptr;
+  const std::string no_name_;  // the header's, with no file names read
   const long* lines_read_ = nullptr;
-  // Not yet handed on: the first given_count_; the slots after them are
-  // kept for the next, so that a warning costs no allocation.
-  std::vector<PlacedWarning> given_;
-  size_t given_count_ = 0;
-  Warning shown_;         // a warning handed on as it is made
-  std::string escaped_;   // a text with its control bytes escaped
+  // A warning not yet handed on: its text and file name are in
+  // given_text_, which, like given_, keeps its room from one to the next,
+  // so that a warning costs no allocation.
+  struct Given {
+    long place;
+    long line;
+    uint32_t text_at, text_size;
+    uint32_t file_at, file_size;
+    WarningKind kind;
+  };
+  std::vector<Given> given_;
+  bool any_given_ = false;  // !given_.empty(), tested with one load
+  WarningText given_text_;
+  WarningText spare_text_;  // given_text_ rebuilt with those left
+  std::string escaped_;     // a text with its control bytes escaped
   bool skipping_ = false;
   std::vector<HeldWarning>* held_ = nullptr;
   bool keeps_bodies_ = false;

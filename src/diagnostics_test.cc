@@ -49,6 +49,22 @@ TEST(Diagnostics, HandedOnInOrderOfLinesOnceTheReaderIsPast) {
   EXPECT_EQ(direct.out, (std::vector<std::string>{"9: b", "2: a"}));
 }
 
+TEST(Diagnostics, WarningsLeftWaitingKeepTheirTextAndFile) {
+  // Those handed on go; those left, an include's among them, are handed
+  // on whole at the next flush.
+  Queue run(true);
+  run.diag.add(0, 2, "first", WarningKind::kNote);
+  run.lines_read = 8;
+  run.diag.add(1, 40, "in the include", WarningKind::kNote);
+  run.diag.add(0, 9, "after it", WarningKind::kNote);
+  run.diag.flush(3);
+  run.diag.add(0, 10, "last", WarningKind::kNote);
+  run.diag.flush();
+  EXPECT_EQ(run.out, (std::vector<std::string>{
+                         "2: first", "inc.h:40: in the include", "9: after it",
+                         "10: last"}));
+}
+
 TEST(Diagnostics, HeldBackOnlyUpToABound) {
   // A header whose warnings never pass a declaration's start still hands
   // them on: at most so many wait.
@@ -109,25 +125,30 @@ TEST(Diagnostics, ControlBytesOfTheHeaderAreEscaped) {
   EXPECT_EQ(run.out, (std::vector<std::string>{"1: a\\x1b[2Jb\\x7f\\x00c"}));
 }
 
-// Long texts are looked at 8 bytes at a time: a control byte is found at
-// any place, and the bytes beside the control bytes, printable, high or
+// Long texts are looked at many bytes at a time: a control byte is found
+// at any place, and the bytes beside the control bytes, printable, high or
 // blank, are never taken for one.
 TEST(Diagnostics, ControlBytesAreFoundAnywhereInALongText) {
-  // 35 bytes: four words of 8 and 3 after them, none to escape.
-  const std::string plain = "member 'x' \x80\xff~ !member 'x' \x80\xff~ !abc";
-  ASSERT_EQ(plain.size(), 35u);
-  Queue clean(false);
-  clean.diag.add(0, 1, plain, WarningKind::kNote);
-  EXPECT_EQ(clean.out, (std::vector<std::string>{"1: " + plain}));
-  for (const char control : {'\x01', '\x1f', '\x7f'}) {
-    for (size_t at = 0; at < plain.size(); ++at) {
-      std::string text = plain;
-      text[at] = control;
-      Queue run(false);
-      run.diag.add(0, 1, text, WarningKind::kNote);
-      ASSERT_EQ(run.out.size(), 1u);
-      EXPECT_NE(run.out[0].find("\\x"), std::string::npos)
-          << "byte " << int(control) << " at " << at;
+  // 35 bytes, none to escape: with the neighbours of the control bytes,
+  // and with none of them, so that no neighbour taken for one hides one
+  // missed.
+  for (const std::string plain :
+       {"member 'x' \x80\xff~ !member 'x' \x80\xff~ !abc",
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHI"}) {
+    ASSERT_EQ(plain.size(), 35u);
+    Queue clean(false);
+    clean.diag.add(0, 1, plain, WarningKind::kNote);
+    EXPECT_EQ(clean.out, (std::vector<std::string>{"1: " + plain}));
+    for (const char control : {'\x01', '\x1f', '\x7f'}) {
+      for (size_t at = 0; at < plain.size(); ++at) {
+        std::string text = plain;
+        text[at] = control;
+        Queue run(false);
+        run.diag.add(0, 1, text, WarningKind::kNote);
+        ASSERT_EQ(run.out.size(), 1u);
+        EXPECT_NE(run.out[0].find("\\x"), std::string::npos)
+            << "byte " << int(control) << " at " << at;
+      }
     }
   }
 }

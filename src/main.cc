@@ -401,36 +401,76 @@ struct WarningPrinter {
   // The file a warning is about as it is cited: an include by the path
   // read, a prerequisite by the path given; "<command line>", the text of
   // the -D options, is no file.
-  std::string cited(const Warning& w) const {
-    if (w.file.empty()) return header;
+  std::string cited(std::string_view file) const {
+    if (file.empty()) return header;
     for (size_t i = 0; i < prerequisites->size(); ++i)
-      if (w.file == (*prerequisites)[i])
+      if (file == (*prerequisites)[i])
         return shown((*prerequisites_given)[i]);
-    if (w.file[0] != '<' && !include_dir.empty())
-      return beside_header(include_dir, w.file);
-    return w.file;
+    if (file[0] != '<' && !include_dir.empty())
+      return beside_header(include_dir, std::string(file));
+    return std::string(file);
   }
 
   // Puts `w` as one line, written with the next block.
-  void put(const Warning& w) {
+  static void put(void* printer, const WarningView& w) {
+    static_cast<WarningPrinter*>(printer)->put(w);
+  }
+  void put(const WarningView& w) {
     // As printf's %s would, each text ends at a NUL byte. The header's
     // name, as shown, and the text, escaped by the diagnostics, hold none.
     std::string_view name = header;
     if (!w.file.empty()) {
-      included = cited(w);
+      included = cited(w.file);
       name = included.c_str();
     }
-    // ":LINE: warning: " made in one piece.
+    // "NAME:LINE: warning: TEXT\n" written in place.
     static constexpr std::string_view kWarning = ": warning: ";
-    char number[24 + kWarning.size()];
-    number[0] = ':';
-    char* const digits_end =
-        std::to_chars(number + 1, number + 24, w.line).ptr;
-    std::memcpy(digits_end, kWarning.data(), kWarning.size());
-    const size_t middle = size_t(digits_end - number) + kWarning.size();
-    lines.put({name, std::string_view(number, middle), w.text, "\n"});
+    char* at = lines.room_for(name.size() + 1 + kNumberRoom + kWarning.size() +
+                              w.text.size() + 1);
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = ':';
+    at = put_line_number(at, w.line);
+    std::memcpy(at, kWarning.data(), kWarning.size());
+    at += kWarning.size();
+    std::memcpy(at, w.text.data(), w.text.size());
+    at += w.text.size();
+    *at++ = '\n';
+    lines.end_at(at);
     if (lines.view().size() >= kBlock) write();
     layout_broken = layout_broken || breaks_layout(w.kind);
+  }
+
+  // The room a line number is written in: more than the most digits of
+  // a long, its sign with them.
+  static constexpr size_t kNumberRoom = 24;
+  // Writes `line` in decimal at `at`, in room of kNumberRoom bytes of
+  // which those after the digits are left to what follows, and returns
+  // the end of the digits: made two at a time from a table, from the last
+  // on, and copied in one piece.
+  static char* put_line_number(char* at, long line) {
+    if (line < 0) return std::to_chars(at, at + kNumberRoom, line).ptr;
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324"
+        "25262728293031323334353637383940414243444546474849"
+        "50515253545556575859606162636465666768697071727374"
+        "75767778798081828384858687888990919293949596979899";
+    char digits[2 * kNumberRoom];
+    char* const end = digits + kNumberRoom;
+    char* first = end;
+    unsigned long n = static_cast<unsigned long>(line);
+    for (; n >= 100; n /= 100) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * (n % 100), 2);
+    }
+    if (n >= 10) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * n, 2);
+    } else {
+      *--first = char('0' + n);
+    }
+    std::memcpy(at, first, kNumberRoom);
+    return at + (end - first);
   }
 
   // Writes the lines put so far.
@@ -497,9 +537,7 @@ int run(int argc, char** argv) {
   WarningPrinter printer{shown(header), shown(run.include_dir),
                          &compiler.includes, &command_line.compiler.includes};
   unwritten_warnings = &printer.lines;
-  const WarningSink put_warning = [&printer](const Warning& w) {
-    printer.put(w);
-  };
+  const WarningSink put_warning(&WarningPrinter::put, &printer);
   // Copied: the includes opened are added to read_files as it runs.
   const std::string header_identity = read_files.front().identity;
   const ConvertResult result = convert_header_to_exit(
@@ -520,7 +558,7 @@ int run(int argc, char** argv) {
     layout_test.cited = printer.header;
     for (UnitLayout& record : layouts)
       for (Warning& w : record.lost_because)
-        if (!w.file.empty()) w.file = printer.cited(w);
+        if (!w.file.empty()) w.file = printer.cited(w.file);
     layout_test.records = std::move(layouts);
     // With --all, a header may define no record: a test of nothing would
     // tell the user nothing.

@@ -18,6 +18,15 @@ const WarningTail kNothingWrittenLayoutLostTail = {
     "; nothing written, and " TOVIMAR_LAYOUT_LOST, WarningKind::kLayoutLost};
 #undef TOVIMAR_LAYOUT_LOST
 
+void WarningSink::put_whole(const WarningView& w) const {
+  if (!whole_) return;
+  made_.line = w.line;
+  made_.text.assign(w.text.data(), w.text.size());
+  made_.file.assign(w.file.data(), w.file.size());
+  made_.kind = w.kind;
+  whole_(made_);
+}
+
 namespace {
 
 constexpr size_t kQuoteLimit = 60;
@@ -101,45 +110,64 @@ inline bool all_printable(uint64_t x) {
 }  // namespace
 
 void WarningText::put_escaped(std::string_view text, bool keep_high) {
-  // Mostly every byte is printable ASCII, looked at 8 at a time, and the
-  // text goes in whole.
-  const char* at_byte = text.data();
-  const char* const end = at_byte + text.size();
-  for (; end - at_byte >= 8; at_byte += 8) {
+  // Mostly every byte is printable ASCII, looked at and copied 8 at a
+  // time, and fewer than 8 at the end by loads that overlap, into room
+  // for the worst case, every byte an escape of four.
+  const size_t n = text.size();
+  const char* const from = text.data();
+  char* const to = room_for(4 * n);
+  size_t plain = 0;
+  for (; n - plain >= 8; plain += 8) {
     uint64_t x;
-    std::memcpy(&x, at_byte, 8);
+    std::memcpy(&x, from + plain, 8);
     if (!all_printable(x)) break;
+    std::memcpy(to + plain, &x, 8);
   }
-  // Fewer than 8 bytes left, the text looked at whole so far: the last 8
-  // bytes, or two loads of 4 that overlap, at once.
-  if (const size_t rest = size_t(end - at_byte); rest >= 4 && rest < 8) {
+  if (const size_t rest = n - plain; rest != 0 && rest < 8) {
     uint64_t x;
-    if (text.size() >= 8) {
-      std::memcpy(&x, end - 8, 8);
-    } else {
+    if (n >= 8) {
+      std::memcpy(&x, from + n - 8, 8);
+      if (all_printable(x)) {
+        std::memcpy(to + n - 8, &x, 8);
+        plain = n;
+      }
+    } else if (n >= 4) {
       uint32_t first, last;
-      std::memcpy(&first, at_byte, 4);
-      std::memcpy(&last, end - 4, 4);
-      x = first | uint64_t(last) << 32;
+      std::memcpy(&first, from, 4);
+      std::memcpy(&last, from + n - 4, 4);
+      if (all_printable(first | uint64_t(last) << 32)) {
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + n - 4, &last, 4);
+        plain = n;
+      }
     }
-    if (all_printable(x)) at_byte = end;
   }
-  while (at_byte != end && static_cast<unsigned char>(*at_byte) - 0x20u < 0x5fu)
-    ++at_byte;
-  if (at_byte == end) {
-    put(text);
-    return;
-  }
-  // Room for the worst case, every byte an escape of four.
-  char* const start = room_for(4 * text.size());
-  size_ += size_t(put_escaped_at(start, text, keep_high) - start);
+  for (; plain != n && static_cast<unsigned char>(from[plain]) - 0x20u < 0x5fu;
+       ++plain)
+    to[plain] = from[plain];
+  // From the first byte that may need an escape on, byte by byte.
+  char* const end =
+      plain == n ? to + n
+                 : put_escaped_at(to + plain, text.substr(plain), keep_high);
+  size_ += size_t(end - to);
 }
 
 WarningText& WarningText::put_quoted(std::string_view text) {
   const bool cut = text.size() > kQuoteLimit;
-  put("'");
-  put_escaped(cut ? text.substr(0, kQuoteLimit) : text, false);
-  return put(cut ? "...'" : "'");
+  if (cut) text = text.substr(0, kQuoteLimit);
+  // Room for the quotes too, made once.
+  *room_for(4 * text.size() + 5) = '\'';
+  ++size_;
+  put_escaped(text, false);
+  char* const at = room_.data() + size_;
+  if (!cut) {
+    *at = '\'';
+    ++size_;
+    return *this;
+  }
+  std::memcpy(at, "...'", 4);
+  size_ += 4;
+  return *this;
 }
 
 WarningText& WarningText::put_shown(std::string_view text) {

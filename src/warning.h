@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 /// What a warning means for the unit written.
 enum class WarningKind : uint8_t {
@@ -30,8 +32,50 @@ struct Warning {
   WarningKind kind = WarningKind::kNote;  ///< what it means for the unit
 };
 
-/// Receives each warning as soon as it is found, in input order.
-using WarningSink = std::function<void(const Warning&)>;
+/// A warning as it is handed on: its text and file name are views that
+/// hold only for the call that hands it on.
+struct WarningView {
+  long line;              ///< as Warning::line
+  std::string_view text;  ///< as Warning::text
+  std::string_view file;  ///< as Warning::file
+  WarningKind kind;
+};
+
+/// Receives each warning as soon as it is found, in input order: either
+/// as a Warning, by any callable that takes one, or as a WarningView, by a
+/// function and the object it writes to, which costs no copy of the text.
+class WarningSink {
+ public:
+  using PutView = void (*)(void* to, const WarningView& w);
+
+  WarningSink() = default;
+  WarningSink(std::nullptr_t) {}  // none, as a std::function is
+  template <class F, class = std::enable_if_t<
+                         !std::is_same_v<std::decay_t<F>, WarningSink> &&
+                         std::is_invocable_v<F&, const Warning&>>>
+  WarningSink(F f) : whole_(std::move(f)) {}  // as a std::function is
+  /// Hands each warning to `put` with `to`, which outlives this.
+  WarningSink(PutView put, void* to) : put_view_(put), to_(to) {}
+
+  explicit operator bool() const { return put_view_ || whole_; }
+  void operator()(const WarningView& w) const {
+    if (put_view_) return put_view_(to_, w);
+    put_whole(w);
+  }
+  void operator()(const Warning& w) const {
+    if (put_view_) return put_view_(to_, {w.line, w.text, w.file, w.kind});
+    whole_(w);
+  }
+
+ private:
+  /// Hands `w` on as a Warning, made in room kept from one to the next.
+  void put_whole(const WarningView& w) const;
+
+  PutView put_view_ = nullptr;
+  void* to_ = nullptr;
+  std::function<void(const Warning&)> whole_;
+  mutable Warning made_{0, {}, {}, WarningKind::kNote};
+};
 
 /// True when a warning of kind `kind` means that the unit's record no
 /// longer has the C layout from some field on: a member left out that had
@@ -91,7 +135,11 @@ class WarningText {
     size_ += n;
     return *this;
   }
-  WarningText& put(std::string_view piece) { return put({piece}); }
+  WarningText& put(std::string_view piece) {
+    std::memcpy(room_for(piece.size()), piece.data(), piece.size());
+    size_ += piece.size();
+    return *this;
+  }
   /// Puts `text`, of the header, in as quoted() writes it.
   WarningText& put_quoted(std::string_view text);
   /// Puts `text`, of the header, in as it stands, each control byte
@@ -100,12 +148,16 @@ class WarningText {
 
   std::string_view view() const { return {room_.data(), size_}; }
 
- private:
-  /// Where the next `n` bytes go, with room made for them.
+  /// Where the next `n` bytes go, with room made for them: written there
+  /// by the caller, they are put in by end_at().
   char* room_for(size_t n) {
     if (room_.size() - size_ < n) grow(n);
     return room_.data() + size_;
   }
+  /// Ends the text at `end`, in the room room_for() gave.
+  void end_at(const char* end) { size_ = size_t(end - room_.data()); }
+
+ private:
   void grow(size_t n);
   /// Puts `text` in with each byte not shown as it is (see append_escaped)
   /// written as a \xNN escape.

@@ -79,6 +79,30 @@ TEST(Tovimar, HelpAndVersionTouchNoFile) {
   }
 }
 
+TEST(Tovimar, WarningsCiteLinesOfEveryLength) {
+  // A pointer member at each line, every other line empty: the line
+  // numbers on each side of a power of ten, up to past a million.
+  const std::vector<long> lines = {9, 10, 99, 100, 9999, 10000, 99999, 100000,
+                                   1234567};
+  std::string header = "struct _cfg {\n", expected;
+  long line = 1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    header.append(size_t(lines[i] - line - 1), '\n');
+    const std::string name = "p" + std::to_string(i);
+    header += "char *" + name + ";\n";
+    line = lines[i];
+    expected += "cfgdef.h:" + std::to_string(line) + ": warning: member '" +
+                name + "' is a pointer: written as word, the 2 bytes of a "
+                "near pointer (small memory model)\n";
+  }
+  header += "};\n";
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"), header));
+  RunResult r = run_tovimar(dir, {"-q"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, expected);
+}
+
 TEST(Tovimar, WarningsGoToStandardErrorAndRunSucceeds) {
   ScratchDir dir;
   ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
