@@ -1464,6 +1464,10 @@ bool DeclParser::find_head() {
     }
     const size_t before = taken_;
     const Token first = *peek();
+    // Quoted if the declaration cannot be read: copied before its words
+    // are, which may read on past its line.
+    NameCopy first_text;
+    first_text.assign(first.text);
     DeclPrefix prefix;
     pp.diagnostics().set_skipping(true);
     const bool ok = parse_declaration_specifiers(prefix, true);
@@ -1476,7 +1480,7 @@ bool DeclParser::find_head() {
       return true;
     }
     if (!ok || !prefix.type) {
-      skip_unread(first);
+      skip_unread(first.file, first.line, quoted(first_text));
       if (taken_ == before && peek()) take();
       continue;
     }
@@ -1507,11 +1511,8 @@ void DeclParser::finish_head(const RecordLayout& layout) {
 
 // Whatever it is, what follows its end is read again: a declaration
 // after it is lost only as far as the warning says.
-void DeclParser::skip_unread(const Token& from) {
-  // `from` may be a token read ahead, gone once the skipping reads on.
-  std::string what = quoted(from.text);
-  const uint32_t file = from.file;
-  const long line = from.line;
+void DeclParser::skip_unread(uint32_t file, long line, std::string what) {
+  // What is quoted is copied before the skipping reads on.
   const long end = skip_file_scope();
   // Cut short by the end of the input, it hides nothing after it.
   if (!peek()) return;

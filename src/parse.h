@@ -335,7 +335,12 @@ struct DeclParser {
   long skip_file_scope();
   /// Skips file-scope code that the grammar cannot read, from `from` on,
   /// as skip_file_scope does, and warns up to where.
-  void skip_unread(const Token& from);
+  void skip_unread(const Token& from) {
+    skip_unread(from.file, from.line, quoted(from.text));
+  }
+  /// skip_unread for code from line `line` of file `file` on, whose first
+  /// token is `what`, quoted.
+  void skip_unread(uint32_t file, long line, std::string what);
   /// A macro call's arguments as read.
   struct CallArguments {
     std::vector<size_t> ends;  ///< where each argument ends in its tokens
