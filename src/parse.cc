@@ -1019,11 +1019,11 @@ void DeclParser::cache_array(ArrayEntry&& entry) {
 }
 
 void DeclParser::grow_array_cache() {
-  // 64 entries first, then four times as many: the entries are kept, the
+  // 16 entries first, then four times as many: the entries are kept, the
   // oldest of each set put in first.
   std::vector<ArrayEntry> old = std::move(array_cache_);
   array_cache_bits_ =
-      old.empty() ? 6 : std::min(array_cache_bits_ + 2, kArrayCacheBits);
+      old.empty() ? 4 : std::min(array_cache_bits_ + 2, kArrayCacheBits);
   array_cache_ = std::vector<ArrayEntry>(size_t(1) << array_cache_bits_);
   for (size_t i = 0; i < old.size(); i += kArrayWays)
     for (size_t k = kArrayWays; k-- > 0;)
