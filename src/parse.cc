@@ -39,6 +39,7 @@
 #include <deque>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -125,6 +126,26 @@ class DeclParser::Lent {
   T* buffer_;
 };
 
+namespace {
+
+// Every byte, each the text of the punctuator of that one byte.
+constexpr std::array<char, 256> kOneByte = [] {
+  std::array<char, 256> bytes{};
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i);
+  return bytes;
+}();
+
+// A token put in the ring of lookahead: the look ahead may read on past
+// its line and drop it, so a punctuator of one byte, which the grammar
+// tells by its text more than any other, is made to view a text that
+// stays.
+inline void keep_punct_text(Token& t) {
+  if (t.kind == TokenKind::kPunct && t.text.size() == 1)
+    t.text = std::string_view(&kOneByte[static_cast<unsigned char>(t.text[0])], 1);
+}
+
+}  // namespace
+
 const Token* DeclParser::peek_slow(size_t k) {
   if (list_) return nullptr;
   // A group left out in any record body is told of: held with a
@@ -136,12 +157,16 @@ const Token* DeclParser::peek_slow(size_t k) {
   // Beyond the run: what is left of it goes into the ring, which is
   // filled up to `k` a token at a time. Lookahead never goes beyond a few
   // tokens; the ring holds far more.
-  for (; run_ != run_end_; ++run_)
-    ring_[(ring_head_ + ring_count_++) % kRing] = *run_;
+  for (; run_ != run_end_; ++run_) {
+    Token& slot = ring_[(ring_head_ + ring_count_++) % kRing];
+    slot = *run_;
+    keep_punct_text(slot);
+  }
   while (ring_count_ <= k) {
     if (ring_count_ + 1 >= kRing) return nullptr;
-    if (!pp.next(ring_[(ring_head_ + ring_count_) % kRing], in_body))
-      return nullptr;
+    Token& slot = ring_[(ring_head_ + ring_count_) % kRing];
+    if (!pp.next(slot, in_body)) return nullptr;
+    keep_punct_text(slot);
     ++ring_count_;
   }
   return &ring_[(ring_head_ + k) % kRing];

@@ -64,9 +64,12 @@ struct Token {
 
 /// Returns true when `t` is the punctuator or identifier `text`.
 inline bool is(const Token& t, std::string_view text) {
-  // Compared by hand: most tokens differ in length or first byte.
+  // Told by its kind first, which reads nothing of its text: a token read
+  // far ahead may have lost its line. Then compared by hand: most tokens
+  // differ in length or first byte.
+  if (t.kind != (is_ident_start(text[0]) ? TokenKind::kIdent : TokenKind::kPunct))
+    return false;
   if (t.text.size() != text.size() || t.text[0] != text[0]) return false;
-  if (t.kind != TokenKind::kPunct && t.kind != TokenKind::kIdent) return false;
   for (size_t i = 1; i < text.size(); ++i)
     if (t.text[i] != text[i]) return false;
   return true;
