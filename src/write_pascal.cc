@@ -1697,8 +1697,14 @@ void PascalText::grow(size_t n) {
   if (capacity - size_ < n) capacity = size_ + n;
   // realloc moves a large block by remapping its pages, not by copying
   // its bytes, and a small one often grows where it stands.
-  char* data = static_cast<char*>(std::realloc(data_.get(), capacity));
-  if (data == nullptr) throw std::bad_alloc();
+  char* data;
+  while (!(data = static_cast<char*>(std::realloc(data_.get(), capacity)))) {
+    // As operator new does: the new handler may make room, or end the run
+    // as memory running out ends it anywhere else.
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
   data_.release();
   data_.reset(data);
   capacity_ = capacity;

@@ -598,6 +598,37 @@ TEST(Faults, OutOfMemoryKeepsTheOldFiles) {
             "tovimar: out of memory\n");
 }
 
+// Memory may run out anywhere, the unit's own text too: a name of 4 MiB
+// fits the reader in every limit below, but its field line needs as much
+// again in the unit. At each limit the run either converts or ends with
+// the warning before the message; never by a signal.
+TEST(Faults, OutOfMemoryWhileTheUnitGrowsIsReported) {
+#ifdef TOVIMAR_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the "
+                  "limits this test sets";
+#endif
+  ScratchDir dir;
+  ASSERT_TRUE(write_file(dir.file("cfgdef.h"),
+                         "struct _cfg {\n  char *p;\n  int a;\n  char " +
+                             std::string(4 << 20, 'n') + "[3];\n};\n"));
+  const std::string warning =
+      "cfgdef.h:2: warning: member 'p' is a pointer: written as word, the "
+      "2 bytes of a near pointer (small memory model)\n";
+  RunOptions options;
+  for (long mib = 16; mib <= 40; mib += 2) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB of address space");
+    options.address_space_limit = mib << 20;
+    const RunResult r = run_program({TOVIMAR_PATH, "-q"}, dir.path(), options);
+    EXPECT_EQ(r.signal, 0);
+    if (r.exit_code == 0) {
+      EXPECT_EQ(r.err, warning);
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, warning + "tovimar: out of memory\n");
+  }
+}
+
 // Two runs at once on one unit, each with the layout test: the three
 // files always come from one run or the other, never some from each.
 TEST(Faults, RunsAtOnceNeverMixTheirLayoutTests) {
