@@ -19,6 +19,7 @@
 #include "char_class.h"
 #include "command_line.h"
 #include "convert.h"
+#include "decimal_digits.h"
 #include "fd_stream.h"
 #include "platform.h"
 #include "platform_paths.h"
@@ -444,33 +445,11 @@ struct WarningPrinter {
   // The room a line number is written in: more than the most digits of
   // a long, its sign with them.
   static constexpr size_t kNumberRoom = 24;
-  // Writes `line` in decimal at `at`, in room of kNumberRoom bytes of
-  // which those after the digits are left to what follows, and returns
-  // the end of the digits: made two at a time from a table, from the last
-  // on, and copied in one piece.
+  // Writes `line` in decimal at `at`, in room of kNumberRoom bytes, and
+  // returns the end of its digits.
   static char* put_line_number(char* at, long line) {
     if (line < 0) return std::to_chars(at, at + kNumberRoom, line).ptr;
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324"
-        "25262728293031323334353637383940414243444546474849"
-        "50515253545556575859606162636465666768697071727374"
-        "75767778798081828384858687888990919293949596979899";
-    char digits[2 * kNumberRoom];
-    char* const end = digits + kNumberRoom;
-    char* first = end;
-    unsigned long n = static_cast<unsigned long>(line);
-    for (; n >= 100; n /= 100) {
-      first -= 2;
-      std::memcpy(first, kPairs + 2 * (n % 100), 2);
-    }
-    if (n >= 10) {
-      first -= 2;
-      std::memcpy(first, kPairs + 2 * n, 2);
-    } else {
-      *--first = char('0' + n);
-    }
-    std::memcpy(at, first, kNumberRoom);
-    return at + (end - first);
+    return put_decimal(at, static_cast<unsigned long>(line));
   }
 
   // Writes the lines put so far.

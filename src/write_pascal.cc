@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "char_class.h"
+#include "decimal_digits.h"
 #include "short_copy.h"
 #include "warning.h"
 
@@ -414,54 +415,19 @@ char* put(char* p, std::string_view text) {
     std::memcpy(p, name.data(), n);
   return p + n;
 }
-// The two digits of each number below 100, "00" to "99".
-struct DigitPairs {
-  char digits[200] = {};
-};
-constexpr DigitPairs make_digit_pairs() {
-  DigitPairs pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs.digits[2 * i] = char('0' + i / 10);
-    pairs.digits[2 * i + 1] = char('0' + i % 10);
-  }
-  return pairs;
-}
-constexpr DigitPairs kDigitPairs = make_digit_pairs();
-
-// The digits of `value`, below 1,000,000, put at `p` two at a time from
-// the last; returns their end.
-char* put_digits_below_million(char* p, uint32_t value) {
-  const int length = value < 1000     ? 3
-                     : value < 10000  ? 4
-                     : value < 100000 ? 5
-                                      : 6;
-  char* const end = p + length;
-  char* at = end;
-  for (; value >= 100; value /= 100) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs.digits + 2 * (value % 100), 2);
-  }
-  // One or two digits are left.
-  if (value >= 10)
-    std::memcpy(at - 2, kDigitPairs.digits + 2 * value, 2);
-  else
-    at[-1] = char('0' + value);
-  return end;
-}
-
 // At most kNumberRoom bytes. Most counts are below 100: those are
-// written by hand; the numbers of padding and bit-field units, which run
-// to the thousands in a long record, two digits at a time.
+// written by hand; the others, such as the numbers of padding and
+// bit-field units, which run to the thousands in a long record, two
+// digits at a time.
 [[gnu::always_inline]] inline char* put_number(char* p, long value) {
   if (value >= 0 && value < 100) {
     // Two digits, or for a number below 10 its units and a byte past the
     // end returned.
     const bool two = value >= 10;
-    std::memcpy(p, kDigitPairs.digits + 2 * value + !two, 2);
+    std::memcpy(p, kDigitPairs + 2 * value + !two, 2);
     return p + 1 + two;
   }
-  if (value >= 0 && value < 1000000)
-    return put_digits_below_million(p, uint32_t(value));
+  if (value >= 0) return put_decimal(p, static_cast<unsigned long>(value));
   return std::to_chars(p, p + kNumberRoom, value).ptr;
 }
 
@@ -1596,7 +1562,7 @@ template <bool kVariants, class Item>
   p += depth;
   if (kVariants && variant >= 0) {
     const bool two = variant >= 10;
-    std::memcpy(p, kDigitPairs.digits + 2 * variant + !two, 2);
+    std::memcpy(p, kDigitPairs + 2 * variant + !two, 2);
     p = put(p + 1 + two, ": (");
   }
   copy_short(p, item.name.data(), n);
@@ -1610,7 +1576,7 @@ template <bool kVariants, class Item>
     const size_t last = size_t(array->count - 1);
     const bool two = last >= 10;
     p = put(p, "array [0..");
-    std::memcpy(p, kDigitPairs.digits + 2 * last + !two, 2);
+    std::memcpy(p, kDigitPairs + 2 * last + !two, 2);
     p = put(p + 1 + two, "] of ");
   }
   out.commit(put_line_end(p, *piece, kVariants ? variant : -1));
